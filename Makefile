@@ -1,0 +1,36 @@
+# The two commands:  make run   (build and play)   and   make check   (build and test).
+# Both install any missing Debian packages first.
+ROOT     := $(CURDIR)
+BUILD    := $(ROOT)/build
+CHECK    := $(ROOT)/build/check
+JOBS     ?= $(shell nproc)
+
+.PHONY: all deps build run check bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+$(BUILD)/build.ninja: | deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_TESTS=OFF
+
+build: deps $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@cd $(BUILD)/game && ../quillo
+
+$(CHECK)/build.ninja: | deps
+	@cmake -S . -B $(CHECK) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON \
+	  -DQUILLO_TESTS=ON -DQUILLO_ASSETS=OFF -DQUILLO_BENCH=OFF -DQUILLO_RELEASE_DIR=$(BUILD)
+
+check: build $(CHECK)/build.ninja
+	@cmake --build $(CHECK) -j $(JOBS)
+	@cd $(CHECK) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD)

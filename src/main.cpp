@@ -1,0 +1,8 @@
+// Quillo's entry point.
+#include "util/Log.h"
+
+int main()
+{
+    logInfo("Quillo");
+    return 0;
+}

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestUtil.h"
+#include "util/Log.h"
+
+// Lines are framed as "%4u.%03u | text" with 0.000 before SDL's timer is used,
+// and errors carry the "[ERROR] " prefix.
+TEST(Log, FramesLinesAndPrefixesErrors)
+{
+    openLog("log-frame.txt");
+    logInfo("hello %d", 42);
+    logError("State not found : %s", "x");
+    closeLog();
+    std::string text = readFile("log-frame.txt");
+    EXPECT_NE(text.find("   0.000 | Log file \"log-frame.txt\" opened.\n"), std::string::npos);
+    EXPECT_NE(text.find("   0.000 | hello 42\n"), std::string::npos);
+    EXPECT_NE(text.find("   0.000 | [ERROR] State not found : x\n"), std::string::npos);
+    EXPECT_NE(text.find("   0.000 | Log closed.\n"), std::string::npos);
+}
+
+TEST(Log, LongMessagesAreCutNotOverrun)
+{
+    openLog("log-long.txt");
+    std::string huge(5000, 'a');
+    logError("%s", huge.c_str());
+    closeLog();
+    std::string text = readFile("log-long.txt");
+    size_t start = text.find("[ERROR] a");
+    ASSERT_NE(start, std::string::npos);
+    size_t end = text.find('\n', start);
+    EXPECT_EQ(end - start, 1023u);
+}
