@@ -1,0 +1,18 @@
+// GButton: a framed, filled push button with a caption and an optional icon.
+#pragma once
+
+#include "gui/GenericElement.h"
+
+class GButton : public GenericElement
+{
+public:
+    explicit GButton(GameState *owner);
+
+    void drawSkin(float ox, float oy, float alpha) override;   // frame, then the texture over it
+    void drawText(float ox, float oy, float alpha) override;   // caption centred (right of the icon with iconLeft)
+    void drawIcon(float ox, float oy, float alpha) override;   // centred, or in the left square
+    void activate() override;                                  // ignored while sliding; reports kind 1
+
+    bool iconLeft;          // icon in a square at the left end, caption to its right
+    Colour buttonColour;    // taken from the skin at construction
+};

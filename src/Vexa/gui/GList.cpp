@@ -1,0 +1,139 @@
+#include "gui/GList.h"
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+
+#include "gui/GScrollBar.h"
+#include "gui/GScroller.h"
+#include "gui/GuiSkin.h"
+#include "render/Font.h"
+#include "render/ResourceQueue.h"
+
+GList::GList(GameState *owner)
+    : GenericElement(owner), rowHeight(45), topPadding(15), scrollOffset(0), selected(-1), lastClick(0),
+      doubleClickMs(300), clickedBefore(false)
+{
+    textSize = 41.25f;
+    interactive = true;
+    skin = skinPanelFrame();
+    scrollBar = new GScrollBar(owner, 0, 0, &scrollOffset, true, 0);
+    scrollBar->reportToParent = true;
+    // The scroller only carries the rows' scroll position: the list draws
+    // the rows itself and takes every tap, so the scroller is never hit.
+    scroller = new GScroller(owner);
+    scroller->visible = false;
+    scroller->boundScroll = &scrollOffset;
+    scroller->step = rowHeight;
+    scroller->mode = 2;
+    addChild(scrollBar);
+    addChild(scroller);
+    setSize(300, 225);
+}
+
+void GList::setSize(float w, float h)
+{
+    GenericElement::setSize(w, h);
+    scrollBar->setPosition(w - 55, 15);
+    scrollBar->setSize(20, h - 30);
+    scroller->setSize(w, h);
+}
+
+float GList::maxScroll() const
+{
+    return std::max(0.0f, itemCount() * rowHeight + 2 * topPadding - height);
+}
+
+void GList::addItem(const char *itemText) { items.push_back(itemText ? itemText : ""); }
+
+void GList::clearItems()
+{
+    items.clear();
+    selected = -1;
+    scrollOffset = 0;
+}
+
+const char *GList::item(int row) const { return row >= 0 && row < itemCount() ? items[row].c_str() : nullptr; }
+
+void GList::setSelection(int row) { selected = row >= 0 && row < itemCount() ? row : -1; }
+
+int GList::rowAt(float pointerY) const
+{
+    const int row = (int)((pointerY - screenY() - topPadding + scrollOffset) / rowHeight);
+    return row < 0 || row >= itemCount() ? -1 : row;
+}
+
+void GList::update()
+{
+    scroller->contentHeight = itemCount() * rowHeight + 2 * topPadding;
+    scrollBar->setRange(0, maxScroll());
+    scrollOffset = std::max(0.0f, std::min(scrollOffset, maxScroll()));
+    GenericElement::update();
+}
+
+void GList::pointerDown(const PointerEvent &pointer)
+{
+    if (pointer.button == 4 || pointer.button == 5)
+    {
+        scroller->contentHeight = itemCount() * rowHeight + 2 * topPadding;
+        scroller->pointerDown(pointer);
+        return;
+    }
+    if (pointer.button != 1)
+        return;
+    pressed = true;
+    const int row = rowAt(pointer.fy);
+    const uint32_t now = SDL_GetTicks();
+    const int kind = clickedBefore && now - lastClick < doubleClickMs ? kGuiDoubleClick : kGuiActivated;
+    lastClick = now;
+    clickedBefore = true;
+    selected = row;
+    report(kind, row);
+}
+
+void GList::drawSkin(float ox, float oy, float inherited)
+{
+    float sx, sy, a;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
+        return;
+    drawFrame(skin, sx, sy, width, height, fillCentre, colour, a);
+    if (selected >= 0)
+    {
+        const float top = sy + topPadding + selected * rowHeight - scrollOffset;
+        const float lo = std::max(top, sy + topPadding / 2);
+        const float hi = std::min(top + rowHeight, sy + height - topPadding / 2);
+        if (hi > lo)
+        {
+            setBlendMode(Alpha);
+            drawQuad(nullptr, sx + 10, lo, width - 70, hi - lo, &activateColour, 0.4f * a);
+        }
+    }
+    skinChildren(sx, sy, a);
+}
+
+void GList::drawText(float ox, float oy, float inherited)
+{
+    float sx, sy, a;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
+        return;
+    const int first = std::max(0, (int)(scrollOffset / rowHeight));
+    pushScissor((int)sx, (int)(sy + topPadding / 2), (int)(width - 60), (int)(height - topPadding));
+    for (int row = first; row < itemCount(); row++)
+    {
+        const float top = sy + topPadding + row * rowHeight - scrollOffset;
+        if (top > sy + height)
+            break;
+        const float size = std::min(textSize, rowHeight);
+        ::drawText(defaultFont(), items[row].c_str(), sx + 15, top + (rowHeight - 0.7f * size) / 2, size,
+                   textColour.r, textColour.g, textColour.b, a);
+    }
+    popScissor();
+    textChildren(sx, sy, a);
+}
+
+void GList::drawIcon(float ox, float oy, float inherited)
+{
+    float sx, sy, a;
+    if (passStart(ox, oy, inherited, &sx, &sy, &a))
+        iconChildren(sx, sy, a);
+}

@@ -1,0 +1,9 @@
+#include "gui/GPanel.h"
+
+#include "gui/GuiSkin.h"
+
+GPanel::GPanel(GameState *owner) : GenericElement(owner)
+{
+    setSize(300, 225);
+    skin = skinPanelFrame();
+}

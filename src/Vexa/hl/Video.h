@@ -1,0 +1,56 @@
+// Video set-up: the SDL window, the OpenGL ES context, the fixed GL state the
+// renderer expects, the viewports, window resizes, caption and mouse pointer.
+//
+// initVideo() is the first step of the system start: it opens "vexa.log",
+// loads the settings, switches the archives' plain-file fallback off and then
+// opens the mode from section `vid`: `screenX`, `screenY` (0: 800 x 480),
+// `screenBPP` (0: desktop depth), `fullscreen` (default 1: desktop size).
+#pragma once
+
+struct Viewport;  // render/Renderer.h
+
+// The highest number of viewports the video layer keeps registered.
+const int kMaxViewports = 32;
+
+// ---- set-up and shutdown -------------------------------------------------
+bool initVideo();                              // whole set-up; false when no window/context
+void shutdownVideo();                          // SDL_Quit, logs "SDL video shutdown"
+bool videoReady();                             // a mode and GL context are up
+
+// ---- window ----------------------------------------------------------------
+void setCaption(const char *text);             // window title
+void showSystemCursor(bool visible);           // hiding installs an invisible 1 x 1 cursor
+bool resizeVideo(int width, int height);       // new mode after a window resize
+// Called at the end of a successful resize, after every registered viewport
+// has followed; start-up installs one that passes the size to the current
+// state's onResize.
+typedef void (*WindowResizedHandler)(int width, int height);
+void setWindowResizedHandler(WindowResizedHandler handler);
+int windowWidth();                             // pixel size of the mode in use
+int windowHeight();
+int bitsPerPixel();
+bool isFullscreen();
+
+// ---- viewports -------------------------------------------------------------
+// The current viewport itself is kept by the renderer (currentViewport() and
+// setCurrentViewport() in render/Renderer.h); the video layer keeps the list
+// of viewports that follow window resizes.
+bool registerViewport(Viewport *viewport);     // false (and logged) when 32 are registered
+int viewportCount();
+Viewport *viewportAt(int index);
+int logicalWidth();                            // of the current viewport, as integers
+int logicalHeight();                           // (800 x 480 without a viewport)
+
+// ---- main-loop coupling ----------------------------------------------------
+// Set after a successful set-up: beginFrame polls input, endFrame paces frames.
+void setManagedLoop(bool on);
+bool managedLoop();
+void setInFrame(bool on);                      // set by beginFrame, cleared by endFrame
+bool inFrame();
+
+// ---- GL ---------------------------------------------------------------------
+// The blend and texture state cache is the renderer's (applyBlendMode).
+// True when `name` (not empty, no blanks) is a whole word of GL_EXTENSIONS.
+bool hasGLExtension(const char *name);
+// The same test against a given extension string (no GL needed).
+bool extensionListHas(const char *list, const char *name);

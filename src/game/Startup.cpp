@@ -1,0 +1,198 @@
+// Bringing the services up in their fixed order, creating every screen once,
+// and tearing the services down after the main loop.
+#include "Startup.h"
+
+#include <cstring>
+
+#include "PlaceholderStates.h"
+#include "gui/GuiSkin.h"
+#include "hl/ArchiveFS.h"
+#include "hl/FrameLimiter.h"
+#include "hl/Input.h"
+#include "hl/Language.h"
+#include "hl/MainLoop.h"
+#include "hl/Settings.h"
+#include "hl/SoundManager.h"
+#include "hl/StateManager.h"
+#include "hl/Video.h"
+#include "level/GameData.h"
+#include "level/RTileSet.h"
+#include "level/SpecialTiles.h"
+#include "level/TileMap.h"
+#include "render/Font.h"
+#include "render/Renderer.h"
+#include "render/ResourceQueue.h"
+#include "render/TextureManager.h"
+#include "util/Log.h"
+
+const char *const kGameArchives[3] = {"quillo-data-1.pk7", "quillo-data-2.pk7", "quillo-arm-patch-2.pk7"};
+
+namespace {
+
+const int kMapSize = 50;           // columns and rows of the first map
+const int kPocketColumns = 15;     // empty pocket along the top edge ...
+const int kPocketRows = 4;         // ... starting one column in
+
+// What start-up made; kept for the whole run.
+struct StartupState {
+    char caption[16];              // loading caption, at most 15 characters
+    GameState *editor;             // the level editor
+    GameState *play;               // the play screen
+    RTileSet *tileset;             // the tile set, never freed
+    TileMap *map;                  // the first map, never freed
+};
+
+StartupState gStartup = {"Ucitavanje...", nullptr, nullptr, nullptr, nullptr};
+
+// A new window size reaches the current screen after the viewports.
+void passResizeToState(int width, int height)
+{
+    if (GameState *state = currentState()) state->onResize(width, height);
+}
+
+}  // namespace
+
+void mountGameArchives()
+{
+    // A failed mount is logged by the archive layer; start-up goes on.
+    for (const char *archive : kGameArchives) ArchiveFS::mount(archive);
+}
+
+double frameRateForFrameskip(int frameskip) { return 60.0 / stepsForFrameskip(frameskip); }
+
+int initSystem(const char *caption)
+{
+    if (!initVideo()) return 0;
+    setWindowResizedHandler(passResizeToState);
+    setCaption(caption);
+    initInput(windowWidth(), windowHeight());
+    initFrameLimiter(frameRateForFrameskip(getInt(settings(), "vid", "frameskip", 1)));
+    initAudio();
+    loadDefaultResources();
+    initStateManager();
+    return 1;
+}
+
+void stretchLogicalScreen() { setResizeBehaviour(currentViewport(), 1); }
+
+int storedLanguage()
+{
+    int language = getInt(settings(), "misc", "language", 0);
+    return language >= 0 && language < MaxLanguages ? language : 0;
+}
+
+void loadLanguages()
+{
+    loadLanguage("media/language-tags-en.txt", 0);
+    loadLanguage("media/language-tags-sr.txt", 1);
+    setLanguage(storedLanguage());
+    strncpy(gStartup.caption, lookupTag("_G_LOADING"), sizeof gStartup.caption - 1);
+    gStartup.caption[sizeof gStartup.caption - 1] = 0;
+}
+
+const char *loadingCaption() { return gStartup.caption; }
+
+void drawLoadingFrame(float grey)
+{
+    static const Colour black = {0.0f, 0.0f, 0.0f};
+    beginFrame();
+    setBlendMode(Opaque);
+    drawQuad(nullptr, 0.0f, 0.0f, 800.0f, 480.0f, &black, 1.0f);
+    setBlendMode(Alpha);
+    if (Font *font = defaultFont())
+        drawTextCentred(font, gStartup.caption, 400.0f, 400.0f, 50.0f, grey, grey, grey, 1.0f);
+    endFrame();
+}
+
+void fadeInLoadingCaption()
+{
+    for (int frame = 0; frame < 5; ++frame) drawLoadingFrame(frame * 0.25f);
+}
+
+void fadeOutLoadingCaption()
+{
+    for (int frame = 3; frame >= 0; --frame) drawLoadingFrame(frame * 0.25f);
+}
+
+void hideSystemPointer()
+{
+    showSystemCursor(false);
+    setPointerTexture(getTexture("media/cursor128.png"));
+}
+
+void fillInitialMap(TileMap *map)
+{
+    for (int column = 0; column < kMapSize; ++column) {
+        for (int row = 0; row < kMapSize; ++row) {
+            bool inPocket = row < kPocketRows && column >= 1 && column <= kPocketColumns;
+            if (!inPocket) map->setCell(column, row, 1);
+        }
+    }
+}
+
+bool createGameStates()
+{
+    GameState *editor = new PlaceholderEditorState();
+    gStartup.editor = editor;
+    RTileSet *tileset = new RTileSet(editor, "media/tileset.xml");
+    gStartup.tileset = tileset;
+    loadPendingResources();
+    tileset->assignAtlasRegions();
+    if (!initSpecialTiles(tileset)) {
+        logError("Start-up stopped: the tile set lacks the special tiles");
+        return false;
+    }
+    setCurrentTileSet(tileset);
+    initGameData();
+
+    TileMap *map = new TileMap(kMapSize, kMapSize, tileset);
+    gStartup.map = map;
+    fillInitialMap(map);
+    setCurrentMap(map);
+    setCurrentTileSet(tileset);
+
+    GameState *play = new PlaceholderPlayState();
+    gStartup.play = play;
+    editor->requestResources();
+    play->requestResources();
+    loadPendingResources();
+    registerState(editor);
+    registerState(play);
+
+    registerState(new PlaceholderSlotBrowserState());
+    registerState(new PlaceholderSplashState());
+    registerState(new PlaceholderMainMenuState());
+    registerState(new PlaceholderOptionsState());
+    registerState(new PlaceholderLoginState());
+    registerState(new PlaceholderAboutState());
+    registerState(new PlaceholderVKeybState());
+    registerState(new PlaceholderOnlineBrowser());
+    return true;
+}
+
+void loadSharedSounds()
+{
+    setActivateSound(loadSound("media/sfx/menu-over.ogg", 1));
+    setSwooshSound(loadSound("media/sfx/swoosh1.ogg", 1));
+    setSwitchSound(loadSound("media/sfx/swoosh2.ogg", 1));
+}
+
+void prepareStates()
+{
+    loadAllStates();
+    refreshAllTexts();
+    switchTo("splash-state", kSlideNone);
+}
+
+void shutdownSystem()
+{
+    closeDevices();
+    shutdownVideo();
+    shutdownAudio();
+    ArchiveFS::unmountAll();
+    save(settings(), "settings.ini");
+}
+
+GameState *editorState() { return gStartup.editor; }
+GameState *playState() { return gStartup.play; }
+RTileSet *startupTileSet() { return gStartup.tileset; }

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <chipmunk/chipmunk.h>
+#include <cmath>
+
+#include "LevelFixture.h"
+#include "hl/PhysObject2D.h"
+#include "hl/Physics.h"
+#include "level/TileMap.h"
+
+class PhysicsBuild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tileset = makeFixtureTileSet();
+        space = cpSpaceNew();
+        cpSpaceSetIterations(space, 10);
+    }
+    void TearDown() override
+    {
+        cpSpaceFree(space);
+        setCurrentTileSet(nullptr);
+        delete tileset;
+    }
+    RTileSet *tileset = nullptr;
+    cpSpace *space = nullptr;
+};
+
+TEST_F(PhysicsBuild, SolidMapBuildsOneBoxPerCellAndClears)
+{
+    TileMap map(50, 50, tileset);
+    for (int r = 0; r < 50; ++r)
+        for (int c = 0; c < 50; ++c) map.setCell(c, r, 2); // stone wall, otype 1
+    map.clearPhysics(); // never built: nothing happens
+    map.buildPhysicsIn(space, nullptr);
+    map.buildPhysicsIn(space, nullptr); // a second build replaces the first
+    ASSERT_EQ(map.staticShapes.size(), 2500u);
+    EXPECT_EQ(physShapeCount(space), 2500);
+    EXPECT_EQ(physBodyCount(space), 0); // wall bodies stay out of the space
+    for (size_t i : {(size_t)0, (size_t)51, (size_t)2499}) {
+        cpBB box = cpShapeCacheBB(map.staticShapes[i]);
+        EXPECT_DOUBLE_EQ(box.r - box.l, 63.0);
+        EXPECT_DOUBLE_EQ(box.t - box.b, 63.0);
+        int column = (int)i % 50, row = (int)i / 50;
+        EXPECT_DOUBLE_EQ((box.l + box.r) / 2, (column + 0.5) * 64);
+        EXPECT_DOUBLE_EQ((box.b + box.t) / 2, (row + 0.5) * 64);
+        EXPECT_FLOAT_EQ((float)cpShapeGetFriction(map.staticShapes[i]), 0.6f);
+    }
+    map.clearPhysics();
+    EXPECT_EQ(physShapeCount(space), 0);
+    EXPECT_TRUE(map.staticBodies.empty());
+}
+
+TEST_F(PhysicsBuild, ObjectTilesBecomeMovableBodies)
+{
+    RTile *ball = new RTile();
+    ball->id = 40;
+    ball->object = 2;
+    ball->elasticity = 0.7f;
+    tileset->addTile(ball);
+    RTile *crate = new RTile();
+    crate->id = 41;
+    crate->object = 1;
+    tileset->addTile(crate);
+    TileMap map(4, 4, tileset);
+    map.setCell(1, 2, tileset->tileCount() - 1);
+    map.setCell(3, 3, tileset->tileCount());
+    map.setCell(0, 0, 3); // rubber wall
+    map.buildPhysicsIn(space, nullptr);
+    ASSERT_EQ(map.objects.size(), 2u);
+    EXPECT_EQ(map.staticShapes.size(), 1u);
+    EXPECT_FLOAT_EQ((float)cpShapeGetElasticity(map.staticShapes[0]), 0.9f);
+
+    PhysObject2D *disc = map.objects[0];
+    EXPECT_TRUE(disc->isRound);
+    EXPECT_DOUBLE_EQ(cpCircleShapeGetRadius(disc->shape), 31.5);
+    EXPECT_NEAR(cpBodyGetMass(disc->body), M_PI * 31.5 * 31.5 * 0.0005, 1e-6);
+    EXPECT_FLOAT_EQ((float)cpShapeGetElasticity(disc->shape), 0.7f);
+    EXPECT_FLOAT_EQ(disc->x, 96.0f);
+    EXPECT_FLOAT_EQ(disc->y, 160.0f);
+    EXPECT_NEAR(cpBodyGetMass(map.objects[1]->body), 63.0 * 63.0 * 0.0005, 1e-6);
+    EXPECT_EQ(physBodyCount(space), 2);
+
+    // A spinning body is held to 20 radians per second.
+    cpBodySetAngularVelocity(disc->body, 100.0);
+    cpSpaceStep(space, 1.0 / 60.0);
+    EXPECT_LE(std::fabs(cpBodyGetAngularVelocity(disc->body)), 20.0 + 1e-9);
+
+    disc->setPosition(10, 20);
+    cpVect p = cpBodyGetPosition(disc->body);
+    EXPECT_DOUBLE_EQ(p.x, 10.0);
+    disc->setAngle(90.0f);
+    EXPECT_NEAR(cpBodyGetAngle(disc->body), -M_PI / 2, 1e-5);
+
+    map.clearPhysics();
+    EXPECT_EQ(physShapeCount(space), 0);
+    EXPECT_EQ(physBodyCount(space), 0);
+}

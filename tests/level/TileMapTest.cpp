@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "LevelFixture.h"
+#include "level/TileMap.h"
+#include "level/Validation.h"
+#include "util/ByteStream.h"
+
+class TileMapTest : public ::testing::Test {
+protected:
+    void SetUp() override { tileset = makeFixtureTileSet(); }
+    void TearDown() override
+    {
+        setCurrentTileSet(nullptr);
+        delete tileset;
+    }
+    RTileSet *tileset = nullptr;
+};
+
+TEST_F(TileMapTest, UniqueTilesStandInOneCell)
+{
+    TileMap map(50, 50, tileset);
+    map.setCell(3, 7, kStartIndex);
+    map.setCell(10, 10, kStartIndex); // moves the start
+    EXPECT_EQ(map.getCell(3, 7), 0);
+    EXPECT_EQ(map.getCell(10, 10), kStartIndex);
+    map.setCell(10, 10, kStartIndex); // in place: stays
+    EXPECT_EQ(map.getCell(10, 10), kStartIndex);
+
+    // Painted over, the recorded cell is not emptied by a later placement.
+    map.setCell(10, 10, 2);
+    map.setCell(20, 20, kStartIndex);
+    EXPECT_EQ(map.getCell(10, 10), 2);
+
+    // Plain tiles may repeat.
+    map.setCell(0, 0, 2);
+    map.setCell(1, 0, 2);
+    EXPECT_EQ(map.getCell(0, 0), 2);
+
+    // Outside the grid: writes and reads go to the scratch cell and read as empty.
+    map.setCell(-1, 0, 2);
+    map.setCell(50, 0, 2);
+    EXPECT_EQ(map.getCell(-1, 0), 0);
+    EXPECT_EQ(map.tileAt(50, 0), &map.emptyTile);
+    EXPECT_EQ(map.tileOrNull(0, 50), nullptr);
+    EXPECT_EQ(map.tileAt(0, 0), tileset->tileAt(2));
+}
+
+TEST_F(TileMapTest, LoadedUniquePositionIsEmptiedOnPlacement)
+{
+    TileMap source(50, 50, tileset);
+    source.setCell(3, 7, kStartIndex);
+    ByteStream *s = createStream(4096);
+    ASSERT_TRUE(source.writeTo(s));
+    seek(s, 0);
+    TileMap map(50, 50, tileset);
+    ASSERT_TRUE(map.readFrom(s));
+    freeStream(s);
+    map.setCell(30, 30, kStartIndex);
+    EXPECT_EQ(map.getCell(3, 7), 0);
+}
+
+TEST_F(TileMapTest, ShiftWrapsContentsAndUniquePositions)
+{
+    struct Case {
+        int dx, dy;
+        int column, row; // where the tile from (0, 0) ends up
+    };
+    const Case cases[] = {{1, 0, 49, 0}, {-1, 0, 1, 0}, {0, 1, 0, 49}, {0, -1, 0, 1}, {1, 1, 49, 49}};
+    for (const Case &c : cases) {
+        TileMap map(50, 50, tileset);
+        map.setCell(0, 0, kStartIndex);
+        map.setCell(5, 5, 2);
+        map.shift(c.dx, c.dy);
+        EXPECT_EQ(map.getCell(c.column, c.row), kStartIndex) << c.dx << "," << c.dy;
+        EXPECT_EQ(map.getCell((5 - c.dx + 50) % 50, (5 - c.dy + 50) % 50), 2);
+        EXPECT_EQ(map.uniqueColumn[kStartIndex], c.column);
+        EXPECT_EQ(map.uniqueRow[kStartIndex], c.row);
+        // The recorded position follows: a new placement empties the moved cell.
+        map.setCell(25, 25, kStartIndex);
+        EXPECT_EQ(map.getCell(c.column, c.row), 0);
+    }
+}
+
+TEST_F(TileMapTest, FindAndCount)
+{
+    TileMap map(50, 50, tileset);
+    EXPECT_EQ(map.countTileId(19), 0);
+    map.setCell(4, 9, kStarIndex);
+    map.setCell(2, 30, kStarIndex);
+    map.setCell(7, 1, 200); // beyond the tileset: behaves as empty
+    EXPECT_EQ(map.countTileId(19), 2);
+    int column = -1, row = -1;
+    ASSERT_TRUE(map.findCell(kStarIndex, &column, &row));
+    EXPECT_EQ(column, 2); // columns first, then rows
+    EXPECT_EQ(row, 30);
+    EXPECT_FALSE(map.findCell(kFinishIndex, &column, &row));
+    EXPECT_EQ(map.tileOrNull(7, 1), nullptr);
+}
+
+TEST_F(TileMapTest, CopyIntoCopiesTheCommonArea)
+{
+    TileMap big(50, 50, tileset);
+    big.setCell(1, 1, 2);
+    big.setCell(45, 45, 3);
+    big.setTint(1, 1, 0.5f, 0.25f, 0.0f);
+    TileMap small(10, 10, tileset);
+    big.copyInto(&small);
+    EXPECT_EQ(small.getCell(1, 1), 2);
+    EXPECT_EQ(small.countTileId(3), 0);
+}
+
+TEST_F(TileMapTest, PointerMapsToCellsThroughTheCamera)
+{
+    TileMap map(50, 50, tileset);
+    map.camera.translation[0] = -400; // screen centre on world (400, 240)
+    map.camera.translation[1] = -240;
+    struct Case {
+        float x, y;
+        int column, row;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},       // top left of the world
+        {63.9f, 64, 0, 1},
+        {-30, 10, 0, 0},    // up to one tile left: truncated toward zero, column 0
+        {-70, 10, -1, 0},   // further out
+        {800, 480, 12, 7},
+    };
+    for (const Case &c : cases) {
+        WorldPoint w = map.screenToWorld(c.x, c.y, 800, 480);
+        EXPECT_EQ(map.columnAtWorld(w.x), c.column) << c.x;
+        EXPECT_EQ(map.rowAtWorld(w.y), c.row) << c.y;
+    }
+    map.zoomBy(2.0f);
+    WorldPoint w = map.screenToWorld(400 + 100, 240, 800, 480);
+    EXPECT_FLOAT_EQ(w.x, 450.0f);
+    map.pan(100, 0); // 100 screen units at zoom 2 move 50 world units
+    EXPECT_FLOAT_EQ(map.camera.translation[0], -350.0f);
+    map.clampZoom(0.5f, 1.5f);
+    EXPECT_FLOAT_EQ(map.camera.scale[1], 1.5f);
+}
+
+TEST_F(TileMapTest, VisibleRangeCoversTheScreen)
+{
+    TileMap map(50, 50, tileset);
+    map.camera.translation[0] = -400;
+    map.camera.translation[1] = -240;
+    int c0, r0, c1, r1;
+    map.visibleRange(800, 480, &c0, &r0, &c1, &r1);
+    EXPECT_EQ(c0, 0);
+    EXPECT_EQ(r0, 0);
+    EXPECT_EQ(c1, 13); // trunc(800 / 64) + 1
+    EXPECT_EQ(r1, 8);
+    map.camera.translation[0] = -10000; // far right: clamped to the map
+    map.visibleRange(800, 480, &c0, &r0, &c1, &r1);
+    EXPECT_EQ(c0, 50);
+    EXPECT_EQ(c1, 50);
+}
+
+TEST_F(TileMapTest, MapFilesRoundTripAndBadBlocksAreRefused)
+{
+    TileMap map(50, 50, tileset);
+    map.setCell(0, 0, kPortal2bIndex);
+    map.setCell(49, 0, 2);
+    ASSERT_TRUE(map.save("quick.map"));
+    std::string bytes = readFile("quick.map");
+    ASSERT_EQ(bytes.size(), 2508u);
+    EXPECT_EQ((uint8_t)bytes[8], 24);
+    EXPECT_EQ((uint8_t)bytes[8 + 49], 2);
+
+    TileMap back(50, 50, tileset);
+    ASSERT_TRUE(back.load("quick.map"));
+    EXPECT_EQ(back.getCell(0, 0), kPortal2bIndex);
+
+    // Unknown ids load as empty cells.
+    bytes[9] = 100;
+    bytes[10] = (char)200;
+    writeFile("unknown.map", bytes);
+    ASSERT_TRUE(back.load("unknown.map"));
+    EXPECT_EQ(back.getCell(1, 0), 0);
+    EXPECT_EQ(back.getCell(2, 0), 0);
+
+    auto block = [](int32_t w, int32_t h, size_t cells) {
+        std::string b(8 + cells, '\x01');
+        for (int i = 0; i < 4; ++i) {
+            b[i] = (char)((uint32_t)w >> (8 * i));
+            b[4 + i] = (char)((uint32_t)h >> (8 * i));
+        }
+        return b;
+    };
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"small", block(3, 2, 6), true},
+        {"short", block(10, 10, 99), false},
+        {"negative", block(-10, 10, 100), false},
+        {"zero", block(0, 5, 10), false},
+        {"overflow", block(65536, 65536, 16), false},
+        {"huge", block(2000, 2000, 16), false},
+        {"no size", std::string("\x05\x00", 2), false},
+    };
+    for (const Case &c : cases) {
+        ByteStream *s = wrapStream(c.bytes.data(), (uint32_t)c.bytes.size());
+        TileMap m(50, 50, tileset);
+        m.setCell(0, 0, 2);
+        EXPECT_EQ(m.readFrom(s), c.ok) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(m.getWidth(), 50) << c.name;
+            EXPECT_EQ(m.getCell(0, 0), 2) << c.name; // unchanged
+        }
+        freeStream(s);
+    }
+    LogCapture log("map-missing");
+    EXPECT_FALSE(back.load("Levels/none.map"));
+    EXPECT_TRUE(log.has("Error loading tilemap from : Levels/none.map"));
+}
+
+TEST_F(TileMapTest, ValidationCodes)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> tiles;
+        int code;
+    };
+    const Case cases[] = {
+        {"empty", {}, 1},
+        {"start only", {kStartIndex}, 2},
+        {"no portals", {kStartIndex, kFinishIndex}, 0},
+        {"red in only, green broken too", {kStartIndex, kFinishIndex, kPortal1aIndex, kPortal2aIndex}, 3},
+        {"red out only", {kStartIndex, kFinishIndex, kPortal1bIndex}, 3},
+        {"red pair, green exit only", {kStartIndex, kFinishIndex, kPortal1aIndex, kPortal1bIndex, kPortal2bIndex}, 4},
+        {"cyan in only", {kStartIndex, kFinishIndex, kPortal3aIndex}, 5},
+        {"all pairs", {kStartIndex, kFinishIndex, 14, 15, 16, 17, 18, 19}, 0},
+    };
+    for (const Case &c : cases) {
+        TileMap map(50, 50, tileset);
+        int column = 0;
+        for (int tile : c.tiles) map.setCell(column++, 3, tile);
+        EXPECT_EQ(validateLevel(&map), c.code) << c.name;
+    }
+    EXPECT_STREQ(validationTag(1), "NEED_STARTING_POINT");
+    EXPECT_STREQ(validationTag(5), "CYAN_PORTAL_NO_PAIR");
+    EXPECT_STREQ(validationTag(9), "UNKNOWN_ERROR");
+    EXPECT_EQ(validationTag(0), nullptr);
+}

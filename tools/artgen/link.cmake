@@ -1,0 +1,3 @@
+# The art generator rasterises the logo lettering with FreeType.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+target_link_libraries(tool_${name} PRIVATE PkgConfig::FREETYPE)
