@@ -150,6 +150,7 @@ TEST_F(Routing, PressAndReleaseGoToTheElementUnderThePointer)
     moveTo(150, 120);
     take();
     button(true);
+    EXPECT_FALSE(state->pointerCaptured());   // A is not draggable: moves still hit-test
     button(false);
     EXPECT_EQ(take(), (Calls{"A.down", "A.up"}));
     EXPECT_EQ(state->focusElement(), nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "LevelFixture.h"
+#include "hl/GameState.h"
 #include "hl/PhysObject2D.h"
 #include "hl/Physics.h"
 #include "level/TileMap.h"
@@ -95,4 +96,42 @@ TEST_F(PhysicsBuild, ObjectTilesBecomeMovableBodies)
     map.clearPhysics();
     EXPECT_EQ(physShapeCount(space), 0);
     EXPECT_EQ(physBodyCount(space), 0);
+}
+
+namespace {
+class OwnerState : public GameState {
+public:
+    const char *name() const override { return "owner-state"; }
+};
+} // namespace
+
+// Built for a state, the map fills the state's own space and its objects
+// join the state's node (and leave it again when cleared).
+TEST_F(PhysicsBuild, StateOwnerProvidesSpaceAndNode)
+{
+    OwnerState owner;
+    ASSERT_NE(owner.space(), nullptr);
+    RTile *crate = new RTile();
+    crate->id = 41;
+    crate->object = 1;
+    tileset->addTile(crate);
+    TileMap map(3, 3, tileset);
+    map.setCell(0, 0, 2);
+    map.setCell(1, 1, tileset->tileCount());
+    int children = owner.node()->childCount();
+    map.buildPhysics(&owner);
+    EXPECT_EQ(map.space, owner.space());
+    EXPECT_EQ(physShapeCount(owner.space()), 2);
+    ASSERT_EQ(owner.node()->childCount(), children + 1);
+    EXPECT_EQ(owner.node()->childAt(children), map.objects[0]);
+
+    // A movable object drawn after a step shows where its body went.
+    cpSpaceSetGravity(owner.space(), cpv(0, 100));
+    cpSpaceStep(owner.space(), 0.1);
+    map.objects[0]->draw();
+    EXPECT_GT(map.objects[0]->y, 96.0f);
+
+    map.clearPhysics();
+    EXPECT_EQ(owner.node()->childCount(), children);
+    EXPECT_EQ(physShapeCount(owner.space()), 0);
 }

@@ -142,6 +142,13 @@ TEST_F(Slots, LocalRecordsCreateReadAndRewrite)
     EXPECT_EQ(localVote(99999), 0);
     EXPECT_EQ(localScore(100000), 0);
     EXPECT_EQ(localVote(-3), 0);
+
+    // An oversized file: only the table's own length is read.
+    writeFile("local-scores.dat", std::string(500000, '\x01'));
+    writeFile("local-votes.dat", std::string(200000, '\x02'));
+    loadLocalRecords();
+    EXPECT_EQ(localScore(99999), 0x01010101);
+    EXPECT_EQ(localVote(99999), 2);
 }
 
 TEST_F(Slots, CampaignProgressCountsFinishedLevelsInARow)
@@ -170,4 +177,31 @@ TEST_F(Slots, CampaignProgressCountsFinishedLevelsInARow)
     EXPECT_EQ(localScore(199), 1);
     EXPECT_EQ(localScore(200), 0);
     EXPECT_EQ(readFile("local-scores.dat").substr(199 * 4, 4), std::string("\x01\0\0\0", 4));
+}
+
+TEST_F(Slots, InitGameDataReadsUserIndexesAndRecords)
+{
+    remove("local-votes.dat");
+    removeEntry(settings(), "user", "name");
+    removeEntry(settings(), "user", "id");
+    initGameData();
+    EXPECT_STREQ(userName(), "no-name");
+    EXPECT_EQ(userId(), 0);
+    EXPECT_EQ(readFile("Levels/campaign.dat"), std::string(30, '\n'));
+    EXPECT_EQ(readFile("Levels/net.dat"), std::string(50, '\n'));
+    EXPECT_EQ(readFile("local-votes.dat").size(), 100000u);
+
+    setText(settings(), "user", "name", "ada");
+    setInt(settings(), "user", "id", 42);
+    Level campaignLevel(0);
+    campaignLevel.title = "Opening";
+    ASSERT_TRUE(campaignLevel.saveLevel("Levels/campaign3.qlv"));
+    initGameData();
+    EXPECT_STREQ(userName(), "ada");
+    EXPECT_EQ(userId(), 42);
+    EXPECT_FALSE(campaignSlots()[3].empty);
+    EXPECT_STREQ(campaignSlots()[3].title, "Opening");
+    Level mine(0);
+    EXPECT_EQ(mine.author, "ada"); // new levels carry the current user
+    EXPECT_EQ(mine.authorId, 42);
 }

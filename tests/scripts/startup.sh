@@ -7,15 +7,16 @@ set -u
 
 if [ "${1:-}" = "--inner" ]; then
     # Runs inside xvfb-run: start the game, wait for its main loop, press F12.
+    # The log file is block-buffered; standard output, line-buffered, is polled.
     cd "$2" || exit 90
-    "$3" > stdout.txt 2>&1 &
+    stdbuf -oL "$3" > stdout.txt 2>&1 &
     pid=$!
     for _ in $(seq 1 600); do
-        grep -q "Start-up complete" vexa.log 2>/dev/null && break
+        grep -q "Start-up complete" stdout.txt 2>/dev/null && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$pid" 2>/dev/null && grep -q "Start-up complete" vexa.log; then
+    if kill -0 "$pid" 2>/dev/null && grep -q "Start-up complete" stdout.txt; then
         sleep 0.5
         xdotool mousemove 400 240
         xdotool key F12
@@ -60,10 +61,17 @@ for archive in quillo-data-1.pk7 quillo-data-2.pk7 quillo-arm-patch-2.pk7; do
 done
 printf '[vid]\nfullscreen=0\n' > "$WORK/run/settings.ini"
 
-SDL_VIDEODRIVER=x11 timeout 180 xvfb-run -a -s "-screen 0 800x480x24" \
-    bash "$0" --inner "$WORK/run" "$BIN"
-status=$?
+# Other test runs may start X servers at the same moment: start the search
+# for a free display at a random number, and try once more when the server
+# could not be reached.
 log="$WORK/run/vexa.log"
+for attempt in 1 2; do
+    SDL_VIDEODRIVER=x11 timeout 180 xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x480x24" \
+        bash "$0" --inner "$WORK/run" "$BIN"
+    status=$?
+    grep -q "SDL video init failed" "$log" 2>/dev/null || break
+    echo "the X server could not be reached (attempt $attempt)"
+done
 if [ ! -f "$log" ]; then
     fail "no vexa.log written"
 else
@@ -78,11 +86,13 @@ else
     expect_line "$log" "SDL video shutdown"
     grep -q "fullscreen=0" "$WORK/run/settings.ini" || fail "settings.ini lost fullscreen=0 on save"
 fi
-if [ "$have_data" = 1 ]; then
-    [ "$status" = 0 ] || fail "exit status $status with the game data present (want 0)"
-    [ -f "$log" ] && expect_line "$log" "Start-up complete"
+if [ -f "$log" ] && grep -q "Start-up complete" "$log"; then
+    [ "$status" = 0 ] || fail "exit status $status after start-up and F12 (want 0)"
+elif [ "$have_data" = 1 ]; then
+    fail "start-up did not complete with the game data present (exit status $status)"
 else
-    echo "SKIPPED: the F12 quit and exit status 0 need the game data (exit status was $status)"
+    echo "SKIPPED: start-up stops without the game data, so the F12 quit was not tried" \
+         "(exit status was $status)"
 fi
 if [ "$failures" -gt 0 ] && [ -f "$log" ]; then
     echo "---- vexa.log"

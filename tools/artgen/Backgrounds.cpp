@@ -40,7 +40,7 @@ Canvas paintMenuBackground()
             Rgba sky = t < 0.45f ? mix(rgba(0.96f, 0.60f, 0.36f), rgba(1.0f, 0.82f, 0.52f), t / 0.45f)
                                  : mix(rgba(1.0f, 0.82f, 0.52f), rgba(1.0f, 0.90f, 0.66f), (t - 0.45f) / 0.55f);
             float d = std::hypot(x - sunX, y - sunY);
-            float glow = std::exp(-d / 70) * 0.6f + std::exp(-d / 220) * 0.25f;
+            float glow = std::exp(-d / 60) * 0.32f + std::exp(-d / 200) * 0.22f;
             float a = std::atan2(y - sunY, x - sunX);
             float rays = (0.5f + 0.5f * std::sin(a * 11 + 1.3f)) * std::exp(-d / 260) * 0.12f;
             sky.r = clamp01(sky.r + glow + rays);
@@ -51,11 +51,14 @@ Canvas paintMenuBackground()
             sky = mix(sky, rgba(1.0f, 0.93f, 0.82f), cloud * 0.55f);
             c.at(x, y) = sky;
         }
-    fillShape(c, [&](float x, float y) { return sdCircle(x, y, sunX, sunY, 34); }, rgba(1.0f, 0.98f, 0.88f), 3);
+    fillShape(c, [&](float x, float y) { return sdCircle(x, y, sunX, sunY, 30); }, [&](float x, float y, float) {
+        float k = std::hypot(x - sunX, y - sunY) / 30;
+        return rgba(1.0f, mixf(1.0f, 0.96f, k), mixf(0.96f, 0.80f, k));
+    }, 2);
     // Three hill layers, hazy in the distance and deep green in front.
     struct Layer { float base, amplitude, scale; uint32_t seed; Rgba top, bottom; };
     const Layer layers[] = {
-        {300, 40, 2.5f, 11, rgba(0.86f, 0.66f, 0.52f), rgba(0.90f, 0.74f, 0.58f)},
+        {300, 40, 2.5f, 11, rgba(0.90f, 0.70f, 0.50f), rgba(0.93f, 0.77f, 0.56f)},
         {352, 34, 3.5f, 12, rgba(0.55f, 0.56f, 0.32f), rgba(0.62f, 0.60f, 0.36f)},
         {410, 30, 5.0f, 13, rgba(0.26f, 0.38f, 0.17f), rgba(0.18f, 0.28f, 0.12f)},
     };

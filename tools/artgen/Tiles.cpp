@@ -208,12 +208,14 @@ Canvas boosterTile(int direction)  // 0 up, 1 right, 2 down, 3 left
             case 2: u = T - fx; v = fy; break;
             default: u = T - fy; v = T - fx; break;
             }
-            Rgba slate = mix(rgba(0.07f, 0.17f, 0.20f), rgba(0.12f, 0.28f, 0.30f), fbm(u / 12, v / 12, 51, 3, 6));
+            Rgba slate = mix(rgba(0.07f, 0.17f, 0.20f), rgba(0.12f, 0.28f, 0.30f), fbm(u / 16, v / 16, 51, 3, 4));
             // Chevron '^' centred across, period 32 along.
             float phase = std::fmod(v, 32.0f);
             float across = std::fabs(u - 32);
-            float centreLine = 10 + across * 0.7f;  // chevron tip at v = 10 within the period
-            float dist = std::fabs(phase - centreLine) - 4.0f;
+            float centreLine = 24 - across * 0.7f;  // chevron tip at v = 24 within the period
+            float dist = 1e9f;  // to the nearest chevron, this period or a neighbouring one
+            for (int k = -1; k <= 1; ++k)
+                dist = std::min(dist, std::fabs(phase + 32.0f * k - centreLine) - 4.0f);
             if (across > 20)
                 dist = std::max(dist, across - 20);
             float chevron = clamp01(0.5f - dist);

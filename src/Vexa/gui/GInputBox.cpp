@@ -82,7 +82,7 @@ float glyphAdvance(const Font *font, unsigned char c, float size)
 GInputBox::GInputBox(GameState *owner)
     : GenericElement(owner), cursor(0), scrollOffset(0), cursorX(0), padding(15), offsets{}, limit(kInputMaxLimit),
       numeric(false), passwordMask(0), enterTarget(nullptr), cursorAlpha(1), blinkSlot(nullptr), autoScroll(0),
-      heldKey(0)
+      heldKey(0), font(nullptr)
 {
     setSize(225, 75);
     skin = skinPanelFrame();
@@ -114,13 +114,13 @@ void GInputBox::setText(const char *value)
 
 void GInputBox::measureOffsets()
 {
-    const Font *font = defaultFont();
+    const Font *textFont = font ? font : defaultFont();
     const int n = (int)text.size();
     float pen = 0;
     for (int i = 0; i < n; i++)
     {
         offsets[i] = pen;
-        pen += glyphAdvance(font, passwordMask ? (unsigned char)passwordMask : (unsigned char)text[i], textSize);
+        pen += glyphAdvance(textFont, passwordMask ? (unsigned char)passwordMask : (unsigned char)text[i], textSize);
     }
     offsets[n] = offsets[n + 1] = offsets[n + 2] = pen;
 }
@@ -282,17 +282,17 @@ void GInputBox::drawText(float ox, float oy, float inherited)
     float sx, sy, a;
     if (!passStart(ox, oy, inherited, &sx, &sy, &a))
         return;
-    const Font *font = defaultFont();
+    const Font *textFont = font ? font : defaultFont();
     const float inset = std::max(0.0f, std::min(padding, (height - textSize) / 2));
     pushScissor((int)(sx + padding), (int)(sy + inset), (int)(width - 2 * padding), (int)(height - 2 * inset));
     const float tx = sx + padding + scrollOffset;
     const float ty = sy + height / 2 - 0.35f * textSize;
     const Colour &c = textColour;
     if (passwordMask)
-        drawRepeatedChar(font, (unsigned char)passwordMask, (int)text.size(), tx, ty, textSize, c.r, c.g, c.b, a,
+        drawRepeatedChar(textFont, (unsigned char)passwordMask, (int)text.size(), tx, ty, textSize, c.r, c.g, c.b, a,
                          offsets);
     else if (!text.empty())
-        drawTextOffsets(font, text.c_str(), tx, ty, textSize, c.r, c.g, c.b, a, offsets);
+        drawTextOffsets(textFont, text.c_str(), tx, ty, textSize, c.r, c.g, c.b, a, offsets);
     measureOffsets();
     cursorX = cursorOffset();
     const bool editing = editedInputBox() == this || (owner && owner->focusElement() == this);
@@ -300,7 +300,7 @@ void GInputBox::drawText(float ox, float oy, float inherited)
         drawQuad(nullptr, sx + cursorX, sy + height / 2 - 0.7f * textSize, 2, 1.4f * textSize, &activateColour,
                  a * cursorAlpha);
     if (text.empty() && !emptyText.empty())
-        drawTextCentred(font, emptyText.c_str(), sx + width / 2, ty, textSize, c.r, c.g, c.b, 0.5f * a);
+        drawTextCentred(textFont, emptyText.c_str(), sx + width / 2, ty, textSize, c.r, c.g, c.b, 0.5f * a);
     popScissor();
     textChildren(sx, sy, a);
 }

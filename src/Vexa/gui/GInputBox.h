@@ -7,6 +7,8 @@
 
 #include "gui/GenericElement.h"
 
+struct Font;
+
 enum { kInputMaxLimit = 128 };   // default length limit (text holds limit - 1 characters)
 
 class GInputBox : public GenericElement
@@ -59,6 +61,7 @@ public:
     AnimSlot *blinkSlot;        // animates cursorAlpha
     int autoScroll;             // -1, 0, 1 while held near an edge
     int heldKey;                // last key down, 0 after key up
+    const Font *font;           // text font; null means the default font
 };
 
 // The two key rows of the input box, position by position (unshifted, shifted).

@@ -203,6 +203,8 @@ void GenericElement::activate()
 {
     if (!interactive)
         return;
+    // A hover fade still running would overwrite the flash.
+    stopSlot(colourSlot);
     colour = activateColour;
     if (!holding)
         animateColour(restColour(), 0.05f);

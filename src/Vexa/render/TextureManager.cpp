@@ -34,6 +34,14 @@ int gRenderTextureCount = 0;
 
 bool glAvailable() { return !rendererHeadless() && SDL_GLES_IsCurrent(); }
 
+// Whole-image sprites must not pick up the opposite edge when filtered.
+void setClampToEdge(GLuint name)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 bool isRenderTexture(const Texture *texture)
 {
     for (int i = 0; i < gRenderTextureCount; ++i)
@@ -121,9 +129,7 @@ void uploadPending(Texture *texture)
         glTexImage2D(GL_TEXTURE_2D, 0, format, surface->w, surface->h, 0, format, GL_UNSIGNED_BYTE, pixels.data);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        // Whole-image sprites must not pick up the opposite edge when filtered.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        setClampToEdge(name);
         glDisable(GL_TEXTURE_2D);
         forgetGLState();
         texture->glName = name;
@@ -146,6 +152,7 @@ bool loadPvr(Texture *texture)
     unsigned int name = 0;
     if (glAvailable()) {
         ok = PVRTTextureLoadFromPointer(file->data, file->size, &name, &header, true, 0);
+        if (ok) setClampToEdge(name);
         forgetGLState();
     } else {
         ok = parsePvrHeader(file->data, file->size, &header);  // size only, no GL texture

@@ -98,6 +98,7 @@ void VKeybState::enter()
 {
     layoutSet_ = getInt(settings(), "misc", "lang", 0) == 0 ? kLayoutQwerty : kLayoutQwertz;
     layout_ = layoutSet_;
+    pressSeen_ = false;
     box_ = dynamic_cast<GInputBox *>(editedInputBox());
     numeric_ = false;
     if (box_)
@@ -199,7 +200,15 @@ void VKeybState::pressAt(float px, float py)
         box_->insertChar(keyboardLayout(layout_)[row][index]);
 }
 
-void VKeybState::onPointerUp(const PointerEvent &pointer) { pressAt(pointer.fx, pointer.fy); }
+void VKeybState::onPointerDown(const PointerEvent &) { pressSeen_ = true; }
+
+void VKeybState::onPointerUp(const PointerEvent &pointer)
+{
+    if (!pressSeen_)
+        return;
+    pressSeen_ = false;
+    pressAt(pointer.fx, pointer.fy);
+}
 
 void VKeybState::draw()
 {

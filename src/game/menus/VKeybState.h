@@ -48,6 +48,7 @@ public:
     void draw() override;
     void onGuiEvent(const GuiEvent &event) override;
     void onKeyDown(int key) override;
+    void onPointerDown(const PointerEvent &pointer) override;
     void onPointerUp(const PointerEvent &pointer) override;
 
     // Presses the key under (px, py) as a tap would.
@@ -78,6 +79,8 @@ private:
     int layoutSet_ = kLayoutQwerty;       // QWERTY or QWERTZ, chosen on entry
     bool numeric_ = false;                // copied from the box
     Sound *keySound_ = nullptr;           // played on every key tap
+    bool pressSeen_ = false;              // a press began on this screen (the release of the
+                                          // tap that opened the keyboard types nothing)
     GButton *back_ = nullptr;
     GButton *shift_ = nullptr;
     GButton *space_ = nullptr;

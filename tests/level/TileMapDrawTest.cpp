@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "LevelFixture.h"
+#include "level/TileMap.h"
+#include "render/Renderer.h"
+
+namespace {
+
+struct SpecialCall {
+    const RTile *tile;
+    int column, row;
+    float x, y, w, h;
+    uint8_t flag;
+    int verticesBefore; // plain quads recorded when the callback ran
+};
+
+void recordSpecial(const RTile *tile, int column, int row, float x, float y, float w, float h,
+                   uint8_t flag, void *context)
+{
+    auto *calls = static_cast<std::vector<SpecialCall> *>(context);
+    calls->push_back({tile, column, row, x, y, w, h, flag, frameStats().vertices});
+}
+
+class TileMapDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tileset = makeFixtureTileSet();
+        setRendererHeadless(true);
+        beginFrame();
+    }
+    void TearDown() override
+    {
+        popTransforms(transformDepth());
+        endFrame();
+        setCurrentTileSet(nullptr);
+        delete tileset;
+    }
+    RTileSet *tileset = nullptr;
+};
+
+} // namespace
+
+TEST_F(TileMapDraw, PlainTilesAreQuadsAndSpecialTilesGoToTheCallbackAfterThem)
+{
+    TileMap map(50, 50, tileset);
+    map.setCell(0, 0, 2);
+    map.setCell(5, 1, 3);
+    map.setCell(2, 2, kStarIndex);     // specDraw in the descriptor
+    map.setCell(1, 3, kPortal3bIndex); // portal copies draw specially
+    map.setCell(9, 9, 2);              // outside the range below
+    map.specialDrawUserFlag = 7;
+    std::vector<SpecialCall> calls;
+    map.setSpecialDraw(recordSpecial, &calls);
+
+    int before = frameStats().vertices;
+    map.drawRange(0, 0, 6, 6, false);
+    EXPECT_EQ(frameStats().vertices - before, 2 * 6); // two plain quads
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].tile, tileset->tileAt(kStarIndex)); // row order: (2, 2) before (1, 3)
+    EXPECT_EQ(calls[0].column, 2);
+    EXPECT_FLOAT_EQ(calls[0].x, 128.0f);
+    EXPECT_FLOAT_EQ(calls[0].y, 128.0f);
+    EXPECT_FLOAT_EQ(calls[0].w, 64.0f);
+    EXPECT_EQ(calls[0].flag, 7);
+    EXPECT_EQ(calls[1].tile, tileset->tileAt(kPortal3bIndex));
+    EXPECT_EQ(calls[1].verticesBefore, calls[0].verticesBefore); // all plain tiles came first
+    EXPECT_EQ(calls[0].verticesBefore - before, 2 * 6);
+}
+
+TEST_F(TileMapDraw, ViewPushesTheCameraAndOnlyVisibleCellsAreDrawn)
+{
+    TileMap map(50, 50, tileset);
+    for (int r = 0; r < 50; ++r)
+        for (int c = 0; c < 50; ++c) map.setCell(c, r, 2);
+    map.camera.translation[0] = -400;
+    map.camera.translation[1] = -240;
+    map.aspect = 1.0f;
+    int depth = transformDepth();
+    int before = frameStats().vertices;
+    map.drawVisible(800, 480, true);
+    EXPECT_EQ(transformDepth(), depth + 2); // screen centre, then the camera
+    EXPECT_EQ(frameStats().vertices - before, 13 * 8 * 6);
+    const ROP *camera = nullptr;
+    for (int i = 0; i < ropCount(); ++i)
+        if (getRop(i)->type == RopPushTransform) camera = getRop(i);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->transform.tx, -400.0f);
+    EXPECT_FLOAT_EQ(camera->transform.sx, 1.0f);
+}
