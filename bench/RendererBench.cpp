@@ -13,16 +13,24 @@
 
 namespace {
 std::atomic<long> gAllocations{0};
+
+// Kept out of line so the compiler does not pair an inlined malloc with the
+// free of an unrelated new-expression and warn about it.
+__attribute__((noinline)) void *countedAlloc(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+__attribute__((noinline)) void countedFree(void *p) { std::free(p); }
 }
 
 void *operator new(std::size_t size)
 {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1)) return p;
+    if (void *p = countedAlloc(size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept { countedFree(p); }
+void operator delete(void *p, std::size_t) noexcept { countedFree(p); }
 
 namespace {
 
@@ -80,7 +88,9 @@ void BM_RecordTextFrame(benchmark::State &state)
     static Texture sheet = makeSheet(512, 9);
     static Font font = {};
     font.texture = &sheet;
+    long setupStart = gAllocations.load();
     font.cells = splitGrid(&sheet, 16, 8, 32, 64);
+    long setupAllocs = gAllocations.load() - setupStart;
     for (int i = 0; i < kFontGlyphCount; ++i) font.widths[i] = 0.3f + 0.01f * (float)(i % 20);
     font.glyphCount = kFontGlyphCount;
     const char *line = "The quick brown fox jumps over 13 dogs!";
@@ -91,6 +101,7 @@ void BM_RecordTextFrame(benchmark::State &state)
         endFrame();
     }
     long allocations = gAllocations.load() - before;
+    state.counters["setup_allocs"] = (double)setupAllocs;  // shows the counter is live
     state.counters["batches"] = lastFrameStats().batches;
     state.counters["vertices"] = lastFrameStats().vertices;
     state.counters["allocs_per_frame"] = (double)allocations / (double)state.iterations();

@@ -57,11 +57,6 @@ public:
     PlaceholderAboutState() : PlaceholderState("about-state") {}
 };
 
-class PlaceholderVKeybState : public PlaceholderState {
-public:
-    PlaceholderVKeybState() : PlaceholderState("vkeyb-state") {}
-};
-
 class PlaceholderOnlineBrowser : public PlaceholderState {
 public:
     PlaceholderOnlineBrowser() : PlaceholderState("online-browser") {}

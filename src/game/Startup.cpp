@@ -19,6 +19,7 @@
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "menus/VKeybState.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -32,6 +33,7 @@ namespace {
 const int kMapSize = 50;           // columns and rows of the first map
 const int kPocketColumns = 15;     // empty pocket along the top edge ...
 const int kPocketRows = 4;         // ... starting one column in
+const int kStartupStates = 10;     // screens registered at start-up
 
 // What start-up made; kept for the whole run.
 struct StartupState {
@@ -40,9 +42,18 @@ struct StartupState {
     GameState *play;               // the play screen
     RTileSet *tileset;             // the tile set, never freed
     TileMap *map;                  // the first map, never freed
+    GameState *states[kStartupStates];  // every screen made, in registration order
+    int stateCount;
 };
 
-StartupState gStartup = {"Ucitavanje...", nullptr, nullptr, nullptr, nullptr};
+StartupState gStartup = {"Ucitavanje...", nullptr, nullptr, nullptr, nullptr, {}, 0};
+
+// Registers a screen and keeps it: screens live until the process ends.
+void keepAndRegister(GameState *state)
+{
+    if (gStartup.stateCount < kStartupStates) gStartup.states[gStartup.stateCount++] = state;
+    registerState(state);
+}
 
 // A new window size reaches the current screen after the viewports.
 void passResizeToState(int width, int height)
@@ -156,17 +167,17 @@ bool createGameStates()
     editor->requestResources();
     play->requestResources();
     loadPendingResources();
-    registerState(editor);
-    registerState(play);
+    keepAndRegister(editor);
+    keepAndRegister(play);
 
-    registerState(new PlaceholderSlotBrowserState());
-    registerState(new PlaceholderSplashState());
-    registerState(new PlaceholderMainMenuState());
-    registerState(new PlaceholderOptionsState());
-    registerState(new PlaceholderLoginState());
-    registerState(new PlaceholderAboutState());
-    registerState(new PlaceholderVKeybState());
-    registerState(new PlaceholderOnlineBrowser());
+    keepAndRegister(new PlaceholderSlotBrowserState());
+    keepAndRegister(new PlaceholderSplashState());
+    keepAndRegister(new PlaceholderMainMenuState());
+    keepAndRegister(new PlaceholderOptionsState());
+    keepAndRegister(new PlaceholderLoginState());
+    keepAndRegister(new PlaceholderAboutState());
+    keepAndRegister(new VKeybState());
+    keepAndRegister(new PlaceholderOnlineBrowser());
     return true;
 }
 

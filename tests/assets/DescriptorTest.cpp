@@ -12,26 +12,68 @@
 
 #include "AssetTestUtil.h"
 #include "TestUtil.h"
+#include "gui/GButton.h"
+#include "gui/GCheckBox.h"
+#include "gui/GImage.h"
+#include "gui/GInputBox.h"
+#include "gui/GLabel.h"
+#include "gui/GList.h"
+#include "gui/GPanel.h"
+#include "gui/GRadioButton.h"
+#include "gui/GScrollBar.h"
+#include "gui/GuiLoader.h"
+#include "hl/GameState.h"
+#include "util/Log.h"
+#include "util/NamedTable.h"
 
 namespace {
 
+// Element kinds: b button, c check box, r radio button, s scroll bar,
+// l list, p panel, i input box, t label, m image.
 struct DescriptorCase {
     const char *file;
-    std::vector<const char *> ids;      // element names the screen looks up
+    std::vector<std::pair<const char *, char>> ids;     // elements the screen looks up
 };
 
 const DescriptorCase kDescriptors[] = {
     {"media/GameGui.xml",
-     {"btnPause", "pauseMenu", "btnReset", "btnEdit", "btnExit", "btnResume", "settings", "chkGravity",
-      "chkLighting", "chkFlare", "btnRevBack", "btnRevFwd", "btnPlay"}},
+     {{"btnPause", 'b'}, {"pauseMenu", 'p'}, {"btnReset", 'b'}, {"btnEdit", 'b'}, {"btnExit", 'b'},
+      {"btnResume", 'b'}, {"settings", 'p'}, {"chkGravity", 'c'}, {"chkLighting", 'c'}, {"chkFlare", 'c'},
+      {"btnRevBack", 'b'}, {"btnRevFwd", 'b'}, {"btnPlay", 'b'}}},
     {"media/EditorGui.xml",
-     {"btnPause", "pauseMenu", "btnBack", "btnSave", "btnLoad", "btnPlay", "btnExit", "paintBox", "togglePanel",
-      "btnShowPaint", "zoomPanel", "btnZoomIn", "btnZoomOut", "rPaint", "rErase", "rScroll", "tileList",
-      "lblStarCount", "imgStar", "star"}},
-    {"media/LoginGui.xml", {"btnOk", "btnBack", "user_name", "password", "pnlLogin", "pnlBezze"}},
+     {{"btnPause", 'b'}, {"pauseMenu", 'p'}, {"btnBack", 'b'}, {"btnSave", 'b'}, {"btnLoad", 'b'},
+      {"btnPlay", 'b'}, {"btnExit", 'b'}, {"paintBox", 'p'}, {"togglePanel", 'p'}, {"btnShowPaint", 'b'},
+      {"zoomPanel", 'p'}, {"btnZoomIn", 'b'}, {"btnZoomOut", 'b'}, {"rPaint", 'r'}, {"rErase", 'r'},
+      {"rScroll", 'r'}, {"tileList", 'l'}, {"lblStarCount", 't'}, {"imgStar", 'm'}, {"star", 'm'}}},
+    {"media/LoginGui.xml",
+     {{"btnOk", 'b'}, {"btnBack", 'b'}, {"user_name", 'i'}, {"password", 'i'}, {"pnlLogin", 'p'},
+      {"pnlBezze", 'p'}}},
     {"media/Options.xml",
-     {"scrMusic", "scrEffects", "scrSensitivity", "chkBack", "chkLight", "chkFlyers", "chkTransitions",
-      "chkUseJoystick", "r15FPS", "r20FPS", "r30FPS", "r60FPS", "rEnglish", "rSerbian", "btnOK", "btnCancel"}},
+     {{"scrMusic", 's'}, {"scrEffects", 's'}, {"scrSensitivity", 's'}, {"chkBack", 'c'}, {"chkLight", 'c'},
+      {"chkFlyers", 'c'}, {"chkTransitions", 'c'}, {"chkUseJoystick", 'c'}, {"r15FPS", 'r'}, {"r20FPS", 'r'},
+      {"r30FPS", 'r'}, {"r60FPS", 'r'}, {"rEnglish", 'r'}, {"rSerbian", 'r'}, {"btnOK", 'b'},
+      {"btnCancel", 'b'}}},
+};
+
+// The element's kind letter (as in the table above), '?' for others.
+char kindOf(GenericElement *e)
+{
+    if (dynamic_cast<GRadioButton *>(e)) return 'r';
+    if (dynamic_cast<GCheckBox *>(e)) return 'c';
+    if (dynamic_cast<GButton *>(e)) return 'b';
+    if (dynamic_cast<GScrollBar *>(e)) return 's';
+    if (dynamic_cast<GList *>(e)) return 'l';
+    if (dynamic_cast<GPanel *>(e)) return 'p';
+    if (dynamic_cast<GInputBox *>(e)) return 'i';
+    if (dynamic_cast<GLabel *>(e)) return 't';
+    if (dynamic_cast<GImage *>(e)) return 'm';
+    return '?';
+}
+
+// A screen to own the loaded widgets.
+class DescriptorState : public GameState {
+public:
+    const char *name() const override { return "descriptor-test"; }
 };
 
 const std::set<std::string> kWidgetTags = {"button", "checkbox", "radio", "scrollbar", "list", "label",
@@ -97,8 +139,31 @@ TEST(GuiDescriptors, ParseAndNameEveryElementTheScreensUse)
             }
         }
         for (auto &n : names) EXPECT_EQ(n.second, 1) << c.file << ": " << n.first << " is used twice";
-        for (const char *id : c.ids) EXPECT_TRUE(names.count(id)) << c.file << " lacks " << id;
+        for (auto &id : c.ids) EXPECT_TRUE(names.count(id.first)) << c.file << " lacks " << id.first;
     }
+}
+
+// The game's own loader builds every looked-up element with the kind the
+// screen expects, and logs no unknown directive or reference on the way.
+TEST(GuiDescriptors, LoadThroughTheGuiLoader)
+{
+    ASSERT_TRUE(mountGameData());
+    openLog("descriptor-log.txt");
+    for (const DescriptorCase &c : kDescriptors) {
+        DescriptorState state;
+        NamedTable *table = loadGui(c.file, state.guiRoot(), &state);
+        ASSERT_NE(table, nullptr) << c.file;
+        for (auto &id : c.ids) {
+            GenericElement *e = (GenericElement *)table->find(id.first);
+            ASSERT_NE(e, nullptr) << c.file << " lacks " << id.first;
+            EXPECT_EQ(kindOf(e), id.second) << c.file << ": " << id.first;
+        }
+        delete table;
+    }
+    closeLog();
+    std::string log = readFile("descriptor-log.txt");
+    for (const char *bad : {"XML : (other)", "Unknown layout", "Reference object not found", "too long", "[ERROR]"})
+        EXPECT_EQ(log.find(bad), std::string::npos) << "the loader logged: " << bad << "\n" << log;
 }
 
 // Panels the screens slide in and out need a hide offset that takes them

@@ -81,7 +81,9 @@ TEST(Font, GlyphsFitTheirCroppedCells)
                 uint8_t a = alphaAt(sheet, cx + x, cy + y);
                 if (a > 24) inkRight = std::max(inkRight, x + 1);
                 if (a > 200) ++strong;
-                if (y == 0 || y == ch - 1) EXPECT_LE(a, 24) << "code " << code << " touches its cell's edge";
+                if (y == 0 || y == ch - 1) {
+                    EXPECT_LE(a, 24) << "code " << code << " touches its cell's edge";
+                }
             }
         if (!drawable(code)) {
             EXPECT_EQ(strong, 0) << "code " << code;

@@ -236,3 +236,15 @@ TEST_F(VideoSetUp, HidingThePointerInstallsAnInvisibleCursor)
     ASSERT_NE(title, nullptr);
     EXPECT_STREQ(title, "Quillo");
 }
+
+// A second set-up without a shutdown in between (as test suites do) must
+// replace the window and context, not keep drawing into the old surface.
+TEST_F(VideoSetUp, SecondSetUpReplacesTheFirst)
+{
+    ASSERT_TRUE(openWith(0, 0, 0));
+    showSystemCursor(false);
+    ASSERT_TRUE(openWith(0, 1024, 600));
+    EXPECT_EQ(windowWidth(), 1024);
+    EXPECT_EQ(viewportCount(), 1);
+    expectPixel(clearAndRead(1, 0, 1, 1020, 590), 255, 0, 255);
+}

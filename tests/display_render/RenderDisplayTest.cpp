@@ -5,6 +5,7 @@
 #include <GLES/gl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "hl/ArchiveFS.h"
 #include "hl/SdlGles.h"
 #include "hl/Video.h"
+#include "render/Font.h"
+#include "render/PngWriter.h"
 #include "render/PvrLoader.h"
 #include "render/PvrWriter.h"
 #include "render/Renderer.h"
@@ -234,4 +237,61 @@ TEST_F(RenderDisplayTest, ReloadMakesNewGLTextures)
     drawQuad(t, 0, 0, 50, 50, &kWhite, 1);
     endFrameWithoutSwap();
     expectPixel(25, 25, 0, 255, 0);
+}
+
+// The shipped data (when the release build has made it): every texture in the
+// first archive uploads, and the default font writes legible text. The frame
+// is saved as render-text.png in the release build folder for a look.
+TEST_F(RenderDisplayTest, ShippedTexturesAndDefaultFont)
+{
+    const std::string data1 = dataPath("quillo-data-1.pk7");
+    if (readFile(data1).empty()) GTEST_SKIP() << "no game data at " << data1;
+    ASSERT_TRUE(ArchiveFS::mount(data1.c_str()));
+
+    uint8_t key[ArchiveFS::KeyLength];
+    ArchiveFS::archiveKey(key);
+    ArchiveFS::Archive archive;
+    ASSERT_TRUE(ArchiveFS::openArchive(&archive, data1.c_str(), key, ArchiveFS::KeyLength));
+    int textures = 0;
+    for (uint32_t i = 0; i < archive.count; ++i) {
+        const std::string name = archive.entries[i].name;
+        if (name.find(".pvr") == std::string::npos && name.find(".png") == std::string::npos) continue;
+        Texture *t = getTexture(name.c_str());
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_TRUE(t->uploaded) << name;
+        EXPECT_GT(t->width, 0u) << name;
+        ++textures;
+    }
+    ArchiveFS::closeArchive(&archive);
+    EXPECT_GT(textures, 0);
+
+    loadDefaultResources();
+    Font *font = defaultFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->glyphCount, (int)kFontGlyphCount);
+
+    beginFrame();
+    const char *line = "Quillo 0123 \x80\x81\x82\x83";
+    float width = measureText(font, line, 48);
+    EXPECT_FLOAT_EQ(drawText(font, line, 20, 40, 48, 1, 1, 1, 1), width);
+    drawTextCentred(font, "The quick brown fox", 400, 200, 32, 1, 0.8f, 0.3f, 1);
+    endFrameWithoutSwap();
+
+    std::vector<uint8_t> rgba(800 * 480 * 4);
+    glReadPixels(0, 0, 800, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // Rows come bottom first: flip them for the picture and the checks.
+    std::vector<uint8_t> picture(rgba.size());
+    for (int y = 0; y < 480; ++y)
+        memcpy(&picture[(size_t)y * 800 * 4], &rgba[(size_t)(479 - y) * 800 * 4], 800 * 4);
+    writePng((std::string(QUILLO_BUILD_DIR) + "/render-text.png").c_str(), picture.data(), 800, 480);
+    auto brightIn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (picture[((size_t)y * 800 + x) * 4] > 200) ++n;
+        return n;
+    };
+    // Ink inside the first line's box, none beside it.
+    EXPECT_GT(brightIn(20, 30, 20 + (int)width, 90), 500);
+    EXPECT_EQ(brightIn(30 + (int)width, 30, 800, 90), 0);
 }

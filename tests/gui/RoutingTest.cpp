@@ -3,6 +3,8 @@
 // buttons, focus, captured drags and hit testing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "GuiTestUtil.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
@@ -197,8 +199,8 @@ TEST(HitTest, EdgesCountAndHiddenOrTransparentSubtreesAreNeverHit)
         {300, 200, p},          // bottom-right corner of the panel
         {100, 100, p},          // top-left corner
         {300.5f, 150, s.guiRoot()},
-        {170, 130, inner},      // inner's bottom-right corner (110+60, 110+20)
-        {171, 130, p},
+        {160, 130, inner},      // inner's bottom-right corner (110 + 50, 110 + 20)
+        {160.5f, 130, p},
     };
     for (const Probe &probe : probes)
         EXPECT_EQ(findElementAt(s.guiRoot(), probe.x, probe.y), probe.expected) << probe.x << "," << probe.y;

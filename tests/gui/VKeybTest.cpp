@@ -61,7 +61,9 @@ public:
         box->setPosition(10, 20);
         box->setText("ab");
         panel->addChild(box);
-        panel->addChild(new GenericElement(this));
+        GenericElement *after = new GenericElement(this);
+        after->setPosition(250, 150);   // clear of the box
+        panel->addChild(after);
     }
     void enter() override { enters++; }
     GPanel *panel = nullptr;

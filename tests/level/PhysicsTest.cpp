@@ -93,6 +93,19 @@ TEST_F(PhysicsBuild, ObjectTilesBecomeMovableBodies)
     disc->setAngle(90.0f);
     EXPECT_NEAR(cpBodyGetAngle(disc->body), -M_PI / 2, 1e-5);
 
+    // A fixed object stays where it was put, and its shape moves with it.
+    PhysObject2D *fixed = new PhysObject2D(nullptr, space, 500, 500, 10, 10, false, 0.0005f, true);
+    cpSpaceSetGravity(space, cpv(0, 100));
+    cpSpaceStep(space, 0.1);
+    cpSpaceStep(space, 0.1);
+    fixed->draw();
+    EXPECT_FLOAT_EQ(fixed->y, 500.0f);
+    fixed->setPosition(700, 700);
+    cpBB box = cpShapeGetBB(fixed->shape);
+    EXPECT_DOUBLE_EQ((box.l + box.r) / 2, 700.0);
+    EXPECT_EQ(physShapeCount(space), 4);
+    delete fixed;
+
     map.clearPhysics();
     EXPECT_EQ(physShapeCount(space), 0);
     EXPECT_EQ(physBodyCount(space), 0);
@@ -128,6 +141,7 @@ TEST_F(PhysicsBuild, StateOwnerProvidesSpaceAndNode)
     // A movable object drawn after a step shows where its body went.
     cpSpaceSetGravity(owner.space(), cpv(0, 100));
     cpSpaceStep(owner.space(), 0.1);
+    cpSpaceStep(owner.space(), 0.1); // positions move from the second step on
     map.objects[0]->draw();
     EXPECT_GT(map.objects[0]->y, 96.0f);
 

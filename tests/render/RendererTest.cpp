@@ -301,7 +301,8 @@ TEST_F(RendererTest, RopLimitDropsTheRestOfTheFrameOnce)
     LogCapture log("rops.log");
     for (int i = 0; i < 1100; ++i) setBlendMode(i % 2 == 0 ? Opaque : Alpha);
     EXPECT_EQ(ropCount(), (int)kMaxRops);
-    drawQuad(&tex, 0, 0, 1, 1, nullptr, 1);
+    Texture other = makeTexture(8, 8);
+    for (int i = 0; i < 300; ++i) drawQuad(i % 2 ? &tex : &other, 0, 0, 1, 1, nullptr, 1);
     pushTransform(1, 1, 1, 0);
     clearScreen();
     EXPECT_EQ(ropCount(), (int)kMaxRops);
@@ -309,7 +310,9 @@ TEST_F(RendererTest, RopLimitDropsTheRestOfTheFrameOnce)
     // The last recorded request is what GL will have: the 1024th (index 1023 -> Alpha).
     EXPECT_EQ(lastBlendMode(), Alpha);
     endFrame();
-    EXPECT_EQ(countOf(log.text(), "[ERROR] Too many ROPs! Limit : 1024"), 1);
+    std::string text = log.text();
+    EXPECT_EQ(countOf(text, "[ERROR] Too many ROPs! Limit : 1024"), 1);
+    EXPECT_EQ(countOf(text, "Too many VBuffers"), 0);
     EXPECT_EQ(lastFrameStats().rops, (int)kMaxRops);
 
     // The next frame records normally.
@@ -327,6 +330,8 @@ TEST_F(RendererTest, VBufferLimitDropsLaterSprites)
     FrameStats stats = frameStats();
     EXPECT_EQ(stats.batches, (int)kMaxVBuffers);
     EXPECT_EQ(stats.vertices, kMaxVBuffers * 6);
+    setBlendMode(Additive);  // later state changes are dropped too
+    EXPECT_EQ(frameStats().rops, (int)kMaxVBuffers);
     endFrame();
     EXPECT_EQ(countOf(log.text(), "[ERROR] Too many VBuffers requested! Limit : 128"), 1);
     beginFrame();

@@ -53,7 +53,7 @@ Canvas paintMenuBackground()
         }
     fillShape(c, [&](float x, float y) { return sdCircle(x, y, sunX, sunY, 30); }, [&](float x, float y, float) {
         float k = std::hypot(x - sunX, y - sunY) / 30;
-        return rgba(1.0f, mixf(1.0f, 0.96f, k), mixf(0.96f, 0.80f, k));
+        return rgba(1.0f, mixf(0.99f, 0.93f, k), mixf(0.88f, 0.68f, k));
     }, 2);
     // Three hill layers, hazy in the distance and deep green in front.
     struct Layer { float base, amplitude, scale; uint32_t seed; Rgba top, bottom; };

@@ -23,6 +23,7 @@ void GButton::drawSkin(float ox, float oy, float inherited)
     if (texture)
     {
         const Colour tint = skinTextColour();
+        setBlendMode(Alpha);
         drawQuad(texture, sx, sy, width, height, &tint, a);
     }
     skinChildren(sx, sy, a);

@@ -66,7 +66,10 @@ void GenericElement::draw()
         return;
     setBlendMode(Alpha);
     drawSkin(0, 0, 1);
+    // Filled frames leave the blend mode opaque; icons and glyphs need blending.
+    setBlendMode(Alpha);
     drawIcon(0, 0, 1);
+    setBlendMode(Alpha);
     drawText(0, 0, 1);
 }
 

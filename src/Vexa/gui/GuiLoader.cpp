@@ -339,6 +339,14 @@ void widget(Loader &L, const TiXmlElement *e, GenericElement *parent)
     applyIcon(w, e);
     if (parent)
         parent->addChild(w);
+    if (intAttr(e, "checked") > 0)
+    {
+        // A checked radio unchecks its siblings first: they form its group.
+        if (GRadioButton *radio = dynamic_cast<GRadioButton *>(w))
+            radio->select();
+        else if (GCheckBox *box = dynamic_cast<GCheckBox *>(w))
+            box->setChecked(true);
+    }
     GenericElement *previous = L.previous;
     L.previous = w;
     place(L, w, parent, e, previous);

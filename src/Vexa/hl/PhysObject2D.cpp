@@ -3,6 +3,7 @@
 #include "hl/GameState.h"
 #include "hl/Physics.h"
 #include "render/Renderer.h"
+#include "util/Log.h"
 
 static const float kDegreesPerRadian = 57.29578f;
 static const float kRadiansPerDegree = 0.017453292f;
@@ -30,6 +31,7 @@ void PhysObject2D::build(cpSpace *targetSpace, float x, float y, float w, float 
     if (!targetSpace) return;
     if (isStatic) shape = physAddFixed(targetSpace, x, y, w, h, &body);
     else shape = physAddMovable(targetSpace, x, y, w, h, isRound, density, &body);
+    if (!shape) logError("No physics body for an object of %g x %g, density %g", w, h, density);
 }
 
 PhysObject2D::~PhysObject2D()

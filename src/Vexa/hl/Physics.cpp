@@ -88,11 +88,19 @@ void physRemove(cpSpace *space, cpBody *body, cpShape *shape, bool bodyInSpace)
     if (body) cpBodyFree(body);
 }
 
+// A fixed body's shapes keep their old place in the space's index until reindexed.
+static void reindexShape(cpBody *, cpShape *shape, void *)
+{
+    cpSpace *space = cpShapeGetSpace(shape);
+    if (space) cpSpaceReindexShape(space, shape);
+}
+
 void physSetPosition(cpBody *body, float x, float y)
 {
     if (!body) return;
     cpBodyActivate(body);
     cpBodySetPosition(body, cpv(x, y));
+    if (cpBodyGetType(body) == CP_BODY_TYPE_STATIC) cpBodyEachShape(body, reindexShape, nullptr);
 }
 
 void physSetAngle(cpBody *body, float radians)

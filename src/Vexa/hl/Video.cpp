@@ -142,9 +142,22 @@ bool openVideoMode(int width, int height, int depth, bool fullscreen)
     return true;
 }
 
-// Undoes a half-finished set-up so the process can end cleanly.
+// SDL frees the cursor that is current when video stops, so ours goes first.
+void releaseCursor()
+{
+    if (!gVideo.invisibleCursor) return;
+    if (gVideo.defaultCursor) SDL_SetCursor(gVideo.defaultCursor);
+    SDL_FreeCursor(gVideo.invisibleCursor);
+    gVideo.invisibleCursor = nullptr;
+}
+
+// Undoes a whole or half-finished set-up, leaving SDL's other parts running.
 void abandonVideo()
 {
+    releaseCursor();
+    gVideo.ready = false;
+    gVideo.managedLoop = false;
+    gVideo.viewportCount = 0;
     SDL_GLES_Quit();
     gVideo.context = nullptr;
     gVideo.screen = nullptr;
@@ -156,6 +169,8 @@ void abandonVideo()
 
 bool initVideo()
 {
+    // A second set-up replaces the first: the old window and context go.
+    if (gVideo.ready) abandonVideo();
     openLog("vexa.log");
     settings();
     ArchiveFS::setPlainFallback(false);
@@ -181,11 +196,7 @@ bool initVideo()
 
 void shutdownVideo()
 {
-    if (gVideo.invisibleCursor) {
-        if (gVideo.defaultCursor) SDL_SetCursor(gVideo.defaultCursor);
-        SDL_FreeCursor(gVideo.invisibleCursor);
-        gVideo.invisibleCursor = nullptr;
-    }
+    releaseCursor();
     SDL_GLES_Quit();
     SDL_Quit();
     gVideo.ready = false;
@@ -295,6 +306,6 @@ bool extensionListHas(const char *list, const char *name)
 
 bool hasGLExtension(const char *name)
 {
-    if (!gVideo.ready) return false;
+    if (!SDL_GLES_IsCurrent()) return false;
     return extensionListHas((const char *)glGetString(GL_EXTENSIONS), name);
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hl/Video.h"
+
 #ifndef GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG
 #define GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG 0x8C00
 #define GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG 0x8C01
@@ -96,22 +98,6 @@ uint32_t levelCount(const PvrHeader &h)
     return (h.flags & PVR_FLAG_MIPMAPS) ? h.mipmapCount + 1 : 1;
 }
 
-// Whether `name` is a whole word of the GL extension string.
-bool glExtension(const char *name)
-{
-    const char *list = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
-    if (!list)
-        return false;
-    size_t length = std::strlen(name);
-    for (const char *p = list; (p = std::strstr(p, name)) != nullptr; p += length) {
-        bool startOk = p == list || p[-1] == ' ';
-        bool endOk = p[length] == '\0' || p[length] == ' ';
-        if (startOk && endOk)
-            return true;
-    }
-    return false;
-}
-
 void expandPixel(uint32_t type, const uint8_t *src, uint8_t *dst)
 {
     uint32_t v = src[0] | (src[1] << 8);
@@ -167,7 +153,7 @@ bool chooseUpload(const PvrHeader &h, bool allowDecompress, GlUpload *up)
     up->type = GL_UNSIGNED_BYTE;
     if (pvrIsCompressed(type)) {
         bool two = isTwoBpp(type);
-        if (glExtension("GL_IMG_texture_compression_pvrtc")) {
+        if (hasGLExtension("GL_IMG_texture_compression_pvrtc")) {
             up->compressed = true;
             if (two)
                 up->internalFormat = h.alphaMask ? GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG;
@@ -196,7 +182,7 @@ bool chooseUpload(const PvrHeader &h, bool allowDecompress, GlUpload *up)
     case PVR_AI88: up->format = GL_LUMINANCE_ALPHA; break;
     case PVR_A8: up->format = GL_ALPHA; break;
     case PVR_BGRA8888:
-        if (!glExtension("GL_IMG_texture_format_BGRA8888") && !glExtension("GL_EXT_texture_format_BGRA8888")) {
+        if (!hasGLExtension("GL_IMG_texture_format_BGRA8888") && !hasGLExtension("GL_EXT_texture_format_BGRA8888")) {
             say("failed: Unable to load GL_BGRA texture as extension GL_IMG_texture_format_BGRA8888 is unsupported.");
             return false;
         }

@@ -134,9 +134,13 @@ ROP *openRop()
     return rop;
 }
 
+// Once a pool ran out, the rest of the frame is dropped.
+bool recordingStopped() { return gR.ropsFull || gR.buffersFull; }
+
 // The ROP a state operation writes into: the current one while empty.
 ROP *stateRop()
 {
+    if (recordingStopped()) return nullptr;
     ROP *current = &gRops[gR.ropCount - 1];
     return current->type == RopEmpty ? current : openRop();
 }
@@ -145,6 +149,7 @@ ROP *stateRop()
 // the batching rule; null when a limit was reached.
 Vertex *reserveSprite(const Texture *texture)
 {
+    if (recordingStopped()) return nullptr;
     VBuffer *buffer = poolBuffer();
     if (!buffer) return nullptr;
     if (buffer->vertexCount > 0 || buffer->closed) {

@@ -1,0 +1,485 @@
+#include "play/PlayState.h"
+
+#include <cstring>
+
+#include "gui/GCheckBox.h"
+#include "gui/GenericElement.h"
+#include "hl/AnimSlot.h"
+#include "hl/Input.h"
+#include "hl/Language.h"
+#include "hl/Settings.h"
+#include "hl/SoundManager.h"
+#include "hl/StateManager.h"
+#include "level/GameData.h"
+#include "level/Level.h"
+#include "level/SpecialTiles.h"
+#include "level/TileMap.h"
+#include "online/NetInterface.h"
+#include "play/PlayOverlay.h"
+#include "play/PlayView.h"
+#include "render/ResourceQueue.h"
+#include "util/Log.h"
+
+namespace {
+
+const int kMapSize = 50;
+const int kRecorderFrames = 300;
+const int kTimeLimitMs = 900000;        // 15 minutes of live play
+const Colour kStarsNormal = {1, 1, 0.8f};
+const Colour kStarsDone = {0.2f, 1, 0.2f};
+const Colour kStarsRefused = {1, 0.2f, 0.2f};
+const Colour kStarsFlash = {0.5f, 1, 0.5f};
+const Colour kChargingColour = {1, 0, 0};
+const Colour kReadyColour = {0, 1, 0};
+
+Texture *gUnusedTexture = nullptr;      // receives the requested tile atlas
+
+void follow(Colour &colour, const Colour &target, float fraction)
+{
+    colour.r += (target.r - colour.r) * fraction;
+    colour.g += (target.g - colour.g) * fraction;
+    colour.b += (target.b - colour.b) * fraction;
+}
+
+bool cheatOn(const char *key) { return getInt(params(), "cheat", key, 0) > 0; }
+
+}  // namespace
+
+PlayState::PlayState()
+    : ballTexture(nullptr), backgroundTexture(nullptr), flareTexture(nullptr), clockTexture(nullptr),
+      leafTexture(nullptr), starIconTexture(nullptr), bellSound(nullptr), finishSound(nullptr),
+      errorSound(nullptr), jumpSound(nullptr), portalSound(nullptr), level(nullptr), tileset(nullptr),
+      map(nullptr), recorder(kRecorderFrames), leavesBack(6), leavesFront(4), widgets(), paused(false),
+      finished(false), rewindMode(0), frameCount(0), elapsedMs(0), skipNextEnter(false), waitingForVote(false),
+      recordFlag(false), finishCooldown(0), cheatBoxMode(false), cheatGravity(false), cheatPogoStep(false),
+      cheatCrimSun(false), lighting(true), flyers(true), background(true), sun(true), sunFlare(true),
+      playerColour{1, 1, 1}, starsColour(kStarsNormal), starsTarget(kStarsNormal), completionFade(0),
+      clockSwing(-20), clockSlot(nullptr), dragAlpha(0), dragPhases{0.2f, 0.4f, 0.6f, 0.8f, 0},
+      spinnerAngle(0), joystickButtonsDown()
+{
+    initScoring(scoring);
+    initControls(controls);
+    clearStars(stars);
+}
+
+PlayState::~PlayState() { delete map; }
+
+void PlayState::requestResources()
+{
+    queueTexture("media/pvr/ball-64-all.pvr", &ballTexture);
+    queueTexture("media/pvr/back32.pvr", &backgroundTexture);
+    queueTexture("media/pvr/sun-flare.pvr", &flareTexture);
+    queueTexture("media/pvr/clock-64.pvr", &clockTexture);
+    queueTexture("media/pvr/autumn-leaf-32.pvr", &leafTexture);
+    queueTexture("media/pvr/tiletest1.pvr", &gUnusedTexture);
+}
+
+void PlayState::create()
+{
+    bellSound = loadSound("media/sfx/bell.ogg", 1);
+    finishSound = loadSound("media/sfx/finish.ogg", 1);
+    errorSound = loadSound("media/sfx/error.ogg", 1);
+    jumpSound = loadSound("media/sfx/jump.ogg", 1);
+    portalSound = loadSound("media/sfx/portal-in.ogg", 1);
+    tileset = currentTileSet();
+    if (!tileset) logError("Play state created without a tileset");
+    map = new TileMap(kMapSize, kMapSize, tileset);
+    map->setSpecialDraw(drawPlaySpecialTile, this);
+    RTile *star = tileset ? tileset->findTile("star") : nullptr;
+    starIconTexture = star ? star->texture : nullptr;
+
+    const float T = tileset ? (float)tileset->getTileWidth() : 64.0f;
+    const float TH = tileset ? (float)tileset->getTileHeight() : 64.0f;
+    ball.setTexture(ballTexture);
+    ball.setSize(T, TH);
+    ball.setPosition(3.5f * T, 3.5f * TH);
+    ball.map = map;
+    ball.impactSound = loadSound("media/sfx/bang.ogg", 1);
+
+    clockSlot = allocSlot(animPool());
+    float *swing[1] = {&clockSwing};
+    const float to[1] = {20};
+    startSlot(clockSlot, 1, swing, to, 1.0f / 60, kAnimPingPong, true);
+
+    if (deviceCount() > 0 && device(0).axisCount > 3) controls.joystickControl = true;
+    controls.dragOrigin[0] = 400;
+    controls.dragOrigin[1] = 240;
+
+    createPlayOverlay(*this);
+    const Colour leafColour = {0.276f, 0.546f, 0.104f};
+    leavesBack.texture = leavesFront.texture = leafTexture;
+    leavesBack.setColour(leafColour, 0.05f);
+    leavesFront.setColour(leafColour, 0.05f);
+    leavesBack.setSize(13, 3);
+    leavesBack.setVelocity(0.7f, 2.5f, 0.5f, 1);
+    leavesBack.seed();
+    leavesFront.seed();
+    for (int i = 0; i < kFeatTextCount; ++i) {
+        bindText(kFeatTags[i], &scoring.texts[i]);
+        scoring.texts[i] = lookupTag(kFeatTags[i]);
+    }
+    resetLevel();
+}
+
+void PlayState::readSettings()
+{
+    SettingsStore &store = settings();
+    lighting = getInt(store, "vid", "lighting", 1) > 0;
+    flyers = getInt(store, "vid", "flyers", 1) > 0;
+    background = getInt(store, "vid", "background", 1) > 0;
+    sun = getInt(store, "vid", "sun", 1) > 0;
+    readControlSettings(controls, store);
+    controls.joystickControl = deviceCount() > 0 && device(0).axisCount > 3 && !controls.onscreenControls;
+}
+
+void PlayState::loadLevel()
+{
+    level = currentLevel();
+    if (!level) {
+        logError("No level to play");
+        map->clear();
+        return;
+    }
+    if (!playTestFlag()) {
+        const char *path = getText(params(), "slot-browser", "path", nullptr);
+        if (!path || !level->loadLevel(path)) map->clear();
+        else level->map->copyInto(map);
+        map->specialDrawUserFlag = 0;
+        logInfo("MAP LOAD : %s", path ? path : "(null)");
+    } else {
+        level->map->copyInto(map);
+    }
+    levelTitle = level->title;
+    levelAuthor = level->author;
+}
+
+void PlayState::enter()
+{
+    if (!background) setClearColour(currentViewport(), 0.0f, 0.2f, 0.0f);
+    if (skipNextEnter) {
+        skipNextEnter = false;
+        return;
+    }
+    cheatBoxMode = cheatOn("boxmode");
+    ball.boxMode = cheatBoxMode ? 1 : 0;
+    if (map) loadLevel();
+    if (!lighting) ball.setLighting(false);
+    float colour[3];
+    ballColour(colour);
+    playerColour = {colour[0], colour[1], colour[2]};
+    if (deviceCount() > 0) setDeviceScale(0, controls.sensitivity);
+    playGameMusic();
+    if (widgets.btnEdit) widgets.btnEdit->setText(lookupTag(playTestFlag() ? "EDITOR" : "CHOOSE_LEVEL"));
+    resetLevel();
+}
+
+void PlayState::findStart(int *column, int *row)
+{
+    *column = 3;
+    *row = 3;
+    for (int c = 0; c < kMapSize; ++c) {
+        for (int r = 0; r < kMapSize; ++r) {
+            if (map->getCell(c, r) == kStartIndex) {
+                *column = c;
+                *row = r;
+                if (clockSlot) clockSlot->held = 0;
+                return;
+            }
+        }
+    }
+}
+
+void PlayState::registerChannels()
+{
+    recorder.resetCursor();
+    recorder.clearChannels();
+    recorder.addIntChannel(&frameCount);
+    recorder.addIntChannel(&scoring.score);
+    recorder.addIntChannel(&stars.collected);
+    recorder.addIntChannel(&scoring.airFrames);
+    recorder.addIntChannel(&scoring.jumpFrames);
+    recorder.addIntChannel(&scoring.airStars);
+    recorder.addIntChannel(&scoring.freefallCooldown);
+    recorder.addIntChannel(&scoring.bonusTimer);
+    recorder.addVec2Channel(&ball.x);   // x and y are adjacent floats
+    recorder.addVec2Channel(ball.velocity);
+    recorder.addVec2Channel(controls.transit.entry);
+    recorder.addVec2Channel(controls.transit.exit);
+    recorder.addVec3Channel(map->camera.translation);
+    recorder.addVec3Channel(map->camera.scale);
+    recorder.addFloatChannel(&controls.jumpCharge);
+    recorder.addFloatChannel(&ball.scale);
+    recorder.addFloatChannel(&ball.alpha);
+    recorder.addFloatChannel(&controls.transit.t);
+    recorder.addIntChannel(&controls.transit.pair);
+}
+
+// Stars (with their two recorder channels each) and the exit portals.
+void PlayState::scanMap()
+{
+    clearStars(stars);
+    for (auto &exit : controls.exitPortal) exit[0] = exit[1] = -1;
+    for (int r = 0; r < kMapSize; ++r) {
+        for (int c = 0; c < kMapSize; ++c) {
+            int id = map->tileAt(c, r)->id;
+            if (id == kStarId && addStar(stars, c, r)) {
+                recorder.addFloatChannel(&stars.starScale[c][r]);
+                recorder.addIntChannel(&stars.starState[c][r]);
+            } else if (id >= kFirstPortalOutId && id < kFirstPortalOutId + 3) {
+                controls.exitPortal[id - kFirstPortalOutId][0] = c;
+                controls.exitPortal[id - kFirstPortalOutId][1] = r;
+            }
+        }
+    }
+}
+
+void PlayState::placeOverlayForPlay()
+{
+    if (controls.onscreenControls) {
+        showNow(widgets.btnLeft);
+        showNow(widgets.btnRight);
+    }
+    hideNow(widgets.btnVoteUp);
+    hideNow(widgets.btnVoteDown);
+    hideNow(widgets.btnOptions);
+}
+
+void PlayState::resetLevel()
+{
+    if (!map) return;
+    waitingForVote = false;
+    controls.keySteer = 0;
+    int column, row;
+    findStart(&column, &row);
+    recordFlag = false;
+    hideNow(widgets.btnNext);
+
+    cheatGravity = cheatOn("gravity");
+    cheatPogoStep = cheatOn("pogostep");
+    cheatCrimSun = cheatOn("crimsun");
+    controls.pogostep = cheatPogoStep;
+
+    const float T = (float)tileset->getTileWidth(), TH = (float)tileset->getTileHeight();
+    ball.setTexture(ballTexture);
+    ball.setSize(T, TH);
+    ball.cell[0] = column;
+    ball.cell[1] = row;
+    ball.setPosition((column + 0.5f) * T, (row + 0.5f) * TH);
+    ball.gravity[0] = 0;
+    ball.gravity[1] = cheatGravity ? 0.08f : 0.15f;
+    controls.twoAxisControl = false;
+    if (widgets.chkGravity) widgets.chkGravity->setChecked(true);
+    ball.damping[0] = ball.damping[1] = 0.995f;
+    ball.velocity[0] = ball.velocity[1] = 0;
+    ball.scale = 1;
+    ball.alpha = 1;
+    ball.onGround = 0;
+    ball.contact = 0;
+    ball.colour = playerColour;
+
+    paused = false;
+    frameCount = 0;
+    elapsedMs = 0;
+    controls.transit.t = 0;
+    controls.transit.pair = -1;
+    hideNow(widgets.btnRevFwd);
+    hideNow(widgets.btnPlay);
+
+    registerChannels();
+    scanMap();
+
+    resetScoring(scoring);
+    completionFade = 0;
+    finished = false;
+    endDrag();
+    rewindMode = 0;
+    controls.jumpCharge = controls.jumpDisplay = 1.0f;
+    controls.jumpColour = kChargingColour;
+    starsColour = starsTarget = kStarsNormal;
+    finishCooldown = 0;
+    map->camera.translation[0] = -ball.x;
+    map->camera.translation[1] = -ball.y;
+    map->camera.translation[2] = 0;
+    placeOverlayForPlay();
+}
+
+void PlayState::draw() { drawPlayScreen(*this); }
+
+bool PlayState::keyHeldOrButton(int key, GenericElement *button) const
+{
+    return isKeyDown(key) || (button && button->pressed);
+}
+
+void PlayState::freezeClock(bool frozen)
+{
+    if (clockSlot) clockSlot->held = frozen ? 1 : 0;
+}
+
+void PlayState::updateBallColour()
+{
+    Colour target = playerColour;
+    if (scoring.bonusTimer <= 120) {
+        float t = scoring.bonusTimer > 0 ? scoring.bonusTimer / 120.0f : 0.0f;
+        target = {playerColour.r * t + 0.4f * (1 - t), playerColour.g * t + 0.45f * (1 - t),
+                  playerColour.b * t + 0.4f * (1 - t)};
+    }
+    follow(ball.colour, target, 0.1f);
+}
+
+void PlayState::followLeaves(int direction)
+{
+    if (!flyers) return;
+    float cx = -map->camera.translation[0], cy = -map->camera.translation[1];
+    leavesBack.update(cx, cy, direction);
+    leavesFront.update(cx, cy, direction);
+}
+
+// Step 9 of the frame: one step through the recording.
+bool PlayState::stepRewind()
+{
+    controls.jumpDisplay = controls.jumpCharge;
+    controls.jumpColour = controls.jumpCharge < 1.0f ? kChargingColour : kReadyColour;
+    int direction = 0;
+    if (rewindMode == -1 && recorder.canStepBack()) {
+        recorder.stepBack();
+        direction = -1;
+    } else if (rewindMode == 1 && recorder.canStepForward()) {
+        recorder.stepForward();
+        direction = 1;
+    }
+    if (direction == 0) return false;
+    elapsedMs = elapsedMsFor(frameCount);
+    stars.angle += 3.0f * direction;
+    advanceStarPhases(stars, direction);
+    followLeaves(direction);
+    return true;
+}
+
+void PlayState::update()
+{
+    if (rewindMode == -1 && !keyHeldOrButton(kKeyRewind, widgets.btnRevBack)) rewindMode = -2;
+    if (rewindMode == 1 && !keyHeldOrButton(kKeyForward, widgets.btnRevFwd)) rewindMode = -2;
+    spinnerAngle += 20;
+    if (spinnerAngle >= 360) spinnerAngle -= 360;
+    if (controls.joystickControl) pressJoystickButtons();
+    if (waitingForVote && netTakeVoteDone()) {
+        waitingForVote = false;
+        setOverlayActive(false);
+        slideOut(widgets.spinner);
+        if (netTakeVoteResult() < 2 && level) setLocalVote(level->levelId, 1);
+    }
+    updatePlayOverlay(*this);
+    if (!paused) freezeClock(rewindMode != 0);
+    if (finishCooldown > 0) --finishCooldown;
+    if (paused) return;
+    fadeMessages(scoring);
+    ball.refreshCell();
+    ball.updateLighting();
+    updateBallColour();
+    if (rewindMode != 0) {
+        stepRewind();
+        return;
+    }
+    liveFrame();
+}
+
+void PlayState::handleFinish()
+{
+    bool onFinish = map->tileAt(ball.cell[0], ball.cell[1])->id == 1;
+    if (stars.collected >= stars.starCount) {
+        starsTarget = kStarsDone;
+        if (!finished && onFinish) completeLevel();
+    } else {
+        starsTarget = kStarsNormal;
+        if (onFinish) {
+            starsTarget = kStarsRefused;
+            if (finishCooldown == 0) {
+                finishCooldown = 60;
+                play(errorSound, 0.5f);
+            }
+        }
+    }
+    if (finished) completionFade += (1 - completionFade) * 0.05f;
+}
+
+void PlayState::updateDragArrows()
+{
+    dragAlpha += ((controls.dragActive ? 0.7f : 0.0f) - dragAlpha) * 0.1f;
+    for (float &phase : dragPhases) {
+        phase += 0.02f;
+        if (phase >= 1) phase -= 1;
+    }
+}
+
+// Steps 10 to 20 of the frame: live play.
+void PlayState::liveFrame()
+{
+    stars.angle += 3;
+    advanceStarPhases(stars, 1);
+    if (!finished && scoring.bonusTimer > 0 && !cheatCrimSun) --scoring.bonusTimer;
+    if (scoring.bonusTimer > kMaxBonusTimer) scoring.bonusTimer = kMaxBonusTimer;
+
+    const InputDevice *joystick = deviceCount() > 0 ? &device(0) : nullptr;
+    if (!finished) {
+        bool left = isKeyDown(kKeySteerLeft) || isKeyDown(kKeyLeft) || (widgets.btnLeft && widgets.btnLeft->pressed);
+        bool right =
+            isKeyDown(kKeySteerRight) || isKeyDown(kKeyRight) || (widgets.btnRight && widgets.btnRight->pressed);
+        steerBall(controls, ball, left, right, joystick);
+    }
+
+    const int column = ball.cell[0], row = ball.cell[1];
+    if ((column < 0 || row < 0 || column > kMapSize || row > kMapSize) && !finished && !paused) {
+        // The ball left the map: wind the fall back one frame and halt there.
+        rewindMode = -1;
+        slideIn(widgets.btnRevFwd);
+        slideIn(widgets.btnPlay);
+        recorder.stepBack();
+        elapsedMs = elapsedMsFor(frameCount);
+        ball.refreshCell();
+        updateCamera(*map, ball, rewindMode);
+        clampCamera(map->camera);
+        followLeaves(-1);
+        return;
+    }
+
+    if (collectStars(scoring, stars, ball.cell, controls.jumpCharge) > 0) {
+        play(bellSound);
+        starsColour = kStarsFlash;
+    }
+    applyTileEffect(controls, ball, *map, scoring, portalSound);
+    if (scoring.freefallCooldown > 0) --scoring.freefallCooldown;
+
+    updateJumpCharge(controls, ball);
+    handleFinish();
+    follow(starsColour, starsTarget, 0.1f);
+    if (controls.joystickControl && !controls.onscreenControls && joystick)
+        joystickFlick(controls, ball, scoring, *joystick);
+
+    updateCamera(*map, ball, rewindMode);
+    if (controls.transit.t != 0) {
+        stepTransit(controls.transit, ball);
+    } else {
+        ball.step();
+        // Feats are settled at completion; later contacts pay nothing.
+        if (ball.contact && !finished) checkAirFeats();
+        ball.contact = 0;
+    }
+
+    updateDragArrows();
+    clampCamera(map->camera);
+
+    if (!finished) {
+        ++frameCount;
+        elapsedMs = elapsedMsFor(frameCount);
+        ++scoring.airFrames;
+        ++scoring.jumpFrames;
+        if (elapsedMs > kTimeLimitMs) {
+            resetLevel();
+            paused = true;
+            hideNow(widgets.btnPause);
+            showNow(widgets.pauseMenu);
+        }
+    }
+    followLeaves(1);
+    recorder.record();
+}

@@ -1,0 +1,148 @@
+// PlayState ("play-state"): the screen on which one level is played. Created
+// once, re-entered for every start, restart or next level. It owns the play
+// copy of the level's map, the ball, the rewind recorder, the leaf layers,
+// the overlay widgets, the clock, the score and the feat counters, and runs
+// the per-frame order of play. The whole state runs without a window.
+#pragma once
+
+#include <string>
+
+#include "hl/GameState.h"
+#include "play/BallControl.h"
+#include "play/BlackBox.h"
+#include "play/Feats.h"
+#include "play/GBall.h"
+#include "play/LeafLayer.h"
+#include "play/PlayWidgets.h"
+#include "play/StarTable.h"
+
+class Level;
+class RTile;
+class RTileSet;
+class TileMap;
+class GenericElement;
+struct AnimSlot;
+struct Sound;
+struct Texture;
+
+// SDL 1.2 key codes the play screen reacts to.
+enum PlayKey {
+    kKeyLeft = 276,
+    kKeyRight = 275,
+    kKeySteerLeft = 'a',
+    kKeySteerRight = 'd',
+    kKeyRewind = 'q',
+    kKeyForward = 'e',
+    kKeyResume = 'r',
+    kKeyOnscreen = 'o',
+};
+
+
+class PlayState : public GameState {
+public:
+    PlayState();
+    ~PlayState() override;
+
+    const char *name() const override { return "play-state"; }  // 0
+    void requestResources() override;                            // 1
+    void enter() override;                                       // 2
+    void update() override;                                      // 5
+    void create() override;                                      // 6
+    void draw() override;                                        // 7
+    void readSettings() override;                                // 8
+    void onGuiEvent(const GuiEvent &event) override;             // 9
+    void onSuspend() override;                                   // 11
+    void onKeyDown(int key) override;                            // 13
+    void onKeyUp(int key) override;                              // 14
+    void onPointerMove(const PointerEvent &pointer) override;    // 15
+    void onPointerDown(const PointerEvent &pointer) override;    // 16
+    void onPointerUp(const PointerEvent &pointer) override;      // 17
+
+    // Puts the level back to its start.
+    void resetLevel();
+    // The level-complete flow.
+    void completeLevel();
+    void showNextButton();
+    void showVoteButtons();
+    void hidePauseOverlay();
+    void awardFeat(const char *text, int points) { ::awardFeat(scoring, text, points); }
+    void checkAirFeats() { ::checkAirFeats(scoring, ball.velocity[1]); }
+
+    // Overlay actions that the buttons, keys and joystick share.
+    void pause();
+    void resume();
+    void startRewind();         // btnRevBack activated
+    void startForward();        // btnRevFwd activated
+    bool resumeLive();          // btnPlay activated; false when refused
+
+    // Resources
+    Texture *ballTexture;
+    Texture *backgroundTexture;
+    Texture *flareTexture;
+    Texture *clockTexture;
+    Texture *leafTexture;
+    Texture *starIconTexture;
+    Sound *bellSound, *finishSound, *errorSound, *jumpSound, *portalSound;
+
+    // Level and objects
+    Level *level;               // the game-wide current level, not owned
+    RTileSet *tileset;          // not owned
+    TileMap *map;               // owned, 50 x 50 play copy
+    GBall ball;
+    BlackBox recorder;          // 300 frames
+    LeafLayer leavesBack;       // 6 leaves
+    LeafLayer leavesFront;      // 4 leaves
+    PlayWidgets widgets;
+
+    // Play status
+    bool paused;
+    bool finished;
+    int rewindMode;             // 0 live, -1 back, 1 forward, -2 halted in the recording
+    int frameCount;             // frames of live play
+    int elapsedMs;              // frameCount x 1000 / 60
+    Scoring scoring;            // score, bonus timer, feat counters, messages, feat texts
+    PlayControls controls;      // steering, charge, drag, portal transit
+    StarTable stars;
+    bool skipNextEnter;
+    bool waitingForVote;
+    bool recordFlag;
+    int finishCooldown;         // frames before the finish refusal sound may play again
+
+    // Cheats (section `cheat` of the state parameters)
+    bool cheatBoxMode, cheatGravity, cheatPogoStep, cheatCrimSun;
+    // Display settings
+    bool lighting, flyers, background, sun;
+    bool sunFlare;              // chkFlare; read by nothing else
+
+    // Drawing values (advanced by the logic)
+    Colour playerColour;        // the player's ball colour
+    Colour starsColour;         // colour of the stars line
+    Colour starsTarget;         // ... and its target
+    float completionFade;       // 0..1 once finished
+    float clockSwing;           // -20..20 degrees
+    AnimSlot *clockSlot;        // drives clockSwing; held while frozen
+    float dragAlpha;
+    float dragPhases[5];
+    float spinnerAngle;
+    std::string levelTitle;     // title card texts
+    std::string levelAuthor;
+
+private:
+    void loadLevel();
+    void findStart(int *column, int *row);
+    void registerChannels();
+    void scanMap();
+    void placeOverlayForPlay();
+    void freezeClock(bool frozen);
+    void pressJoystickButtons();
+    void updateBallColour();
+    bool stepRewind();
+    void liveFrame();
+    void handleFinish();
+    void followLeaves(int direction);
+    void endDrag() { controls.dragActive = false; }
+    bool keyHeldOrButton(int key, GenericElement *button) const;
+    void updateDragArrows();
+
+    bool joystickButtonsDown[16];   // joystick 0 buttons of the last frame
+};

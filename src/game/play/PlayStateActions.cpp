@@ -1,0 +1,309 @@
+// The play state's reactions to its overlay, keys, pointer and joystick
+// buttons, and the level-complete flow.
+#include <cmath>
+
+#include "gui/GButton.h"
+#include "gui/GCheckBox.h"
+#include "gui/GenericElement.h"
+#include "hl/AnimSlot.h"
+#include "hl/Input.h"
+#include "hl/Language.h"
+#include "hl/Settings.h"
+#include "hl/SoundManager.h"
+#include "hl/StateManager.h"
+#include "level/GameData.h"
+#include "level/Level.h"
+#include "level/LocalRecords.h"
+#include "online/NetInterface.h"
+#include "play/PlayState.h"
+#include "util/Log.h"
+
+namespace {
+
+// The ball's cell must lie inside this range before live play may resume.
+bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
+
+int levelIdOf(const Level *level) { return level ? level->levelId : 0; }
+
+}  // namespace
+
+void PlayState::completeLevel()
+{
+    logInfo("Level complete!");
+    finished = true;
+    endDrag();
+    completionFeats(scoring);
+    play(finishSound, 0.7f);
+    if (playTestFlag()) {
+        if (!cheatActive() && level) level->beaten = 1;
+        recordFlag = true;
+        showNextButton();
+        return;
+    }
+    int id = levelIdOf(level);
+    if (scoring.score > localScore(id)) {
+        setLocalScore(id, scoring.score);
+        updateCampaignProgress();
+        setInt(params(), "slot-browser", "current", campaignProgress());
+    }
+    showVoteButtons();
+    recordFlag = true;
+    showNextButton();
+}
+
+void PlayState::showNextButton()
+{
+    int mode = gameMode();
+    bool hasNext = getInt(params(), "slot-browser", "hasNext", 0) != 0;
+    if (mode == kModeCampaign && finished) {
+        if (widgets.btnNext) widgets.btnNext->setText(lookupTag(hasNext ? "NEXT" : "THE_END"));
+        slideIn(widgets.btnNext);
+    } else if (mode == kModeDownloaded && finished) {
+        if (!hasNext) return;
+        if (widgets.btnNext) widgets.btnNext->setText(lookupTag("NEXT"));
+        slideIn(widgets.btnNext);
+    } else {
+        logInfo("NO SHOW SPEC GM=%d LC=%d", mode, finished ? 1 : 0);
+    }
+}
+
+void PlayState::showVoteButtons()
+{
+    int mode = gameMode();
+    if (mode != kModeDownloaded && mode != kModeOnline) return;
+    if (!netConnectionAllowed() || !netLoggedIn() || localVote(levelIdOf(level)) != 0) return;
+    slideIn(widgets.btnVoteUp);
+    slideIn(widgets.btnVoteDown);
+}
+
+void PlayState::hidePauseOverlay()
+{
+    slideIn(widgets.btnPause);
+    slideOut(widgets.pauseMenu);
+    slideOut(widgets.btnOptions);
+    slideIn(widgets.btnLeft);
+    slideIn(widgets.btnRight);
+    if (!finished) {
+        slideOut(widgets.btnVoteUp);
+        slideOut(widgets.btnVoteDown);
+    }
+}
+
+void PlayState::pause()
+{
+    paused = true;
+    slideOut(widgets.btnPause);
+    slideOut(widgets.btnLeft);
+    slideOut(widgets.btnRight);
+    endDrag();
+    slideIn(widgets.pauseMenu);
+    slideIn(widgets.btnOptions);
+    if (!playTestFlag()) showVoteButtons();
+    freezeClock(true);
+}
+
+void PlayState::resume()
+{
+    hidePauseOverlay();
+    paused = false;
+    freezeClock(false);
+}
+
+void PlayState::startRewind()
+{
+    if (finished || paused) return;
+    if (rewindMode == 0) {
+        slideIn(widgets.btnRevFwd);
+        slideIn(widgets.btnPlay);
+        slideOut(widgets.btnLeft);
+        slideOut(widgets.btnRight);
+        endDrag();
+    }
+    rewindMode = -1;
+}
+
+void PlayState::startForward()
+{
+    if (finished || paused || rewindMode == 0) return;
+    rewindMode = 1;
+}
+
+bool PlayState::resumeLive()
+{
+    if (rewindMode == 0 || finished || paused || !resumableCell(ball.cell)) return false;
+    rewindMode = 0;
+    slideOut(widgets.btnRevFwd);
+    slideOut(widgets.btnPlay);
+    if (controls.onscreenControls) {
+        slideIn(widgets.btnLeft);
+        slideIn(widgets.btnRight);
+    }
+    return true;
+}
+
+static void openDialog(PlayState &state, GenericElement *dialog)
+{
+    slideOut(state.widgets.btnVoteUp);
+    slideOut(state.widgets.btnVoteDown);
+    state.setOverlay(dialog);
+    state.setOverlayActive(dialog != nullptr);
+    slideIn(dialog);
+    slideOut(state.widgets.pauseMenu);
+    slideOut(state.widgets.btnOptions);
+}
+
+static void closeDialogNow(PlayState &state, GenericElement *dialog)
+{
+    hideNow(dialog);
+    state.setOverlayActive(false);
+}
+
+void PlayState::onGuiEvent(const GuiEvent &event)
+{
+    GenericElement *sender = event.sender;
+    if (!sender) return;
+    PlayWidgets &w = widgets;
+    if (sender == w.btnPause) {
+        pause();
+    } else if (sender == w.btnResume) {
+        resume();
+    } else if (sender == w.btnReset) {
+        openDialog(*this, w.restartDialog);
+    } else if (sender == w.btnExit) {
+        openDialog(*this, w.exitDialog);
+    } else if (sender == w.restartYes) {
+        closeDialogNow(*this, w.restartDialog);
+        resetLevel();
+        hidePauseOverlay();
+        switchTo("play-state", kSlideFromAbove);
+    } else if (sender == w.exitYes) {
+        closeDialogNow(*this, w.exitDialog);
+        hidePauseOverlay();
+        switchTo("main-menu", kSlideFromLeft);
+    } else if (sender == w.restartNo || sender == w.exitNo) {
+        slideOut(sender == w.restartNo ? w.restartDialog : w.exitDialog);
+        setOverlayActive(false);
+        slideIn(w.pauseMenu);
+        slideIn(w.btnOptions);
+        if (finished) showVoteButtons();
+    } else if (sender == w.btnEdit) {
+        showNow(w.btnPause);
+        hideNow(w.pauseMenu);
+        switchTo(playTestFlag() ? "dummy-state" : "slot-browse-state", kSlideFromLeft);
+    } else if (sender == w.btnOptions) {
+        setText(params(), "options-state", "nextState", name());
+        setInt(params(), "options-state", "backDir", 2);
+        skipNextEnter = true;
+        switchTo("options-state", kSlideFromLeft);
+    } else if (sender == w.chkGravity) {
+        ball.gravity[0] = 0;
+        ball.gravity[1] = event.checked ? 0.15f : 0.0f;
+        controls.twoAxisControl = !event.checked;
+    } else if (sender == w.chkLighting) {
+        ball.setLighting(event.checked);
+    } else if (sender == w.chkFlare) {
+        sunFlare = event.checked;
+    } else if (sender == w.btnRevBack) {
+        startRewind();
+    } else if (sender == w.btnRevFwd) {
+        startForward();
+    } else if (sender == w.btnPlay) {
+        resumeLive();
+    } else if (sender == w.btnVoteUp || sender == w.btnVoteDown) {
+        bool up = sender == w.btnVoteUp;
+        setOverlay(w.spinner);
+        setOverlayActive(w.spinner != nullptr);
+        slideIn(w.spinner);
+        sender->showHideSpeed = 0.02f;
+        slideOut(w.btnVoteUp);
+        slideOut(w.btnVoteDown);
+        waitingForVote = true;
+        netVote(levelIdOf(level), up ? '+' : '-');
+    } else if (sender == w.btnNext) {
+        int mode = gameMode();
+        if ((mode != kModeCampaign && mode != kModeDownloaded) || !finished) return;
+        if (getInt(params(), "slot-browser", "hasNext", 0) != 0) {
+            postEvent("slot-browse-state", 4);
+            hidePauseOverlay();
+            switchTo("play-state", kSlideFromBelow);
+        } else {
+            switchTo("about-state", kSlideFromBelow);
+        }
+    }
+}
+
+void PlayState::onSuspend()
+{
+    if (!paused && !finished) pause();
+}
+
+void PlayState::onKeyDown(int key)
+{
+    switch (key) {
+    case kKeyRewind:
+        startRewind();
+        break;
+    case kKeyForward:
+        startForward();   // only while rewinding (the forward button is shown)
+        break;
+    case kKeyResume:
+        resumeLive();
+        break;
+    case kKeyOnscreen:
+        controls.onscreenControls = !controls.onscreenControls;
+        if (controls.onscreenControls) {
+            slideIn(widgets.btnLeft);
+            slideIn(widgets.btnRight);
+        } else {
+            slideOut(widgets.btnLeft);
+            slideOut(widgets.btnRight);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayState::onKeyUp(int key) { (void)key; }   // held keys are read each frame
+
+void PlayState::pressJoystickButtons()
+{
+    if (deviceCount() < 1) return;
+    const InputDevice &joy = device(0);
+    bool now[16];
+    for (int i = 0; i < 16; ++i) now[i] = i < joy.buttonCount && joy.buttonsDown[i];
+    auto pressed = [&](int index) { return index >= 0 && index < 16 && now[index] && !joystickButtonsDown[index]; };
+    auto held = [&](int index) { return index >= 0 && index < 16 && now[index]; };
+    if (pressed(controls.joy.btnRevBack)) startRewind();
+    // A held button keeps its rewind going like a held key (the release
+    // check at the start of the frame only knows keys and widgets).
+    if (held(controls.joy.btnRevBack) && rewindMode == -2) rewindMode = -1;
+    if (pressed(controls.joy.btnRevFwd)) startForward();
+    if (held(controls.joy.btnRevFwd) && rewindMode == -2) rewindMode = 1;
+    if (pressed(controls.joy.btnPlay)) resumeLive();
+    if (pressed(controls.joy.btnPause) && !paused) pause();
+    for (int i = 0; i < 16; ++i) joystickButtonsDown[i] = now[i];
+}
+
+void PlayState::onPointerDown(const PointerEvent &pointer)
+{
+    if (controls.joystickControl || finished || paused || pointer.button != 1) return;
+    controls.dragActive = true;
+    controls.dragOrigin[0] = pointer.fx;
+    controls.dragOrigin[1] = pointer.fy;
+}
+
+void PlayState::onPointerMove(const PointerEvent &pointer)
+{
+    if (!controls.dragActive || controls.joystickControl) return;
+    controls.dragPoint[0] = pointer.fx;
+    controls.dragPoint[1] = pointer.fy;
+}
+
+void PlayState::onPointerUp(const PointerEvent &pointer)
+{
+    (void)pointer;
+    if (!controls.dragActive || controls.joystickControl) return;
+    controls.dragActive = false;
+    touchFlick(controls, ball, scoring, jumpSound);
+}
