@@ -148,9 +148,15 @@ TEST_F(PvrUpload, FailuresLeaveTheNameZero)
     ASSERT_TRUE(encodePvr(img.data(), 16, 16, PVR_RGBA8888, false, false, &cube));
     cube[17] |= PVR_FLAG_CUBEMAP >> 8;
     cube[48] = 1;  // one surface of data present
+    // A surface count far beyond the data, with surfaces claimed to be 1 byte apart.
+    std::vector<uint8_t> manySurfaces = cube;
+    manySurfaces[17] &= ~(PVR_FLAG_CUBEMAP >> 8);
+    manySurfaces[20] = 1; manySurfaces[21] = manySurfaces[22] = manySurfaces[23] = 0;
+    manySurfaces[48] = manySurfaces[49] = manySurfaces[50] = manySurfaces[51] = 0xFF;
     struct Case { const std::vector<uint8_t> *file; bool allow; const char *printed; } cases[] = {
         {&pvrtc, false, "PVRTTextureLoadFromPointer error: PVRTC4 not supported.\n"},
         {&cube, true, "PVRTTextureLoadFromPointer failed: cube map textures are not available in OGLES1.x.\n"},
+        {&manySurfaces, true, "PVRTTextureLoadFromPointer failed: not a valid pvr.\n"},
     };
     for (const Case &c : cases) {
         GLuint name;

@@ -128,6 +128,8 @@ TEST(PvrHeader, TruncatedOrLyingFilesFailCleanly)
         // An 8 x 8 two-bit level covers 16 x 8 pixels of blocks: 32 bytes, not 16.
         {"old 2 bpp code with narrow padding", makePvr(52, 8, 8, PVR_PVRTC2_LEGACY, 2, std::vector<uint8_t>(16, 1)), 0},
         {"huge size", makePvr(52, 0x40000000, 0x40000000, PVR_RGBA8888, 32, std::vector<uint8_t>(64, 1)), 0},
+        // Morton order only covers power-of-two grids: 24 x 24 would index block 51 of 36.
+        {"PVRTC side not a power of two", makePvr(52, 24, 24, PVR_PVRTC4 | PVR_FLAG_TWIDDLED, 4, std::vector<uint8_t>(288, 1)), 0},
     };
     for (const Case &c : cases) {
         PvrPixels p;

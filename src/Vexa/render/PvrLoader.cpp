@@ -81,6 +81,18 @@ bool checkPixelType(uint32_t type, uint32_t flags)
     return true;
 }
 
+bool isPowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
+
+// PVRTC blocks are laid out in Morton order, which only covers power-of-two
+// block grids; other sizes would index past the data.
+bool blockLayoutValid(const PvrHeader &h)
+{
+    if (!pvrIsCompressed(pvrPixelType(h)) || (isPowerOfTwo(h.width) && isPowerOfTwo(h.height)))
+        return true;
+    say("failed: not a valid pvr.");
+    return false;
+}
+
 // Bytes from the start of surface data to the end of `levels` levels.
 bool levelsFit(const PvrHeader &h, uint32_t levels, size_t available)
 {
@@ -256,7 +268,7 @@ bool decodePvrLevel(const void *data, size_t size, uint32_t level, PvrPixels *ou
     if (!parsePvrHeader(data, size, &h))
         return false;
     const uint32_t type = pvrPixelType(h);
-    if (!checkPixelType(type, h.flags))
+    if (!checkPixelType(type, h.flags) || !blockLayoutValid(h))
         return false;
     if (level >= levelCount(h)) {
         say("failed: no such mipmap level.");
@@ -293,7 +305,7 @@ bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *out
     if (!parsePvrHeader(data, size, &h))
         return false;
     const uint32_t type = pvrPixelType(h);
-    if (!checkPixelType(type, h.flags))
+    if (!checkPixelType(type, h.flags) || !blockLayoutValid(h))
         return false;
     GlUpload up;
     if (!chooseUpload(h, allowDecompress, &up))
@@ -310,7 +322,15 @@ bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *out
         say("failed: no such mipmap level.");
         return false;
     }
-    // Every surface must hold all its levels inside the data given.
+    // Every surface must hold all its levels inside the data given, and
+    // surfaces after the first must not overlap the one before.
+    size_t levelsTotal = 0;
+    for (uint32_t level = 0; level < levels; ++level)
+        levelsTotal += pvrLevelSize(h, level);
+    if (h.surfaceCount > 1 && h.dataSize < levelsTotal) {
+        say("failed: not a valid pvr.");
+        return false;
+    }
     for (uint32_t s = 0; s < h.surfaceCount; ++s) {
         size_t start = static_cast<size_t>(s) * h.dataSize;
         if ((s > 0 && start / s != h.dataSize) || start > available || !levelsFit(h, levels, available - start)) {

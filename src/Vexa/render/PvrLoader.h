@@ -88,11 +88,9 @@ size_t pvrLevelSize(const PvrHeader &h, uint32_t level);
 bool decodePvrLevel(const void *data, size_t size, uint32_t level, PvrPixels *out);
 
 // PVRTC (version 1) to RGBA: `blocks` holds the twiddled 64-bit blocks of a
-// width x height image padded as pvrLevelSize says; `out` receives
-// width x height x 4 bytes. Width and height need not be powers of two for
-// the padding rule, but the block grid must be square-power-of-two to be a
-// valid texture; the decoder handles any block grid by Morton order over the
-// smaller dimension.
+// width x height image (powers of two) padded as pvrLevelSize says; `out`
+// receives width x height x 4 bytes. Rectangular grids use Morton order over
+// the smaller side with the longer side's remaining bits above it.
 void decodePvrtc(const uint8_t *blocks, uint32_t width, uint32_t height, bool twoBpp, uint8_t *out);
 
 // Creates a GL texture from a PVR file in memory (needs a current context).

@@ -195,24 +195,77 @@ void chooseModulation4(Encoder &e)
     }
 }
 
-// 2 bpp: one bit per pixel, the nearer of the two colours.
+// 2 bpp: per block the better of direct mode (one bit per pixel, the nearer
+// colour) and interpolated mode (16 stored 2-bit values on a checkerboard,
+// the other pixels averaging their four neighbours), which suits gradients.
+// The interpolated error is estimated with the neighbouring blocks' pixels
+// at their own best stored weights.
 void chooseModulation2(Encoder &e)
 {
+    static const int kWeights[4] = {0, 3, 5, 8};
+    const size_t pixels = static_cast<size_t>(e.width) * e.height;
+    std::vector<uint8_t> bestValue(pixels);
+    std::vector<float> valueError(pixels * 4);
+    for (size_t at = 0; at < pixels; ++at) {
+        float best = 1e30f;
+        for (int v = 0; v < 4; ++v) {
+            int got[4];
+            mixPixel(&e.upA[at * 4], &e.upB[at * 4], kWeights[v], got);
+            valueError[at * 4 + v] = pixelError(e.image + at * 4, got);
+            if (valueError[at * 4 + v] < best) {
+                best = valueError[at * 4 + v];
+                bestValue[at] = static_cast<uint8_t>(v);
+            }
+        }
+    }
+    auto wrapped = [&](int x, int y) {
+        x = (x + static_cast<int>(e.width)) % static_cast<int>(e.width);
+        y = (y + static_cast<int>(e.height)) % static_cast<int>(e.height);
+        return static_cast<size_t>(y) * e.width + x;
+    };
     for (uint32_t by = 0; by < e.layout.blocksY; ++by) {
         for (uint32_t bx = 0; bx < e.layout.blocksX; ++bx) {
-            uint32_t bits = 0;
+            uint32_t direct = 0, stored = 0;
+            float directError = 0, interpError = 0;
+            int chosen[4][8];  // stored weights chosen in this block
             for (uint32_t y = 0; y < 4; ++y)
                 for (uint32_t x = 0; x < 8; ++x) {
-                    size_t at = (by * 4 + y) * e.width + bx * 8 + x;
-                    int a[4], b[4];
-                    mixPixel(&e.upA[at * 4], &e.upB[at * 4], 0, a);
-                    mixPixel(&e.upA[at * 4], &e.upB[at * 4], 8, b);
-                    if (pixelError(e.image + at * 4, b) < pixelError(e.image + at * 4, a))
-                        bits |= 1u << (y * 8 + x);
+                    size_t at = wrapped(bx * 8 + x, by * 4 + y);
+                    bool high = valueError[at * 4 + 3] < valueError[at * 4 + 0];
+                    direct |= (high ? 1u : 0u) << (y * 8 + x);
+                    directError += valueError[at * 4 + (high ? 3 : 0)];
+                    if (((x ^ y) & 1u) != 0)
+                        continue;
+                    uint32_t v = bestValue[at];
+                    if (x == 0 && y == 0)  // its low bit is the mode flag: only 0 or 3 remain
+                        v = valueError[at * 4 + 3] < valueError[at * 4 + 0] ? 3 : 0;
+                    chosen[y][x] = kWeights[v];
+                    interpError += valueError[at * 4 + v];
+                    uint32_t raw = (x == 0 && y == 0) ? (v == 3 ? 2u : 0u) : v;
+                    stored |= raw << (2 * (y * 4 + x / 2));
+                }
+            for (uint32_t y = 0; y < 4; ++y)
+                for (uint32_t x = 0; x < 8; ++x) {
+                    if (((x ^ y) & 1u) == 0)
+                        continue;
+                    int sum = 0;
+                    const int nx[4] = {-1, 1, 0, 0}, ny[4] = {0, 0, -1, 1};
+                    for (int k = 0; k < 4; ++k) {
+                        int lx = static_cast<int>(x) + nx[k], ly = static_cast<int>(y) + ny[k];
+                        if (lx >= 0 && lx < 8 && ly >= 0 && ly < 4)
+                            sum += chosen[ly][lx];
+                        else
+                            sum += kWeights[bestValue[wrapped(bx * 8 + lx, by * 4 + ly)]];
+                    }
+                    size_t at = wrapped(bx * 8 + x, by * 4 + y);
+                    int got[4];
+                    mixPixel(&e.upA[at * 4], &e.upB[at * 4], (sum + 2) / 4, got);
+                    interpError += pixelError(e.image + at * 4, got);
                 }
             size_t block = by * e.layout.blocksX + bx;
-            e.modulationWords[block] = bits;
-            e.colourWords[block] &= ~1u;
+            bool interpolated = interpError < directError;
+            e.modulationWords[block] = interpolated ? stored : direct;
+            e.colourWords[block] = (e.colourWords[block] & ~1u) | (interpolated ? 1u : 0u);
         }
     }
 }

@@ -219,7 +219,10 @@ void decodePvrtc(const uint8_t *blocks, uint32_t width, uint32_t height, bool tw
     std::vector<uint32_t> modulation(count), colour(count);
     for (uint32_t y = 0; y < layout.blocksY; ++y) {
         for (uint32_t x = 0; x < layout.blocksX; ++x) {
-            const uint8_t *p = blocks + 8 * static_cast<size_t>(pvrtcBlockIndex(x, y, layout.blocksX, layout.blocksY));
+            uint32_t index = pvrtcBlockIndex(x, y, layout.blocksX, layout.blocksY);
+            if (index >= count)
+                continue;  // only power-of-two grids map onto the data; the rest stays black
+            const uint8_t *p = blocks + 8 * static_cast<size_t>(index);
             uint32_t m = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
             uint32_t c = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<uint32_t>(p[7]) << 24);
             modulation[y * layout.blocksX + x] = m;

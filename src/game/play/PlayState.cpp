@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GenericElement.h"
 #include "hl/AnimSlot.h"
@@ -105,15 +106,8 @@ void PlayState::create()
     controls.dragOrigin[0] = 400;
     controls.dragOrigin[1] = 240;
 
-    createPlayOverlay(*this);
-    const Colour leafColour = {0.276f, 0.546f, 0.104f};
-    leavesBack.texture = leavesFront.texture = leafTexture;
-    leavesBack.setColour(leafColour, 0.05f);
-    leavesFront.setColour(leafColour, 0.05f);
-    leavesBack.setSize(13, 3);
-    leavesBack.setVelocity(0.7f, 2.5f, 0.5f, 1);
-    leavesBack.seed();
-    leavesFront.seed();
+    createPlayOverlay(*this);   // missing ids are logged by the loader and stay null
+    setupPlayLeaves(leavesBack, leavesFront, leafTexture);
     for (int i = 0; i < kFeatTextCount; ++i) {
         bindText(kFeatTags[i], &scoring.texts[i]);
         scoring.texts[i] = lookupTag(kFeatTags[i]);

@@ -123,7 +123,7 @@ public:
     AnimSlot *clockSlot;        // drives clockSwing; held while frozen
     float dragAlpha;
     float dragPhases[5];
-    float spinnerAngle;
+    float spinnerAngle;         // busy spinner, turned by the overlay
     std::string levelTitle;     // title card texts
     std::string levelAuthor;
 

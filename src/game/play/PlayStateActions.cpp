@@ -1,5 +1,5 @@
-// The play state's reactions to its overlay, keys, pointer and joystick
-// buttons, and the level-complete flow.
+// The play state's reactions to its overlay widgets, keys, pointer and
+// joystick buttons, and the level-complete flow.
 #include <cmath>
 
 #include "gui/GButton.h"
@@ -266,6 +266,8 @@ void PlayState::onKeyDown(int key)
 
 void PlayState::onKeyUp(int key) { (void)key; }   // held keys are read each frame
 
+// Joystick 0's buttons press the overlay buttons: a new press activates, a
+// held rewind button keeps its rewind going like a held key.
 void PlayState::pressJoystickButtons()
 {
     if (deviceCount() < 1) return;
@@ -275,8 +277,6 @@ void PlayState::pressJoystickButtons()
     auto pressed = [&](int index) { return index >= 0 && index < 16 && now[index] && !joystickButtonsDown[index]; };
     auto held = [&](int index) { return index >= 0 && index < 16 && now[index]; };
     if (pressed(controls.joy.btnRevBack)) startRewind();
-    // A held button keeps its rewind going like a held key (the release
-    // check at the start of the frame only knows keys and widgets).
     if (held(controls.joy.btnRevBack) && rewindMode == -2) rewindMode = -1;
     if (pressed(controls.joy.btnRevFwd)) startForward();
     if (held(controls.joy.btnRevFwd) && rewindMode == -2) rewindMode = 1;

@@ -1,6 +1,11 @@
-// Drawing of the play screen: background, leaves, the map through the play
-// camera with its animated special tiles, the ball, the flick arrows and the
-// HUD. Recording only (the renderer executes later), so it runs headless.
+// The play screen's drawing: one frame of a level in play on the logical
+// 800 x 480 screen. Parallax background, back leaves, the tile map through
+// the play camera with its animated special tiles (boosters, stars, portals),
+// the ball, front leaves, then in screen coordinates the flick arrows, the
+// jump gauge, the clock and star icons, the HUD texts, the completion lines,
+// the level's title card and the tilt gauge. Recording only (the renderer
+// executes later), so it runs headless. The overlay widgets are drawn by
+// the GUI afterwards.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +13,19 @@
 class PlayState;
 class RTile;
 
-// One frame of the play screen (the overlay widgets are drawn by the GUI).
+// Elapsed time from which the clock is drawn red (14 minutes).
+enum { kClockWarningMs = 840000 };
+
+// One frame of the play screen (called from the play state's draw()).
 void drawPlayScreen(PlayState &state);
-// The map's special-tile callback; `context` is the PlayState.
+
+// The map's special-tile callback; `context` is the PlayState. Draws
+// boosters (ids 11-14), stars (19), entry portals (20-22) and exit portals
+// (23-25); other ids draw nothing.
 void drawPlaySpecialTile(const RTile *tile, int column, int row, float x, float y, float w, float h,
                          uint8_t userFlag, void *context);
+
+// Horizontal scale of the screen shape: (width / height) / 1.6666666 clamped
+// into [0.8, 1.06667]; the map's aspect is its inverse (1 on 800 x 480,
+// 1.25 on a 4:3 screen).
+float playScreenShape(float screenWidth, float screenHeight);

@@ -1,0 +1,86 @@
+// SlotBrowserState ("slot-browse-state"): shows the current slot list as a
+// scrolling list and lets the player pick a slot, optionally typing a title
+// for it. The caller passes its wishes and receives the result through the
+// parameter store, section "slot-browser":
+//
+//   in:  prefix, title (openSlotList), allowEmpty, direction, cancelDir,
+//        current (-1 all selectable; n: slots after n locked, n pre-selected),
+//        cancelState, okState (registered state names), allowCustomize
+//   out: id, path ("Levels/<prefix><id>.qlv"), empty, hasNext
+//
+// Event 4 (posted by the play screen) advances id and path to the next
+// filled slot.
+#pragma once
+
+#include "gui/GList.h"
+#include "hl/GameState.h"
+
+class GButton;
+class GInputBox;
+class GLabel;
+class GPanel;
+
+const int kEventNextLevel = 4;   // posted by the play screen's next button
+
+// How a row of the list looks.
+enum SlotRowLook
+{
+    kRowEmpty = 0,    // an empty slot (all selectable)
+    kRowFilled = 1,   // a filled slot (all selectable)
+    kRowDone = 2,     // before the current campaign level
+    kRowNext = 3,     // the current campaign level
+    kRowLocked = 4,   // after it
+};
+
+// A list whose rows carry a small icon at their right end.
+class GSlotList : public GList
+{
+public:
+    explicit GSlotList(GameState *owner);
+    void drawIcon(float ox, float oy, float alpha) override;  // row icons
+    SlotRowLook looks[50];  // one per row
+};
+
+class SlotBrowserState : public GameState
+{
+public:
+    SlotBrowserState();
+
+    const char *name() const override { return "slot-browse-state"; }   // 0
+    void enter() override;                                              // 2
+    void create() override;                                             // 6
+    void draw() override;                                               // 7
+    void onGuiEvent(const GuiEvent &event) override;                    // 9
+    void onEvent(const GSEvent &event, bool isCurrent, int flag) override; // 12
+
+    // Choosing a row (OK or a double tap): false when the choice is ignored
+    // (no row, a locked row, an empty slot that may not be chosen).
+    bool choose(int row);
+    // A single tap on a row.
+    void selectRow(int row);
+    // Back: clears the result and returns to the caller.
+    void goBack();
+    // Moves the result to the next filled slot (event 4).
+    void advanceToNext();
+
+    SlotRowLook rowLook(int row) const;
+    GSlotList *list() const { return list_; }
+    GInputBox *titleBox() const { return titleBox_; }
+    bool titleRowShown() const;
+    GButton *okButton() const { return ok_; }
+    GButton *backButton() const { return back_; }
+    GLabel *heading() const { return heading_; }
+
+private:
+    GLabel *heading_ = nullptr;     // the list's title
+    GSlotList *list_ = nullptr;     // one row per slot
+    GButton *ok_ = nullptr;         // _G_OK
+    GButton *back_ = nullptr;       // _G_BACK
+    GPanel *titleRow_ = nullptr;    // TITLE: label and the title box
+    GLabel *titleLabel_ = nullptr;
+    GInputBox *titleBox_ = nullptr; // empty text NO_TITLE
+    std::string headingText_;       // "title" parameter
+    int current_ = -1;              // "current" parameter
+    int allowEmpty_ = 0;            // "allowEmpty" parameter
+    int allowCustomize_ = 0;        // "allowCustomize" parameter
+};

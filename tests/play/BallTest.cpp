@@ -1,0 +1,316 @@
+// The ball's step, its collisions, the controls and the tile effects.
+#include <cmath>
+
+#include "PlayFixture.h"
+#include "play/BallControl.h"
+#include "play/Feats.h"
+#include "play/GBall.h"
+
+namespace {
+
+// A 50 x 50 map with a ball on it; gravity and damping switched off so a
+// step does exactly what the velocity says.
+struct BallRig {
+    BallRig() : map(50, 50, playTileSet())
+    {
+        ball.map = &map;
+        ball.setSize(64, 64);
+        ball.gravity[0] = ball.gravity[1] = 0;
+        ball.damping[0] = ball.damping[1] = 1;
+        initControls(controls);
+        initScoring(scoring);
+    }
+    void place(float x, float y, float vx, float vy)
+    {
+        ball.setPosition(x, y);
+        ball.velocity[0] = vx;
+        ball.velocity[1] = vy;
+        ball.refreshCell();
+    }
+    TileMap map;
+    GBall ball;
+    PlayControls controls;
+    Scoring scoring;
+};
+
+}  // namespace
+
+TEST(BallFlick, ImpulseGrowsWithLengthUpToTenAndNeedsFullCharge)
+{
+    struct Case {
+        float length;
+        float charge;
+        bool jumps;
+        float impulse;
+    } cases[] = {
+        {50, 1, false, 0},      // exactly 50 is not enough
+        {51, 1, true, 2.55f},   // 51 x 0.05
+        {200, 1, true, 10},
+        {201, 1, true, 10},     // longer flicks are capped
+        {600, 1, true, 10},
+        {150, 0.99f, false, 0}, // the charge must be exactly full
+    };
+    for (const Case &c : cases) {
+        BallRig rig;
+        rig.controls.jumpCharge = c.charge;
+        rig.scoring.jumpFrames = 33;
+        // A flick up and to the right at 3:4.
+        bool jumped = flickImpulse(rig.controls, rig.ball, rig.scoring, 0.6f * c.length, -0.8f * c.length);
+        EXPECT_EQ(c.jumps, jumped) << c.length;
+        float impulse = std::hypot(rig.ball.velocity[0], rig.ball.velocity[1]);
+        EXPECT_NEAR(c.impulse, impulse, 1e-4) << c.length;
+        if (c.jumps) {
+            EXPECT_NEAR(0.6f, rig.ball.velocity[0] / impulse, 1e-5);
+            EXPECT_FLOAT_EQ(0, rig.controls.jumpCharge);
+            EXPECT_EQ(0, rig.scoring.jumpFrames);
+        } else {
+            EXPECT_FLOAT_EQ(c.charge, rig.controls.jumpCharge);
+            EXPECT_EQ(33, rig.scoring.jumpFrames);
+        }
+    }
+}
+
+TEST(BallFlick, TouchGestureUsesDragOriginAndLastPoint)
+{
+    BallRig rig;
+    rig.controls.dragOrigin[0] = 100;
+    rig.controls.dragOrigin[1] = 300;
+    rig.controls.dragPoint[0] = 100;
+    rig.controls.dragPoint[1] = 200;   // 100 pixels straight up
+    EXPECT_TRUE(touchFlick(rig.controls, rig.ball, rig.scoring, nullptr));
+    EXPECT_FLOAT_EQ(0, rig.ball.velocity[0]);
+    EXPECT_FLOAT_EQ(-5, rig.ball.velocity[1]);
+    // The charge is spent: a second flick at once does nothing.
+    EXPECT_FALSE(touchFlick(rig.controls, rig.ball, rig.scoring, nullptr));
+}
+
+TEST(BallFlick, JoystickJumpsOnceForEachPressOfTheButton)
+{
+    BallRig rig;
+    InputDevice joy = {};
+    joy.axisCount = 4;
+    joy.buttonCount = 8;
+    joy.axes[2] = 1.0f;   // jump stick fully right: 200 pixels
+    joy.buttonsDown[5] = true;
+    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
+    EXPECT_FLOAT_EQ(10, rig.ball.velocity[0]);
+    EXPECT_TRUE(rig.controls.dragActive);
+    rig.controls.jumpCharge = 1;   // charged again, button still held
+    EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
+    joy.buttonsDown[5] = false;
+    EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
+    joy.buttonsDown[5] = true;
+    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
+}
+
+TEST(BallCharge, RefillTimeDependsOnGroundAndCheat)
+{
+    struct Case {
+        bool onGround;
+        bool pogostep;
+        int frames;
+    } cases[] = {{false, false, 100}, {true, false, 50}, {false, true, 20}};
+    for (const Case &c : cases) {
+        BallRig rig;
+        rig.ball.onGround = c.onGround;
+        rig.controls.pogostep = c.pogostep;
+        rig.controls.jumpCharge = 0;
+        int frames = 0;
+        while (rig.controls.jumpCharge < 1 && frames < 1000) {
+            updateJumpCharge(rig.controls, rig.ball);
+            ++frames;
+        }
+        EXPECT_NEAR(c.frames, frames, 1) << c.onGround << c.pogostep;
+        EXPECT_FLOAT_EQ(1, rig.controls.jumpCharge);   // clamped, so a jump is possible
+    }
+}
+
+TEST(BallStep, SpeedIsLimitedToTenPixelsBeforeMoving)
+{
+    BallRig rig;
+    rig.place(centreOf(10), centreOf(10), 12, 0);
+    rig.ball.step();
+    EXPECT_FLOAT_EQ(centreOf(10) + 10, rig.ball.x);
+    EXPECT_FLOAT_EQ(10, rig.ball.velocity[0]);
+    EXPECT_FLOAT_EQ(10, rig.ball.speed);
+    // Diagonal: the direction is kept.
+    rig.place(centreOf(10), centreOf(10), 9, -12);
+    rig.ball.step();
+    EXPECT_FLOAT_EQ(6, rig.ball.velocity[0]);
+    EXPECT_FLOAT_EQ(-8, rig.ball.velocity[1]);
+}
+
+TEST(BallStep, GravityAndDampingApplyAfterTheMove)
+{
+    BallRig rig;
+    rig.ball.gravity[1] = 0.15f;
+    rig.ball.damping[0] = rig.ball.damping[1] = 0.995f;
+    rig.place(centreOf(10), centreOf(10), 2, 0);
+    rig.ball.step();
+    EXPECT_FLOAT_EQ(centreOf(10) + 2, rig.ball.x);
+    EXPECT_FLOAT_EQ(centreOf(10), rig.ball.y);
+    EXPECT_FLOAT_EQ(2 * 0.995f, rig.ball.velocity[0]);
+    EXPECT_FLOAT_EQ(0.15f * 0.995f, rig.ball.velocity[1]);
+}
+
+TEST(BallCollision, FloorRestsBelowThresholdAndBouncesAbove)
+{
+    const int wall = indexOfRepr(playTileSet(), '#');
+    const int rubber = indexOfRepr(playTileSet(), '%');
+    struct Case {
+        int floor;
+        float elasticity;
+        float friction;
+        float vy;
+        bool rests;
+    } cases[] = {
+        {wall, 0.1f, 0.6f, 0.69f, true},
+        {wall, 0.1f, 0.6f, 0.71f, false},
+        {rubber, 0.8f, 0.9f, 0.69f, true},
+        {rubber, 0.8f, 0.9f, 0.71f, false},
+        {rubber, 0.8f, 0.9f, 6.0f, false},
+    };
+    for (const Case &c : cases) {
+        BallRig rig;
+        rig.map.setCell(10, 11, c.floor);
+        const float contactLine = 10 * 64 + 32;
+        // Half of this step's move lies past the contact line.
+        rig.place(centreOf(10), contactLine - 0.5f * c.vy, 1, c.vy);
+        rig.ball.step();
+        EXPECT_TRUE(rig.ball.contact) << c.vy;
+        if (c.rests) {
+            EXPECT_TRUE(rig.ball.onGround);
+            EXPECT_FLOAT_EQ(0, rig.ball.velocity[1]);
+            EXPECT_FLOAT_EQ(contactLine, rig.ball.y);
+            EXPECT_FLOAT_EQ(1, rig.ball.velocity[0]);
+        } else {
+            EXPECT_FALSE(rig.ball.onGround);
+            EXPECT_FLOAT_EQ(-c.elasticity * c.vy, rig.ball.velocity[1]) << c.vy;
+            // Half the bounced move below the line; it rises on the next step.
+            EXPECT_NEAR(contactLine + 0.5f * c.elasticity * c.vy, rig.ball.y, 1e-3);
+            EXPECT_FLOAT_EQ(c.friction, rig.ball.velocity[0]);
+        }
+    }
+}
+
+TEST(BallCollision, WallsAndCeilingTurnTheBallBack)
+{
+    const int rubber = indexOfRepr(playTileSet(), '%');
+    BallRig rig;
+    rig.map.setCell(9, 10, rubber);    // left wall
+    rig.map.setCell(11, 12, rubber);   // right wall
+    rig.map.setCell(10, 13, rubber);   // ceiling of (10, 14)
+
+    rig.place(10 * 64 + 34, centreOf(10), -4, 1);
+    rig.ball.step();
+    EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[0]);
+    EXPECT_FLOAT_EQ(0.9f, rig.ball.velocity[1]);
+    EXPECT_GT(rig.ball.x, 10 * 64 + 32);
+
+    rig.place(10 * 64 + 30, centreOf(12), 4, 0);
+    rig.ball.step();
+    EXPECT_FLOAT_EQ(-3.2f, rig.ball.velocity[0]);
+    EXPECT_LT(rig.ball.x, 10 * 64 + 32);
+
+    rig.place(centreOf(10), 14 * 64 + 34, 0, -4);
+    rig.ball.step();
+    EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[1]);
+    EXPECT_GT(rig.ball.y, 14 * 64 + 32);
+    EXPECT_TRUE(rig.ball.contact);
+}
+
+TEST(BallCollision, StillBallPressedIntoAWallIsPutBackWithoutNaN)
+{
+    // No velocity along the wall's axis: nothing to divide by.
+    BallRig rig;
+    rig.map.setCell(9, 10, indexOfRepr(playTileSet(), '#'));
+    rig.place(10 * 64 + 20, centreOf(10), 0, 0);
+    rig.ball.step();
+    EXPECT_FLOAT_EQ(10 * 64 + 32, rig.ball.x);
+    EXPECT_FALSE(std::isnan(rig.ball.velocity[0]));
+}
+
+TEST(BallCollision, CornerSlidesTheBallAlongInsteadOfReflecting)
+{
+    BallRig rig;
+    rig.map.setCell(11, 11, indexOfRepr(playTileSet(), '#'));   // diagonal below right
+    // Moving down-right into the corner point (704, 704).
+    rig.place(11 * 64 - 14, 11 * 64 - 14, 3, 3);
+    rig.ball.step();
+    EXPECT_TRUE(rig.ball.contact);
+    float before = std::sqrt(18.0f);
+    float after = std::hypot(rig.ball.velocity[0], rig.ball.velocity[1]);
+    // Sliding keeps only the tangential part (scaled by friction x 1.02).
+    EXPECT_LT(after, before);
+    float towardCorner = rig.ball.velocity[0] + rig.ball.velocity[1];
+    EXPECT_LT(towardCorner, 6.0f);
+    // The ball is pushed out of the corner tile's reach.
+    EXPECT_GT(std::hypot(704 - rig.ball.x, 704 - rig.ball.y), 11 * std::sqrt(2.0f) - 0.01f);
+}
+
+TEST(BallTiles, OneWayAndBoosterTilesChangeTheVelocity)
+{
+    struct Case {
+        char tile;
+        float vx, vy;
+        bool fires;
+        float ex, ey;
+    } cases[] = {
+        {'l', -2, 0, true, 1.8f, 0},    // id 8: reverses a ball moving left
+        {'l', 2, 0, false, 2, 0},       // ... and lets it pass moving right
+        {'r', 2, 0, true, -1.8f, 0},    // id 10
+        {'d', 0, 3, true, 0, -2.7f},    // id 7
+        {'u', 0, 3, false, 0, 3},       // id 9 stops only upward motion
+        {'U', 1, 1, true, 1, 0.78f},    // id 11 pushes up
+        {'R', 1, 1, true, 1.22f, 1},    // id 12
+        {'D', 1, 1, true, 1, 1.22f},    // id 13
+        {'L', 1, 1, true, 0.78f, 1},    // id 14
+        {'F', 1, 1, false, 1, 1},       // the finish does nothing here
+    };
+    for (const Case &c : cases) {
+        BallRig rig;
+        rig.map.setCell(5, 5, indexOfRepr(playTileSet(), c.tile));
+        rig.place(centreOf(5), centreOf(5), c.vx, c.vy);
+        rig.scoring.airFrames = rig.scoring.jumpFrames = 40;
+        bool fired = applyTileEffect(rig.controls, rig.ball, rig.map, rig.scoring, nullptr);
+        EXPECT_EQ(c.fires, fired) << c.tile;
+        EXPECT_FLOAT_EQ(c.ex, rig.ball.velocity[0]) << c.tile;
+        EXPECT_FLOAT_EQ(c.ey, rig.ball.velocity[1]) << c.tile;
+        EXPECT_EQ(c.fires ? 0 : 40, rig.scoring.airFrames) << c.tile;
+        EXPECT_EQ(c.fires ? 0 : 40, rig.scoring.jumpFrames) << c.tile;
+    }
+}
+
+TEST(BallTiles, EntryPortalWithoutAnExitStartsNoTransit)
+{
+    BallRig rig;
+    rig.map.setCell(5, 5, indexOfRepr(playTileSet(), '['));
+    rig.place(centreOf(5), centreOf(5), 1, 0);
+    EXPECT_FALSE(applyTileEffect(rig.controls, rig.ball, rig.map, rig.scoring, nullptr));
+    EXPECT_FLOAT_EQ(0, rig.controls.transit.t);
+}
+
+TEST(BallSteering, KeysAccelerateAndDecayAndTiltNeedsTwoAxisMode)
+{
+    BallRig rig;
+    rig.place(centreOf(5), centreOf(5), 0, 0);
+    for (int i = 0; i < 20; ++i) steerBall(rig.controls, rig.ball, false, true, nullptr);
+    EXPECT_FLOAT_EQ(0.2f, rig.controls.keySteer);   // clamped
+    steerBall(rig.controls, rig.ball, false, false, nullptr);
+    EXPECT_FLOAT_EQ(0.2f * 0.85f, rig.controls.keySteer);
+
+    InputDevice tilt = {};
+    tilt.axisCount = 3;
+    tilt.axes[0] = 0.5f;
+    tilt.axes[1] = 0.5f;
+    BallRig flat;
+    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    EXPECT_FLOAT_EQ(0.1f, flat.ball.velocity[0]);
+    EXPECT_FLOAT_EQ(0, flat.ball.velocity[1]);
+    flat.controls.twoAxisControl = true;   // gravity switched off
+    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    EXPECT_FLOAT_EQ(0.1f, flat.ball.velocity[1]);
+    flat.controls.onscreenControls = true;  // arrows replace the tilt
+    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    EXPECT_FLOAT_EQ(0.2f, flat.ball.velocity[0]);
+}
