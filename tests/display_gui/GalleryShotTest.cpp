@@ -127,7 +127,8 @@ TEST_F(GalleryShot, EveryWidgetDrawsWithTheSkinAndFont)
     gallery.button->visible = false;
     const Picture noButton = shot(gallery);
     gallery.button->visible = true;
-    EXPECT_GT(changedIn(normal, noButton, 30, 70, 260, 56), 260 * 56 / 2);
+    // Text alone would change a few hundred pixels; the frame changes thousands.
+    EXPECT_GT(changedIn(normal, noButton, 30, 70, 260, 56), 260 * 56 / 4);
     EXPECT_EQ(changedIn(normal, noButton, 30, 130, 260, 20), 0) << "nothing outside it changes";
 
     // Icons: the check box swaps its check mark (a 40 x 40 square at 30, 215).

@@ -121,6 +121,18 @@ TEST_F(PvrUpload, EachPixelTypeUploadsAndDraws)
     }
 }
 
+TEST_F(PvrUpload, AnEarlierGlErrorDoesNotFailTheLoad)
+{
+    std::vector<uint8_t> img = solid(8, 9, 9, 9), file;
+    ASSERT_TRUE(encodePvr(img.data(), 8, 8, PVR_RGBA8888, false, false, &file));
+    glEnable(0x7FFF);  // leaves GL_INVALID_ENUM pending
+    GLuint name;
+    PvrHeader h;
+    std::string printed;
+    EXPECT_TRUE(load(file, &name, &h, true, &printed)) << printed;
+    glDeleteTextures(1, &name);
+}
+
 TEST_F(PvrUpload, MipmappedPvrtcUploadsEveryLevel)
 {
     std::vector<uint8_t> img = solid(256, 40, 180, 220), file;

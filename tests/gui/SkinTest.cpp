@@ -71,6 +71,7 @@ TEST(SkinSheet, FallsBackToThePngAndFailsSoftlyWithoutEither)
     makeDirectory("media");
     std::vector<uint8_t> rgba(256 * 256 * 4, 200);
     ASSERT_TRUE(writePng("media/gui-skin-256.png", rgba.data(), 256, 256));
+    readSkinColours();   // colours read first must not stop the sheet from loading
     loadGuiSkin();
     EXPECT_EQ(log.count("Failed to load first GUI skin! Oh noes!"), 2);
     EXPECT_EQ(log.count("Major fail!"), 1);

@@ -9,6 +9,8 @@
 #include "gui/GuiSkin.h"
 #include "hl/Settings.h"
 #include "menus/VKeybState.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
 
 namespace
 {
@@ -172,6 +174,29 @@ TEST_F(Keyboard, TheLengthLimitHoldsOnTheKeyboardToo)
     for (int i = 0; i < 5; i++)
         keyboard.pressAt(62.5f, 120);
     EXPECT_EQ(caller.box->text, "ab1");
+}
+
+TEST_F(Keyboard, TheWholeScreenFitsTheFramesBatchPool)
+{
+    // Frames with real pieces: 40 keys drawn one filled frame at a time would
+    // switch the blend mode twice per key and run the batch pool dry, and
+    // everything drawn after (the buttons, the box) would be lost.
+    Texture sheet = {};
+    sheet.width = sheet.height = 32;
+    SkinFrame *frame = skinButtonFrame();
+    const SkinFrame saved = *frame;
+    for (Texture *&piece : frame->pieces)
+        piece = &sheet;
+    frame->cornerSize = 24;
+    openKeyboard();
+    setRendererHeadless(true);
+    beginFrame();
+    keyboard.drawState();
+    const FrameStats stats = frameStats();
+    endFrame();
+    *frame = saved;
+    EXPECT_LT(stats.batches, 32);
+    EXPECT_GT(stats.vertices, 40 * 9 * 6) << "every key's nine pieces";
 }
 
 } // namespace

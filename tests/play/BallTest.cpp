@@ -232,20 +232,26 @@ TEST(BallCollision, StillBallPressedIntoAWallIsPutBackWithoutNaN)
 
 TEST(BallCollision, CornerSlidesTheBallAlongInsteadOfReflecting)
 {
-    BallRig rig;
-    rig.map.setCell(11, 11, indexOfRepr(playTileSet(), '#'));   // diagonal below right
-    // Moving down-right into the corner point (704, 704).
-    rig.place(11 * 64 - 14, 11 * 64 - 14, 3, 3);
-    rig.ball.step();
-    EXPECT_TRUE(rig.ball.contact);
-    float before = std::sqrt(18.0f);
-    float after = std::hypot(rig.ball.velocity[0], rig.ball.velocity[1]);
-    // Sliding keeps only the tangential part (scaled by friction x 1.02).
-    EXPECT_LT(after, before);
-    float towardCorner = rig.ball.velocity[0] + rig.ball.velocity[1];
-    EXPECT_LT(towardCorner, 6.0f);
-    // The ball is pushed out of the corner tile's reach.
-    EXPECT_GT(std::hypot(704 - rig.ball.x, 704 - rig.ball.y), 11 * std::sqrt(2.0f) - 0.01f);
+    struct Case {
+        float vx, vy;
+    } cases[] = {{3, 3}, {4, 1}, {1, 4}};
+    for (const Case &c : cases) {
+        BallRig rig;
+        rig.map.setCell(11, 11, indexOfRepr(playTileSet(), '#'));   // diagonal below right
+        // Moving down and right into the corner point (704, 704).
+        rig.place(11 * 64 - 12 - c.vx, 11 * 64 - 12 - c.vy, c.vx, c.vy);
+        rig.ball.step();
+        EXPECT_TRUE(rig.ball.contact);
+        // Only the part along the corner is kept (times friction 0.6 x 1.02):
+        // nothing heads into the corner any more and the ball is not thrown back.
+        float nx = 704 - rig.ball.x, ny = 704 - rig.ball.y;
+        float n = std::hypot(nx, ny);
+        float into = (rig.ball.velocity[0] * nx + rig.ball.velocity[1] * ny) / n;
+        EXPECT_NEAR(0, into, 0.2f) << c.vx << "," << c.vy;
+        EXPECT_LE(std::hypot(rig.ball.velocity[0], rig.ball.velocity[1]), 0.62f * std::hypot(c.vx, c.vy));
+        // Pushed out of the corner tile's reach.
+        EXPECT_GT(n, 32);
+    }
 }
 
 TEST(BallTiles, OneWayAndBoosterTilesChangeTheVelocity)

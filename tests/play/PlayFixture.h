@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
+#include "hl/Input.h"
+#include "hl/Settings.h"
+#include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
@@ -69,6 +73,15 @@ inline void paintRows(TileMap *map, int column, int row, const std::vector<std::
             map->setCell(column + (int)c, row + (int)r, indexOfRepr(map->getTileSet(), rows[r][c]));
 }
 
+// Presses or releases a key through the input layer, as a polled SDL event would.
+inline void setKey(int key, bool down)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.sym = (SDLKey)key;
+    injectEvent(event);
+}
+
 // Centre of a cell in world pixels (64-pixel tiles).
 inline float centreOf(int cell) { return (cell + 0.5f) * 64.0f; }
 
@@ -87,6 +100,7 @@ protected:
 
     void TearDown() override
     {
+        for (int key : {'q', 'e', 'a', 'd'}) setKey(key, false);
         delete state;
         setCurrentLevel(nullptr);
         delete level;

@@ -94,6 +94,13 @@ TEST(ShippedTextures, TileAtlasHoldsOpaqueFloorTilesAndTransparentSprites)
         EXPECT_EQ(lo, 0) << "tile " << tile;
         EXPECT_GT(hi, 200) << "tile " << tile;
     }
+    // Mipmapped down to 1 x 1 for the zoomed-out editor view.
+    std::string bytes = readFile(stagedMedia("pvr/tiletest1.pvr"));
+    PvrPixels smallest;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(decodePvrLevel(bytes.data(), bytes.size(), 8, &smallest));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(smallest.width, 1u);
 }
 
 TEST(ShippedTextures, SkinSheetCellsMatchTheSkinLayoutAndThePngFallback)

@@ -22,13 +22,14 @@ namespace
 
 std::string g_out;
 
-bool writeTexture(const char *name, const Canvas &image, uint32_t pixelType, bool flip, bool alpha)
+bool writeTexture(const char *name, const Canvas &image, uint32_t pixelType, bool flip, bool alpha,
+                  bool mipmaps = false)
 {
     std::vector<uint8_t> bytes = image.bytes();
     if (flip)
         pvrFlipRows(bytes.data(), image.w, image.h);
     std::string path = g_out + "/media/pvr/" + name + ".pvr";
-    if (!writePvrFile(path.c_str(), bytes.data(), image.w, image.h, pixelType, false, alpha)) {
+    if (!writePvrFile(path.c_str(), bytes.data(), image.w, image.h, pixelType, mipmaps, alpha)) {
         std::fprintf(stderr, "artgen: writing %s failed\n", path.c_str());
         return false;
     }
@@ -61,7 +62,9 @@ int main(int argc, char **argv)
 
     const Canvas skin = paintGuiSkin();
     bool ok = true;
-    ok &= writeTexture("tiletest1", paintTileAtlas(), PVR_RGBA8888, true, true);
+    // The map zooms out to a quarter in the editor: the atlas carries mipmaps.
+    // 64-pixel tiles on a power-of-two grid keep each 2 x 2 box inside one tile.
+    ok &= writeTexture("tiletest1", paintTileAtlas(), PVR_RGBA8888, true, true, true);
     ok &= writeTexture("ball-64-all", paintBall(), PVR_RGBA8888, false, true);
     ok &= writeTexture("gui-skin-256", skin, PVR_RGBA8888, false, true);
     ok &= writeTexture("back32-512", paintMenuBackground(), PVR_PVRTC4, true, false);

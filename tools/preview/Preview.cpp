@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     const int width = 1180, pad = 12, label = 22;
     Sheet sheet;
     sheet.img.w = width;
-    sheet.img.h = 1500;
+    sheet.img.h = 2600;
     sheet.img.px.assign(static_cast<size_t>(width) * sheet.img.h * 4, 0);
     for (size_t i = 0; i < sheet.img.px.size(); i += 4) {
         sheet.img.px[i] = 30; sheet.img.px[i + 1] = 34; sheet.img.px[i + 2] = 40; sheet.img.px[i + 3] = 255;

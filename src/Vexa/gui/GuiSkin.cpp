@@ -116,10 +116,15 @@ void readSkinColours()
 
 void loadGuiSkin()
 {
-    if (gSkin.loaded || gSkin.coloursLoaded)
+    // Colours read earlier are kept, but the sheet is still loaded: reading
+    // the colours first must not leave the GUI without frames.
+    if (gSkin.loaded)
         return;
-    setDefaultColours();
-    readSkinColours();
+    if (!gSkin.coloursLoaded)
+    {
+        setDefaultColours();
+        readSkinColours();
+    }
     Texture *sheet = getTexture("media/pvr/gui-skin-256.pvr");
     if (!sheet)
     {

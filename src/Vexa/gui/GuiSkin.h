@@ -37,7 +37,7 @@ enum
 
 // Loads the skin: default colours, the `colors` settings, then the sheet
 // "media/pvr/gui-skin-256.pvr" or, failing that, "media/gui-skin-256.png".
-// Does nothing once loaded (or once its colours were read).
+// Does nothing once loaded; colours already read are kept.
 void loadGuiSkin();
 bool guiSkinLoaded();
 // Forgets everything (colours back to defaults, nothing loaded). For tests

@@ -58,7 +58,7 @@ bool isTwoBpp(uint32_t type) { return type == PVR_PVRTC2 || type == PVR_PVRTC2_L
 
 uint32_t levelDim(uint32_t size, uint32_t level)
 {
-    uint32_t v = size >> level;
+    uint32_t v = level < 32 ? size >> level : 0;
     return v ? v : 1;
 }
 
@@ -339,6 +339,9 @@ bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *out
         }
     }
 
+    // Errors left by earlier, unrelated GL calls must not fail this load.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = 0;
     glGenTextures(1, &name);

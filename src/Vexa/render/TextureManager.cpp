@@ -35,11 +35,13 @@ int gRenderTextureCount = 0;
 bool glAvailable() { return !rendererHeadless() && SDL_GLES_IsCurrent(); }
 
 // Whole-image sprites must not pick up the opposite edge when filtered.
-void setClampToEdge(GLuint name)
+// PVR images are stored bottom row first and their regions are addressed
+// with v running from -1 to 0, so their T axis has to keep wrapping.
+void setClampToEdge(GLuint name, bool wrapT = false)
 {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 }
 
 bool isRenderTexture(const Texture *texture)
@@ -152,7 +154,7 @@ bool loadPvr(Texture *texture)
     unsigned int name = 0;
     if (glAvailable()) {
         ok = PVRTTextureLoadFromPointer(file->data, file->size, &name, &header, true, 0);
-        if (ok) setClampToEdge(name);
+        if (ok) setClampToEdge(name, true);
         forgetGLState();
     } else {
         ok = parsePvrHeader(file->data, file->size, &header);  // size only, no GL texture

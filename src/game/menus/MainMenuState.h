@@ -22,10 +22,15 @@ struct Texture;
 // the ok and cancel screens, and 1 for a skip button or 0 for cancel).
 void sendLoginTargets(const char *okState, const char *cancelState, const char *cancelTag);
 
+// Installs what "reset the editor" means before the own-levels list opens
+// (the editor screen provides it; null: nothing is reset).
+void setEditorReset(void (*reset)());
+
 class MainMenuState : public GameState
 {
 public:
     MainMenuState();
+    ~MainMenuState() override;
 
     const char *name() const override { return "main-menu"; }  // 0
     void requestResources() override;                          // 1
@@ -68,6 +73,7 @@ private:
     // The slot browser's parameters shared by every way of choosing a level.
     void prepareBrowser(int allowEmpty, int current, const char *okState);
     void openDialog(const DialogParts &dialog);
+    GButton *makeButton(const char *caption, const char *tag, int row);
 
     Texture *back_ = nullptr;       // "media/pvr/back32-512.pvr"
     Texture *flare_ = nullptr;      // "media/pvr/sun-flare.pvr"

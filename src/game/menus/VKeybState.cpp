@@ -216,22 +216,36 @@ void VKeybState::draw()
     setBlendMode(Opaque);
     drawQuad(nullptr, 0, 0, 800, 480, &background, 1);
     setBlendMode(Alpha);
-    const Colour keyColour = skinControlColour();
     const Font *font = defaultFont();
     drawTextCentred(font, "Enter text :", 75, 42, 26, 1, 1, 1, 1);
-    for (int r = 0; r < kKeyRows; r++)
-    {
-        const char *keys = keyboardLayout(layout_)[r];
-        const int n = (int)std::strlen(keys);
-        const float cy = kKeyFirstRowY + r * kKeyHeight;
-        const float a = numeric_ && r != 0 ? 0.3f : 1;
-        for (int i = 0; i < n; i++)
+    // Frames first, then all captions: two batches for the whole keyboard
+    // (a filled frame per key would switch the blend mode 80 times).
+    const Colour keyColour = skinControlColour();
+    const SkinFrame *frame = skinButtonFrame();
+    const float kw = 70, kh = 62;
+    const float c = std::min(frame->cornerSize, kh / 2);
+    for (int pass = 0; pass < 2; pass++)
+        for (int r = 0; r < kKeyRows; r++)
         {
-            const float cx = firstKeyCentre(n) + i * kKeyWidth;
-            drawFrame(skinButtonFrame(), cx - 35, cy - 31, 70, 62, true, keyColour, a);
-            setBlendMode(Alpha);
-            const char caption[2] = {keys[i], 0};
-            drawTextCentred(font, caption, cx, cy - 0.35f * 40, 40, 1, 1, 1, a);
+            const char *keys = keyboardLayout(layout_)[r];
+            const int n = (int)std::strlen(keys);
+            const float cy = kKeyFirstRowY + r * kKeyHeight;
+            const float a = numeric_ && r != 0 ? 0.3f : 1;
+            for (int i = 0; i < n; i++)
+            {
+                const float cx = firstKeyCentre(n) + i * kKeyWidth;
+                if (pass == 0)
+                {
+                    drawFrame(frame, cx - kw / 2, cy - kh / 2, kw, kh, false, keyColour, a);
+                    if (frame->pieces[4] && 2 * c < kw && 2 * c < kh)
+                        drawQuad(frame->pieces[4], cx - kw / 2 + c, cy - kh / 2 + c, kw - 2 * c, kh - 2 * c,
+                                 &keyColour, a);
+                }
+                else
+                {
+                    const char caption[2] = {keys[i], 0};
+                    drawTextCentred(font, caption, cx, cy - 0.35f * 40, 40, 1, 1, 1, a);
+                }
+            }
         }
-    }
 }

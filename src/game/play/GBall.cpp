@@ -113,8 +113,14 @@ bool GBall::collideCorner(int cornerColumn, int cornerRow, float px, float py, b
         float back = (width / 2 - D) * 1.2f;
         x -= ux * back;
         y -= uy * back;
-        float ny = ((upper ? py + 3 : py) - y) / D;
-        float nx = (px - x) / D;
+        // The normal is the unit vector from the moved-back centre to the
+        // corner point; dividing by the distance before the move-back would
+        // make it longer than 1 and throw the ball back instead of letting it
+        // slide along the corner.
+        float nx = px - x, ny = (upper ? py + 3 : py) - y;
+        float n = std::sqrt(nx * nx + ny * ny);
+        nx = n > 0 ? nx / n : 0;
+        ny = n > 0 ? ny / n : 0;
         float dot = ux * nx + uy * ny;
         float f = map->tileAt(cornerColumn, cornerRow)->friction * v * 1.02f;
         velocity[0] = (ux - nx * dot) * f;

@@ -20,6 +20,7 @@
 #include "play/PlayView.h"
 #include "render/ResourceQueue.h"
 #include "util/Log.h"
+#include "util/NamedTable.h"
 
 namespace {
 
@@ -63,7 +64,16 @@ PlayState::PlayState()
     clearStars(stars);
 }
 
-PlayState::~PlayState() { delete map; }
+// Widgets inside the GUI tree go with it (GameState); the spinner and the
+// dialogs live outside it while not shown as the overlay.
+PlayState::~PlayState()
+{
+    setOverlay(nullptr);
+    for (GenericElement *loose : {widgets.spinner, widgets.restartDialog, widgets.exitDialog})
+        if (loose && !loose->parent) delete loose;
+    delete widgets.table;
+    delete map;
+}
 
 void PlayState::requestResources()
 {

@@ -1,0 +1,153 @@
+// Cost of the play screen on a full 50 x 50 level, headless: one logic step
+// of the play state (controls, tile effects, stars, ball step, feats, the
+// rewind record) and the drawing record of one frame. Every operator new is
+// counted, so a step or a frame that allocates shows it.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "hl/Settings.h"
+#include "hl/StateManager.h"
+#include "level/GameData.h"
+#include "level/Level.h"
+#include "level/RTileSet.h"
+#include "level/SpecialTiles.h"
+#include "level/TileMap.h"
+#include "play/PlayState.h"
+#include "render/Renderer.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+
+__attribute__((noinline)) void *countedAlloc(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+__attribute__((noinline)) void countedFree(void *p) { std::free(p); }
+}  // namespace
+
+void *operator new(std::size_t size)
+{
+    if (void *p = countedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { countedFree(p); }
+void operator delete(void *p, std::size_t) noexcept { countedFree(p); }
+
+namespace {
+
+const char *kTiles =
+    "<tileset tileWidth=\"64\" tileHeight=\"64\" orientation=\"rd\">"
+    "<tile id=\"1\" tag=\"finish\" repr=\"F\"/>"
+    "<tile id=\"2\" tag=\"wall\" repr=\"#\" otype=\"1\"/>"
+    "<tile id=\"3\" tag=\"rubber\" repr=\"%\" otype=\"1\" friction=\"0.9\" elasticity=\"0.8\"/>"
+    "<tile id=\"4\" tag=\"start\" repr=\"S\"/>"
+    "<tile id=\"7\" tag=\"oneway_down\" repr=\"d\"/><tile id=\"8\" tag=\"oneway_left\" repr=\"l\"/>"
+    "<tile id=\"9\" tag=\"oneway_up\" repr=\"u\"/><tile id=\"10\" tag=\"oneway_right\" repr=\"r\"/>"
+    "<tile id=\"11\" tag=\"boost_up\" repr=\"U\" specDraw=\"1\"/>"
+    "<tile id=\"12\" tag=\"boost_right\" repr=\"R\" specDraw=\"1\"/>"
+    "<tile id=\"13\" tag=\"boost_down\" repr=\"D\" specDraw=\"1\"/>"
+    "<tile id=\"14\" tag=\"boost_left\" repr=\"L\" specDraw=\"1\"/>"
+    "<tile id=\"19\" tag=\"star\" repr=\"*\" specDraw=\"1\"/>"
+    "<tile id=\"20\" tag=\"portal1a\" repr=\"[\" specDraw=\"1\"/>"
+    "</tileset>";
+
+// Tile indices of the tileset above (portal copies appended after it).
+enum { kFinish = 1, kWall = 2, kRubber = 3, kStart = 4, kBoostUp = 9, kStar = 13, kPortalIn = 14, kPortalOut = 17 };
+
+// A full level: rubber border, wall ledges every fifth row with gaps, a
+// booster field, 30 stars, a portal pair and a finish.
+void paintLevel(TileMap *map)
+{
+    for (int c = 0; c < 50; ++c) {
+        for (int r = 0; r < 50; ++r) {
+            bool border = c == 0 || r == 0 || c == 49 || r == 49;
+            bool ledge = r % 5 == 0 && (c + r) % 12 > 3;
+            map->setCell(c, r, border ? kRubber : (ledge ? kWall : 0));
+        }
+    }
+    for (int i = 0; i < 30; ++i) map->setCell(2 + (i * 7) % 46, 2 + (i * 3) % 46, kStar);
+    for (int c = 10; c < 40; c += 3) map->setCell(c, 47, kBoostUp);
+    map->setCell(3, 3, kStart);
+    map->setCell(45, 44, kPortalIn);
+    map->setCell(5, 6, kPortalOut);
+    map->setCell(46, 46, kFinish);
+}
+
+struct PlayRig {
+    PlayRig()
+    {
+        setRendererHeadless(true);
+        initRenderer();
+        tileset = new RTileSet();
+        tileset->loadFromText(kTiles, strlen(kTiles), "bench");
+        initSpecialTiles(tileset);
+        setCurrentTileSet(tileset);
+        level = new Level(0);
+        paintLevel(level->map);
+        setCurrentLevel(level);
+        setPlayTestFlag(true);
+        setInt(params(), "cheat", "crimsun", 1);   // keeps the ball colour and feats live
+        state = new PlayState();
+        state->initialiseOnce();
+        state->enter();
+    }
+    // Keeps the ball busy: a flick whenever the charge is full.
+    void step()
+    {
+        if (state->controls.jumpCharge >= 1.0f) {
+            state->controls.dragPoint[0] = state->controls.dragOrigin[0] + 150;
+            state->controls.dragPoint[1] = state->controls.dragOrigin[1] - 180;
+            touchFlick(state->controls, state->ball, state->scoring, nullptr);
+        }
+        state->update();
+    }
+    RTileSet *tileset;
+    Level *level;
+    PlayState *state;
+};
+
+PlayRig &rig()
+{
+    static PlayRig *instance = new PlayRig();
+    return *instance;
+}
+
+void BM_PlayLogicStep(benchmark::State &bench)
+{
+    PlayRig &r = rig();
+    for (int i = 0; i < 600; ++i) r.step();   // warm up: stars, recorder ring filled
+    long before = gAllocations.load();
+    for (auto _ : bench) r.step();
+    bench.counters["allocs_per_step"] = (double)(gAllocations.load() - before) / (double)bench.iterations();
+    bench.counters["stars_taken"] = r.state->stars.collected;
+}
+BENCHMARK(BM_PlayLogicStep);
+
+void BM_PlayFrameRecord(benchmark::State &bench)
+{
+    PlayRig &r = rig();
+    for (int i = 0; i < 60; ++i) r.step();
+    auto frame = [&r] {
+        beginFrame();
+        r.state->drawState();
+        endFrame();
+    };
+    frame();
+    long before = gAllocations.load();
+    for (auto _ : bench) frame();
+    FrameStats stats = lastFrameStats();
+    bench.counters["allocs_per_frame"] = (double)(gAllocations.load() - before) / (double)bench.iterations();
+    bench.counters["rops"] = stats.rops;
+    bench.counters["batches"] = stats.batches;
+    bench.counters["vertices"] = stats.vertices;
+}
+BENCHMARK(BM_PlayFrameRecord);
+
+}  // namespace
+
+BENCHMARK_MAIN();

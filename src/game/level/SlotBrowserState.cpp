@@ -1,0 +1,274 @@
+#include "level/SlotBrowserState.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "gui/GButton.h"
+#include "gui/GInputBox.h"
+#include "gui/GLabel.h"
+#include "gui/GPanel.h"
+#include "gui/GScrollBar.h"
+#include "gui/GuiSkin.h"
+#include "hl/Language.h"
+#include "hl/Settings.h"
+#include "hl/StateManager.h"
+#include "level/GameData.h"
+#include "level/Level.h"
+#include "util/Log.h"
+
+namespace
+{
+
+// Skin icons of the row looks (internal icon numbers of the skin sheet).
+const int kLookIcon[5] = {
+    8,   // empty slot
+    9,   // filled slot
+    6,   // done tick
+    7,   // next
+    5,   // lock
+};
+const float kLookAlpha[5] = {0.45f, 1.0f, 1.0f, 1.0f, 0.8f};
+
+const int kPathSize = 64;
+
+GButton *makeButton(GameState *owner, const char *caption, const char *tag, float x, float y)
+{
+    GButton *b = new GButton(owner);
+    b->setText(caption);
+    b->langTag = tag;
+    owner->bindText(tag, &b->text);
+    b->setSize(180, 62);
+    b->textSize = 30;
+    b->setPosition(x, y);
+    owner->guiRoot()->addChild(b);
+    return b;
+}
+
+// Writes id, path, empty and hasNext for `slot` of the current list.
+void writeResult(int slot, bool empty)
+{
+    char path[kPathSize];
+    slotPath(getText(params(), "slot-browser", "prefix", ""), slot, path, sizeof path);
+    setInt(params(), "slot-browser", "empty", empty ? 1 : 0);
+    setInt(params(), "slot-browser", "id", slot);
+    setText(params(), "slot-browser", "path", path);
+    setInt(params(), "slot-browser", "hasNext", findNextSlot(slot) >= 0 ? 1 : 0);
+}
+
+// Switches to the screen named under `key` of the parameters.
+void switchToNamed(const char *key, int direction)
+{
+    const char *target = getText(params(), "slot-browser", key, "");
+    if (!findState(target))
+    {
+        logError("Slot browser: no screen \"%s\" to go to", target);
+        return;
+    }
+    switchTo(target, direction);
+}
+
+} // namespace
+
+GSlotList::GSlotList(GameState *owner) : GList(owner)
+{
+    for (SlotRowLook &look : looks)
+        look = kRowEmpty;
+}
+
+void GSlotList::drawIcon(float ox, float oy, float inherited)
+{
+    float sx, sy, a;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
+        return;
+    const float side = rowHeight - 8;
+    const int first = std::max(0, (int)(scrollOffset / rowHeight));
+    const int count = std::min(itemCount(), (int)(sizeof looks / sizeof looks[0]));
+    pushScissor((int)sx, (int)(sy + topPadding / 2), (int)(width - 60), (int)(height - topPadding));
+    for (int row = first; row < count; row++)
+    {
+        const float top = sy + topPadding + row * rowHeight - scrollOffset;
+        if (top > sy + height)
+            break;
+        const SlotRowLook look = looks[row];
+        if (Texture *icon = skinInternalIcon(kLookIcon[look]))
+            drawQuad(icon, sx + width - 70 - side, top + 4, side, side, nullptr, kLookAlpha[look] * a);
+    }
+    popScissor();
+    iconChildren(sx, sy, a);
+}
+
+SlotBrowserState::SlotBrowserState() {}
+
+void SlotBrowserState::create()
+{
+    heading_ = new GLabel(this);
+    heading_->setSize(700, 50);
+    heading_->setPosition(50, 8);
+    heading_->textSize = 37.5f;
+    guiRoot()->addChild(heading_);
+
+    list_ = new GSlotList(this);
+    list_->setPosition(40, 62);
+    list_->setSize(500, 330);
+    guiRoot()->addChild(list_);
+
+    ok_ = makeButton(this, "OK", "_G_OK", 580, 180);
+    back_ = makeButton(this, "Nazad", "_G_BACK", 580, 270);
+
+    titleRow_ = new GPanel(this);
+    titleRow_->skin = nullptr;
+    titleRow_->interactive = false;
+    titleRow_->setSize(720, 72);
+    titleRow_->setPosition(40, 400);
+    guiRoot()->addChild(titleRow_);
+    titleLabel_ = new GLabel(this);
+    titleLabel_->align = 1;
+    titleLabel_->setText("Naslov :");
+    titleLabel_->langTag = "TITLE:";
+    bindText("TITLE:", &titleLabel_->text);
+    titleLabel_->setSize(160, 64);
+    titleLabel_->textSize = 30;
+    titleRow_->addChild(titleLabel_);
+    titleBox_ = new GInputBox(this);
+    titleBox_->setSize(500, 64);
+    titleBox_->setPosition(170, 4);
+    titleBox_->textSize = 30;
+    titleBox_->setLimit(kSlotTitleMax + 1);
+    titleBox_->emptyText = "bez naslova";
+    titleBox_->langTag = "NO_TITLE";
+    bindText("NO_TITLE", &titleBox_->emptyText);
+    titleRow_->addChild(titleBox_);
+}
+
+void SlotBrowserState::enter()
+{
+    SettingsStore &p = params();
+    headingText_ = getText(p, "slot-browser", "title", "");
+    heading_->setText(headingText_.c_str());
+    current_ = getInt(p, "slot-browser", "current", 0);
+    allowEmpty_ = getInt(p, "slot-browser", "allowEmpty", 0);
+    allowCustomize_ = getInt(p, "slot-browser", "allowCustomize", 0);
+    titleRow_->visible = allowCustomize_ == 1;
+    // In save mode the player types the title; in choose mode it only shows it.
+    titleBox_->interactive = !chooseModeFlag();
+    titleBox_->setText("");
+
+    list_->clearItems();
+    const SlotEntry *slots = currentSlotList();
+    const int count = currentSlotCount();
+    char row[96];
+    for (int i = 0; i < count; i++)
+    {
+        if (slots[i].empty)
+            snprintf(row, sizeof row, "%d) %s", i + 1, lookupTag("EMPTY_SLOT"));
+        else
+            snprintf(row, sizeof row, "%d) %s", i + 1, slots[i].title);
+        list_->addItem(row);
+        if (i < (int)(sizeof list_->looks / sizeof list_->looks[0]))
+            list_->looks[i] = rowLook(i);
+    }
+    if (current_ >= 0 && current_ < count)
+    {
+        list_->setSelection(current_);
+        const float centred = current_ * list_->rowHeight - (list_->height - list_->rowHeight) / 2;
+        list_->scrollOffset = std::max(0.0f, std::min(centred, list_->maxScroll()));
+        selectRow(current_);
+    }
+}
+
+SlotRowLook SlotBrowserState::rowLook(int row) const
+{
+    const SlotEntry *slots = currentSlotList();
+    if (!slots || row < 0 || row >= currentSlotCount())
+        return kRowEmpty;
+    if (current_ < 0)
+        return slots[row].empty ? kRowEmpty : kRowFilled;
+    if (row < current_)
+        return kRowDone;
+    return row == current_ ? kRowNext : kRowLocked;
+}
+
+bool SlotBrowserState::titleRowShown() const { return titleRow_ && titleRow_->visible; }
+
+void SlotBrowserState::selectRow(int row)
+{
+    const SlotEntry *slots = currentSlotList();
+    if (!slots || row < 0 || row >= currentSlotCount() || !chooseModeFlag())
+        return;
+    titleBox_->setText(slots[row].empty ? "" : slots[row].title);
+}
+
+bool SlotBrowserState::choose(int row)
+{
+    const SlotEntry *slots = currentSlotList();
+    if (!slots || row < 0 || row >= currentSlotCount())
+        return false;
+    if (current_ >= 0 && row > current_)
+        return false;
+    if (slots[row].empty && allowEmpty_ == 0)
+        return false;
+
+    Level *level = currentLevel();
+    if (!chooseModeFlag() && level)
+    {
+        if (titleBox_->getText()[0])
+            level->title = titleBox_->getText();
+        if (allowCustomize_ == 1)
+        {
+            level->author = userName() ? userName() : "";
+            level->authorId = userId();
+        }
+    }
+    writeResult(row, slots[row].empty);
+    switchToNamed("okState", getInt(params(), "slot-browser", "direction", 0));
+    return true;
+}
+
+void SlotBrowserState::goBack()
+{
+    setInt(params(), "slot-browser", "empty", 0);
+    setInt(params(), "slot-browser", "id", -1);
+    setText(params(), "slot-browser", "path", "");
+    switchToNamed("cancelState", getInt(params(), "slot-browser", "cancelDir", 0));
+}
+
+void SlotBrowserState::advanceToNext()
+{
+    const int id = getInt(params(), "slot-browser", "id", -1);
+    const int next = findNextSlot(id);
+    if (next < 0)
+    {
+        logInfo("Next not found");
+        setInt(params(), "slot-browser", "hasNext", 0);
+        return;
+    }
+    const SlotEntry *slots = currentSlotList();
+    writeResult(next, slots ? slots[next].empty : false);
+    logInfo("New next path (%d) : %s", next, getText(params(), "slot-browser", "path", ""));
+}
+
+void SlotBrowserState::onEvent(const GSEvent &event, bool isCurrent, int flag)
+{
+    (void)isCurrent;
+    (void)flag;
+    if (event.id == kEventNextLevel)
+        advanceToNext();
+}
+
+void SlotBrowserState::onGuiEvent(const GuiEvent &event)
+{
+    if (event.sender == list_)
+    {
+        if (event.kind == kGuiDoubleClick)
+            choose(event.row);
+        else
+            selectRow(event.row);
+    }
+    else if (event.sender == ok_)
+        choose(list_->selection());
+    else if (event.sender == back_)
+        goBack();
+}
+
+void SlotBrowserState::draw() {}

@@ -1,0 +1,209 @@
+#include "menus/OptionsState.h"
+
+#include <cmath>
+
+#include "gui/GButton.h"
+#include "gui/GCheckBox.h"
+#include "gui/GRadioButton.h"
+#include "gui/GScrollBar.h"
+#include "gui/GuiLoader.h"
+#include "hl/FrameLimiter.h"
+#include "hl/Language.h"
+#include "hl/MainLoop.h"
+#include "hl/Settings.h"
+#include "hl/SoundManager.h"
+#include "hl/StateManager.h"
+#include "util/Log.h"
+#include "util/NamedTable.h"
+
+namespace
+{
+
+const int kFrameskips[4] = {4, 3, 2, 1};   // 15, 20, 30 and 60 frames per second
+const char *const kFpsNames[4] = {"r15FPS", "r20FPS", "r30FPS", "r60FPS"};
+
+// Screens whose settings are read again after OK.
+const char *const kSettingsReaders[4] = {"play-state", "dummy-state", "main-menu", "login-state"};
+
+template <class T> T *find(NamedTable *names, const char *name)
+{
+    return names ? dynamic_cast<T *>(guiElement(names, name)) : nullptr;
+}
+
+bool isTicked(const GCheckBox *box) { return box && box->isChecked(); }
+
+void tick(GCheckBox *box, bool on)
+{
+    if (box)
+        box->setChecked(on);
+}
+
+void writeTick(const char *section, const char *key, const GCheckBox *box)
+{
+    setInt(settings(), section, key, isTicked(box) ? 1 : 0);
+}
+
+float barValue(const GScrollBar *bar, float fallback) { return bar ? bar->value() : fallback; }
+
+bool hasKey(const char *section, const char *key)
+{
+    return findEntry(findSection(settings(), section), key) != nullptr;
+}
+
+} // namespace
+
+int frameskipForChoice(int choice) { return choice >= 0 && choice < 4 ? kFrameskips[choice] : 1; }
+
+int choiceForFrameskip(int frameskip)
+{
+    if (frameskip <= 1)
+        return 3;
+    return frameskip >= 4 ? 0 : 4 - frameskip;
+}
+
+OptionsState::OptionsState() {}
+
+OptionsState::~OptionsState() { delete names_; }
+
+void OptionsState::create()
+{
+    names_ = loadGui("media/Options.xml", guiRoot(), this);
+    if (!names_)
+        return;
+    scrMusic = find<GScrollBar>(names_, "scrMusic");
+    scrEffects = find<GScrollBar>(names_, "scrEffects");
+    scrSensitivity = find<GScrollBar>(names_, "scrSensitivity");
+    chkBack = find<GCheckBox>(names_, "chkBack");
+    chkLight = find<GCheckBox>(names_, "chkLight");
+    chkFlyers = find<GCheckBox>(names_, "chkFlyers");
+    chkTransitions = find<GCheckBox>(names_, "chkTransitions");
+    chkUseJoystick = find<GCheckBox>(names_, "chkUseJoystick");
+    for (int i = 0; i < 4; i++)
+        rFps[i] = find<GRadioButton>(names_, kFpsNames[i]);
+    rEnglish = find<GRadioButton>(names_, "rEnglish");
+    rSerbian = find<GRadioButton>(names_, "rSerbian");
+    btnOK = find<GButton>(names_, "btnOK");
+    btnCancel = find<GButton>(names_, "btnCancel");
+}
+
+void OptionsState::enter()
+{
+    SettingsStore &s = settings();
+    if (scrMusic)
+        scrMusic->setValue((float)getInt(s, "sound", "music", 200));
+    if (scrEffects)
+        scrEffects->setValue((float)getInt(s, "sound", "effects", 255));
+    if (scrSensitivity)
+        scrSensitivity->setValue(getInt(s, "control", "sensitivity", 100) / 100.0f);
+    tick(chkBack, getInt(s, "vid", "background", 1) > 0);
+    tick(chkLight, getInt(s, "vid", "lighting", 1) > 0);
+    tick(chkFlyers, getInt(s, "vid", "flyers", 1) > 0);
+    tick(chkTransitions, getInt(s, "vid", "transitions", 1) > 0);
+    tick(chkUseJoystick, getInt(s, "control", "onscreen", 0) == 0);
+    if (GRadioButton *fps = rFps[choiceForFrameskip(getInt(s, "vid", "frameskip", 2))])
+        fps->select();
+    GRadioButton *language = getInt(s, "misc", "language", 0) == 1 ? rSerbian : rEnglish;
+    if (language)
+        language->select();
+    netConfirm_ = getInt(s, "net", "confirm", 0);
+
+    entryEffects_ = volume(1);
+    entryMusic_ = volume(2);
+    hadEffectsKey_ = hasKey("sound", "effects");
+    hadMusicKey_ = hasKey("sound", "music");
+    shownEffects_ = (int)barValue(scrEffects, (float)entryEffects_);
+    shownMusic_ = (int)barValue(scrMusic, (float)entryMusic_);
+}
+
+void OptionsState::update()
+{
+    // Moving a volume bar is heard at once.
+    const int effects = (int)barValue(scrEffects, (float)shownEffects_);
+    const int music = (int)barValue(scrMusic, (float)shownMusic_);
+    if (effects != shownEffects_ || music != shownMusic_)
+        applyVolumes(effects, music);
+}
+
+void OptionsState::applyVolumes(int effects, int music)
+{
+    setVolume(1, effects);
+    setVolume(2, music);
+    setMusicChannelVolume(music);
+    shownEffects_ = effects;
+    shownMusic_ = music;
+}
+
+void OptionsState::accept()
+{
+    SettingsStore &s = settings();
+    // 1. visual effects
+    writeTick("vid", "background", chkBack);
+    writeTick("vid", "transitions", chkTransitions);
+    writeTick("vid", "flyers", chkFlyers);
+    writeTick("vid", "lighting", chkLight);
+    setTransitionsEnabled(isTicked(chkTransitions));
+    // 2. volumes and sensitivity
+    const int music = (int)barValue(scrMusic, (float)entryMusic_);
+    const int effects = (int)barValue(scrEffects, (float)entryEffects_);
+    setInt(s, "sound", "music", music);
+    setInt(s, "sound", "effects", effects);
+    setInt(s, "control", "sensitivity", (int)std::lround(barValue(scrSensitivity, 1.0f) * 100));
+    // 3. language
+    const int language = rSerbian && rSerbian->isChecked() ? 1 : 0;
+    setInt(s, "misc", "language", language);
+    setLanguage(language);
+    // 4. frame rate and control mode
+    int choice = 3;
+    for (int i = 0; i < 4; i++)
+        if (rFps[i] && rFps[i]->isChecked())
+            choice = i;
+    setInt(s, "vid", "frameskip", frameskipForChoice(choice));
+    setInt(s, "control", "onscreen", isTicked(chkUseJoystick) ? 0 : 1);
+    // 5. the loop and the frame pacer follow the stored frame rate
+    const int steps = stepsForFrameskip(getInt(s, "vid", "frameskip", 1));
+    setStepsPerFrame(steps);
+    const bool capped = frameCapEnabled();
+    initFrameLimiter(60.0 / steps);
+    setFrameCapEnabled(capped);
+    // 6. volumes
+    applyVolumes(effects, music);
+    // 7. screens that cache settings
+    for (const char *reader : kSettingsReaders)
+        if (GameState *state = findState(reader))
+            state->readSettings();
+    // 8.
+    leaveScreen();
+}
+
+void OptionsState::cancel()
+{
+    applyVolumes(entryEffects_, entryMusic_);
+    // Putting the volumes back must not add keys the settings did not have.
+    if (!hadEffectsKey_)
+        removeEntry(settings(), "sound", "effects");
+    if (!hadMusicKey_)
+        removeEntry(settings(), "sound", "music");
+    leaveScreen();
+}
+
+void OptionsState::leaveScreen()
+{
+    const char *next = getText(params(), "options-state", "nextState", "");
+    const int direction = getInt(params(), "options-state", "backDir", 1);
+    if (!findState(next))
+    {
+        logError("Options: no screen \"%s\" to return to", next);
+        next = "main-menu";
+    }
+    switchTo(next, direction);
+}
+
+void OptionsState::onGuiEvent(const GuiEvent &event)
+{
+    if (!event.sender)
+        return;
+    if (event.sender == btnOK)
+        accept();
+    else if (event.sender == btnCancel)
+        cancel();
+}

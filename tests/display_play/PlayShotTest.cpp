@@ -1,0 +1,130 @@
+// The play screen drawn for real under Xvfb on the shipped data: the test
+// room right after entering, saved as play.png in the release build folder.
+// The checks compare it with pictures where one part was taken away (the
+// map, the ball, the background), so they hold whatever the art looks like.
+#include <gtest/gtest.h>
+
+#include <GLES/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "hl/SdlGles.h"
+#include "hl/Video.h"
+#include "playview/PlayFixture.h"
+#include "render/PngWriter.h"
+
+namespace {
+
+// An 800 x 480 RGBA picture, first row on top.
+typedef std::vector<uint8_t> Picture;
+
+Picture shot(PlayState &state)
+{
+    beginFrame();
+    state.drawState();
+    endFrameWithoutSwap();
+    std::vector<uint8_t> rgba(800 * 480 * 4);
+    glReadPixels(0, 0, 800, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    Picture picture(rgba.size());
+    for (int y = 0; y < 480; y++)
+        std::memcpy(&picture[(size_t)y * 800 * 4], &rgba[(size_t)(479 - y) * 800 * 4], 800 * 4);
+    return picture;
+}
+
+const uint8_t *at(const Picture &p, int x, int y) { return &p[((size_t)y * 800 + x) * 4]; }
+
+// Share of the rectangle's pixels whose colour differs by more than 24 in some channel.
+float changedIn(const Picture &a, const Picture &b, int x0, int y0, int w, int h)
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h; y++)
+        for (int x = x0; x < x0 + w; x++)
+            for (int c = 0; c < 3; c++)
+                if (std::abs(at(a, x, y)[c] - at(b, x, y)[c]) > 24) {
+                    n++;
+                    break;
+                }
+    return (float)n / (w * h);
+}
+
+// Screen rectangle of a room cell: with zoom 1 and the camera on the start
+// cell's centre (224, 224), world point p shows at p + (176, 16).
+struct Rect {
+    int x, y, w, h;
+};
+Rect cellRect(const RoomCell &cell) { return {cell.column * 64 + 176, cell.row * 64 + 16, 64, 64}; }
+
+class PlayShot : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        writeFile("settings.ini", "[vid]\nfullscreen=0\nscreenX=800\nscreenY=480\n");
+        ready_ = initVideo();
+        if (!ready_) return;
+        setManagedLoop(false);
+        SDL_GLES_SetSwapInterval(0);
+    }
+    static void TearDownTestSuite()
+    {
+        if (ready_) shutdownVideo();
+    }
+    static bool ready_;
+};
+
+bool PlayShot::ready_ = false;
+
+} // namespace
+
+TEST_F(PlayShot, RoomInPlayShowsBackgroundTilesStarsPortalsBallAndHud)
+{
+    ASSERT_TRUE(ready_) << "no window";
+    if (readFile(dataPath("quillo-data-1.pk7")).empty()) GTEST_SKIP() << "no game data at " << dataPath("");
+    PlayState &state = enterRoom();
+    ASSERT_NE(state.backgroundTexture, nullptr);
+    ASSERT_NE(state.backgroundTexture->glName, 0u) << "textures are uploaded with a window";
+    for (float &scale : state.map->camera.scale) scale = 1;
+    state.stars.slow = 0.25f;  // both entry-portal rings lit
+
+    const Picture normal = shot(state);
+    ASSERT_TRUE(writePng((std::string(QUILLO_BUILD_DIR) + "/play.png").c_str(), normal.data(), 800, 480));
+
+    state.ball.alpha = 0;
+    const Picture noBall = shot(state);
+    state.ball.alpha = 1;
+    state.background = false;
+    setClearColour(currentViewport(), 0.0f, 0.2f, 0.0f);
+    const Picture noBackground = shot(state);
+    state.background = true;
+    setClearColour(currentViewport(), 0.0f, 0.0f, 0.0f);
+    state.map->clear();
+    const Picture emptyMap = shot(state);
+    enterRoom();  // the room back for later tests
+
+    const Rect floor = {176, kRoomFloorRow * 64 + 16, 800 - 176, 64};
+    EXPECT_GT(changedIn(normal, emptyMap, floor.x, floor.y, floor.w, floor.h), 0.5f) << "wall tiles";
+    for (const RoomCell &star : kRoomStars) {
+        const Rect r = cellRect(star);
+        EXPECT_GT(changedIn(normal, emptyMap, r.x, r.y, r.w, r.h), 0.1f) << "star " << star.column;
+    }
+    for (const RoomCell &portal : {kRoomEntry, kRoomExit}) {
+        const Rect r = cellRect(portal);
+        EXPECT_GT(changedIn(normal, emptyMap, r.x, r.y, r.w, r.h), 0.1f) << "portal " << portal.column;
+    }
+    const Rect ball = cellRect(kRoomStart);
+    EXPECT_GT(changedIn(normal, noBall, ball.x, ball.y, ball.w, ball.h), 0.2f) << "ball";
+    EXPECT_LT(changedIn(normal, noBall, 600, 300, 150, 100), 0.01f) << "only the ball went";
+    // An empty stretch of the room: the background there, the clear colour without it.
+    EXPECT_GT(changedIn(normal, noBackground, 300, 350, 60, 70), 0.5f) << "background";
+    const uint8_t *clear = at(noBackground, 330, 385);
+    EXPECT_LE(clear[0], 2);
+    EXPECT_NEAR(clear[1], 51, 2);
+    EXPECT_LE(clear[2], 2);
+    // The clock in light yellow at the top left.
+    int yellow = 0;
+    for (int y = 20; y < 80; y++)
+        for (int x = 80; x < 260; x++)
+            if (at(normal, x, y)[0] > 200 && at(normal, x, y)[1] > 200 && at(normal, x, y)[2] > 120) yellow++;
+    EXPECT_GT(yellow, 100) << "clock text";
+}

@@ -1,0 +1,131 @@
+// Shared set-up of the menu screen tests: a headless state manager with
+// transitions off, empty settings and parameters, stand-in screens under the
+// names the menus switch to, and log capture.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+#include "gui/GenericElement.h"
+#include "hl/GameState.h"
+#include "hl/Input.h"
+#include "hl/Language.h"
+#include "hl/Settings.h"
+#include "hl/SoundManager.h"
+#include "hl/StateManager.h"
+#include "util/Log.h"
+
+// A stand-in screen that counts its visits and keeps what its
+// readSettings() saw in the settings.
+class StubState : public GameState
+{
+public:
+    explicit StubState(const char *stateName) : name_(stateName) {}
+    const char *name() const override { return name_.c_str(); }
+    void enter() override { enters++; }
+    void readSettings() override
+    {
+        reads++;
+        seenFrameskip = getInt(settings(), "vid", "frameskip", -1);
+        seenLanguage = currentLanguage();
+    }
+    int enters = 0;
+    int reads = 0;
+    int seenFrameskip = -1;
+    int seenLanguage = -1;
+
+private:
+    std::string name_;
+};
+
+// Sends the log to a file while alive; text() returns what was logged since.
+class MenuLog
+{
+public:
+    MenuLog() { openLog("menus-test.log"); }
+    ~MenuLog() { closeLog(); }
+    std::string text()
+    {
+        closeLog();
+        seen_ += readFile("menus-test.log");
+        openLog("menus-test.log");
+        return seen_;
+    }
+    bool has(const std::string &needle) { return text().find(needle) != std::string::npos; }
+
+private:
+    std::string seen_;
+};
+
+inline PointerEvent pointerAt(float x, float y, int button = 1)
+{
+    PointerEvent p = {};
+    p.x = (int)x;
+    p.y = (int)y;
+    p.fx = x;
+    p.fy = y;
+    p.button = button;
+    return p;
+}
+
+// Two tiny language tables: "PLAY" and "PLAY!" in English (0) and Serbian (1).
+inline void loadTestLanguages()
+{
+    writeFile("lang-en.txt", "[Language]\nPLAY=Play\nPLAY!=Pick a level\nCHOOSE=Choose\nEMPTY_SLOT=- empty -\n");
+    writeFile("lang-sr.txt", "[Language]\nPLAY=Igraj\nPLAY!=Izaberi nivo\nCHOOSE=Izaberi\nEMPTY_SLOT=- prazno -\n");
+    resetLanguages();
+    loadLanguage("lang-en.txt", 0);
+    loadLanguage("lang-sr.txt", 1);
+    setLanguage(0);
+}
+
+class MenusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initStateManager();
+        setTransitionsEnabled(false);
+        clearStore(settings());
+        clearStore(params());
+        setBlocked(false);
+        resetLanguages();
+        for (const char *n : {"main-menu", "play-state", "dummy-state", "slot-browse-state", "options-state",
+                              "about-state", "login-state", "online-browser"})
+            stubs_.emplace_back(new StubState(n));
+    }
+    void TearDown() override
+    {
+        shutdownStateManager();
+        resetLanguages();
+        setBlocked(false);
+    }
+
+    // Registers `screen` (before the stand-ins, so it wins its name), the
+    // stand-ins, initialises everything and makes `screen` current.
+    void start(GameState *screen)
+    {
+        registerState(screen);
+        for (auto &s : stubs_)
+            registerState(s.get());
+        loadAllStates();
+        refreshAllTexts();
+        switchTo(screen, 0);
+    }
+
+    StubState *stub(const char *name)
+    {
+        for (auto &s : stubs_)
+            if (s->name() == std::string(name))
+                return s.get();
+        return nullptr;
+    }
+
+    const char *currentName() { return currentState() ? currentState()->name() : ""; }
+
+    std::vector<std::unique_ptr<StubState>> stubs_;
+};

@@ -1,0 +1,232 @@
+// The slot browser: row texts and looks, which choices count, the results
+// it leaves in the parameters, back, and the next-level event.
+#include "MenusFixture.h"
+#include "gui/GButton.h"
+#include "gui/GInputBox.h"
+#include "gui/GLabel.h"
+#include "level/GameData.h"
+#include "level/Level.h"
+#include "level/SlotBrowserState.h"
+
+namespace
+{
+
+SlotEntry gSlots[kMaxSlots];
+
+// A collection of `count` slots where the listed ones are filled ("Level n").
+void makeSlots(int count, std::initializer_list<int> filled)
+{
+    for (int i = 0; i < count; i++)
+    {
+        gSlots[i].slot = i;
+        gSlots[i].empty = true;
+        gSlots[i].title[0] = 0;
+    }
+    for (int n : filled)
+    {
+        gSlots[n].empty = false;
+        snprintf(gSlots[n].title, sizeof gSlots[n].title, "Level %d", n);
+    }
+}
+
+class SlotBrowser : public MenusTest
+{
+protected:
+    void SetUp() override
+    {
+        MenusTest::SetUp();
+        loadTestLanguages();
+        registerState(&browser);   // before the stand-in of the same name
+        for (auto &s : stubs_)
+            registerState(s.get());
+    }
+    // Opens the browser the way a caller does.
+    void open(int mode, const char *prefix, int count, std::initializer_list<int> filled, int allowEmpty,
+              int current, bool chooseMode = true, int allowCustomize = 0)
+    {
+        makeSlots(count, filled);
+        setGameMode(mode);
+        openSlotList(gSlots, count, prefix, "Heading");
+        setInt(params(), "slot-browser", "allowEmpty", allowEmpty);
+        setInt(params(), "slot-browser", "direction", 2);
+        setInt(params(), "slot-browser", "current", current);
+        setText(params(), "slot-browser", "cancelState", "main-menu");
+        setText(params(), "slot-browser", "okState", "play-state");
+        setInt(params(), "slot-browser", "cancelDir", 1);
+        setInt(params(), "slot-browser", "allowCustomize", allowCustomize);
+        setChooseModeFlag(chooseMode);
+        switchTo(&browser, 0);
+    }
+    int result(const char *key) { return getInt(params(), "slot-browser", key, -99); }
+    std::string path() { return getText(params(), "slot-browser", "path", "(missing)"); }
+
+    SlotBrowserState browser;
+};
+
+TEST_F(SlotBrowser, RowsShowNumbersTitlesAndEmptySlots)
+{
+    open(kModeDownloaded, "net", 50, {1}, 0, -1);
+    ASSERT_EQ(browser.list()->itemCount(), 50);
+    EXPECT_STREQ(browser.list()->item(0), "1) - empty -");
+    EXPECT_STREQ(browser.list()->item(1), "2) Level 1");
+    EXPECT_EQ(browser.heading()->text, "Heading");
+    EXPECT_FALSE(browser.titleRowShown());
+}
+
+TEST_F(SlotBrowser, RowLooksFollowCampaignProgress)
+{
+    open(kModeCampaign, "campaign", 30, {0, 1, 2, 3, 4, 5}, 0, 3);
+    const SlotRowLook expected[6] = {kRowDone, kRowDone, kRowDone, kRowNext, kRowLocked, kRowLocked};
+    for (int row = 0; row < 6; row++)
+    {
+        EXPECT_EQ(browser.rowLook(row), expected[row]) << row;
+        EXPECT_EQ(browser.list()->looks[row], expected[row]) << row;
+    }
+    EXPECT_EQ(browser.list()->selection(), 3) << "the next level is pre-selected";
+
+    open(kModeDownloaded, "net", 50, {2}, 0, -1);
+    EXPECT_EQ(browser.rowLook(1), kRowEmpty);
+    EXPECT_EQ(browser.rowLook(2), kRowFilled);
+    EXPECT_EQ(browser.list()->selection(), -1);
+}
+
+TEST_F(SlotBrowser, ChoicesThatAreIgnored)
+{
+    struct Case
+    {
+        const char *why;
+        int current;
+        int allowEmpty;
+        int row;
+    };
+    const Case cases[] = {
+        {"no row", -1, 1, -1},
+        {"past the end", -1, 1, 30},
+        {"locked campaign level", 3, 0, 4},
+        {"empty slot while playing", -1, 0, 7},
+    };
+    for (const Case &c : cases)
+    {
+        open(kModeCampaign, "campaign", 30, {0, 1, 2, 3, 4, 5}, c.allowEmpty, c.current);
+        setInt(params(), "slot-browser", "id", 42);
+        EXPECT_FALSE(browser.choose(c.row)) << c.why;
+        EXPECT_EQ(currentState(), &browser) << c.why;
+        EXPECT_EQ(result("id"), 42) << c.why;
+    }
+}
+
+TEST_F(SlotBrowser, ChoosingWritesTheResultAndGoesOn)
+{
+    struct Case
+    {
+        int mode;
+        const char *prefix;
+        std::initializer_list<int> filled;
+        int allowEmpty;
+        int current;
+        int row;
+        const char *path;
+        int empty;
+        int hasNext;
+    };
+    const Case cases[] = {
+        {kModeCampaign, "campaign", {0, 1, 2, 3, 4}, 0, 3, 3, "Levels/campaign3.qlv", 0, 1},
+        {kModeCampaign, "campaign", {0, 29}, 0, 29, 29, "Levels/campaign29.qlv", 0, 0},
+        {kModeDownloaded, "net", {6}, 0, -1, 6, "Levels/net6.qlv", 0, 0},
+        {kModeEditing, "user", {0}, 1, -1, 12, "Levels/user12.qlv", 1, 1},   // wraps to slot 0
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        open(c.mode, c.prefix, c.mode == kModeDownloaded ? 50 : 30, c.filled, c.allowEmpty, c.current);
+        EXPECT_TRUE(browser.choose(c.row));
+        EXPECT_EQ(result("id"), c.row);
+        EXPECT_EQ(path(), c.path);
+        EXPECT_EQ(result("empty"), c.empty);
+        EXPECT_EQ(result("hasNext"), c.hasNext);
+        EXPECT_STREQ(currentName(), "play-state");
+    }
+}
+
+TEST_F(SlotBrowser, DoubleTapChoosesAndSingleTapOnlySelects)
+{
+    open(kModeDownloaded, "net", 50, {0, 1}, 0, -1);
+    GSlotList *list = browser.list();
+    // Row 1 lies at list y + top padding + 1.5 rows.
+    const float y = list->screenY() + list->topPadding + 1.5f * list->rowHeight;
+    list->pointerDown(pointerAt(list->screenX() + 50, y));
+    EXPECT_EQ(list->selection(), 1);
+    EXPECT_EQ(currentState(), &browser);
+    EXPECT_STREQ(browser.titleBox()->getText(), "Level 1") << "choose mode shows the title";
+    list->pointerDown(pointerAt(list->screenX() + 50, y));
+    EXPECT_STREQ(currentName(), "play-state");
+    EXPECT_EQ(path(), "Levels/net1.qlv");
+}
+
+TEST_F(SlotBrowser, OkButtonChoosesTheSelectedRow)
+{
+    open(kModeDownloaded, "net", 50, {4}, 0, -1);
+    browser.list()->setSelection(4);
+    browser.okButton()->activate();
+    EXPECT_STREQ(currentName(), "play-state");
+    EXPECT_EQ(result("id"), 4);
+}
+
+TEST_F(SlotBrowser, BackClearsTheResultAndReturns)
+{
+    open(kModeCampaign, "campaign", 30, {0}, 0, 0);
+    setInt(params(), "slot-browser", "id", 0);
+    setText(params(), "slot-browser", "path", "Levels/campaign0.qlv");
+    setInt(params(), "slot-browser", "empty", 1);
+    setTransitionsEnabled(true);
+    browser.backButton()->activate();
+    EXPECT_STREQ(currentName(), "main-menu");
+    EXPECT_FLOAT_EQ(slideOffsetX(), -800) << "cancelDir 1: in from the left";
+    EXPECT_EQ(result("id"), -1);
+    EXPECT_EQ(path(), "");
+    EXPECT_EQ(result("empty"), 0);
+}
+
+TEST_F(SlotBrowser, NextLevelEventAdvancesToTheNextFilledSlot)
+{
+    MenuLog log;
+    open(kModeDownloaded, "net", 50, {2, 5}, 0, -1);
+    ASSERT_TRUE(browser.choose(2));
+    EXPECT_EQ(result("hasNext"), 1);
+
+    postEvent("slot-browse-state", kEventNextLevel);
+    deliverEvents();
+    EXPECT_EQ(result("id"), 5);
+    EXPECT_EQ(path(), "Levels/net5.qlv");
+    EXPECT_TRUE(log.has("New next path (5) : Levels/net5.qlv"));
+    // Slot 2 comes round again (the list wraps), so there is still a next one.
+    EXPECT_EQ(result("hasNext"), 1);
+
+    open(kModeCampaign, "campaign", 30, {0, 1}, 0, 1);
+    ASSERT_TRUE(browser.choose(1));
+    EXPECT_EQ(result("hasNext"), 0);
+    postEvent("slot-browse-state", kEventNextLevel);
+    deliverEvents();
+    EXPECT_TRUE(log.has("Next not found"));
+    EXPECT_EQ(result("id"), 1) << "the id is kept";
+}
+
+TEST_F(SlotBrowser, SavingNamesTheEditorLevel)
+{
+    Level level(0);
+    setCurrentLevel(&level);
+    setUserName("tester");
+    setUserId(31);
+    open(kModeEditing, "user", 30, {}, 1, -1, false, 1);
+    EXPECT_TRUE(browser.titleRowShown());
+    browser.titleBox()->setText("My level");
+    EXPECT_TRUE(browser.choose(3));
+    EXPECT_EQ(level.title, "My level");
+    EXPECT_EQ(level.author, "tester");
+    EXPECT_EQ(level.authorId, 31);
+    EXPECT_EQ(result("empty"), 1);
+    EXPECT_EQ(path(), "Levels/user3.qlv");
+    setCurrentLevel(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// The play overlay on the shipped descriptor: the widgets it builds and
+// where they slide, and what pausing, the restart question, the rewind
+// buttons, the check boxes and the keys q, e, r, o do to the play state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "PlayFixture.h"
+#include "gui/GButton.h"
+#include "gui/GCheckBox.h"
+#include "gui/GenericElement.h"
+#include "hl/Settings.h"
+#include "play/PlayOverlay.h"
+#include "play/PlayWidgets.h"
+
+namespace {
+
+class PlayOverlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setRendererHeadless(true);
+        state = &enterRoom();
+        w = &state->widgets;
+    }
+    // A widget activation as the GUI reports it.
+    void activate(GenericElement *element, bool checked = false)
+    {
+        ASSERT_NE(element, nullptr);
+        GuiEvent event = {element, element->id, kGuiActivated, 0, checked};
+        state->onGuiEvent(event);
+    }
+    // Logic steps as the main loop runs them: GUI, slides, update.
+    void steps(int count)
+    {
+        for (int i = 0; i < count; ++i) state->stepState(800, 480);
+    }
+    static bool shown(const GenericElement *e) { return e && !e->hidden; }
+
+    PlayState *state = nullptr;
+    PlayWidgets *w = nullptr;
+};
+
+// Tap through the state manager: move there, press, release.
+void tapAt(float x, float y)
+{
+    PointerEvent p = {};
+    p.x = (int)x;
+    p.y = (int)y;
+    p.fx = x;
+    p.fy = y;
+    statePointerMove(p);
+    p.button = 1;
+    statePointerDown(p);
+    statePointerUp(p);
+}
+
+bool hasBinding(const GameState &state, const char *tag)
+{
+    for (const TextBinding &b : state.textBindings())
+        if (std::strcmp(b.tag, tag) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(PlayOverlay, WidgetsComeFromTheDescriptorAndFromCodeWithTheirSlides)
+{
+    const GenericElement *fromDescriptor[] = {w->btnPause, w->pauseMenu, w->btnReset,   w->btnEdit,
+                                              w->btnExit,  w->btnResume, w->settings,   w->chkGravity,
+                                              w->chkLighting, w->chkFlare, w->btnRevBack, w->btnRevFwd,
+                                              w->btnPlay};
+    for (const GenericElement *e : fromDescriptor) EXPECT_NE(e, nullptr);
+    struct Case {
+        const char *name;
+        GenericElement *e;
+        float w, h, shownX, shownY, hiddenX, hiddenY;
+    };
+    const Case cases[] = {
+        {"options", w->btnOptions, 200, 80, 20, 200, -250, 200},
+        {"left", w->btnLeft, 100, 200, 10, 140, -150, 140},
+        {"right", w->btnRight, 100, 200, 690, 140, 850, 140},
+        {"spinner", w->spinner, 100, 100, 350, 100, 350, -150},
+        {"next", w->btnNext, 200, 90, 300, 380, 300, 490},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(c.e, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(c.e->width, c.w) << c.name;
+        EXPECT_FLOAT_EQ(c.e->height, c.h) << c.name;
+        EXPECT_FLOAT_EQ(c.e->shownX, c.shownX) << c.name;
+        EXPECT_FLOAT_EQ(c.e->shownY, c.shownY) << c.name;
+        EXPECT_FLOAT_EQ(c.e->hiddenX, c.hiddenX) << c.name;
+        EXPECT_FLOAT_EQ(c.e->hiddenY, c.hiddenY) << c.name;
+    }
+    for (GButton *vote : {w->btnVoteUp, w->btnVoteDown}) {
+        ASSERT_NE(vote, nullptr);
+        EXPECT_FLOAT_EQ(vote->shownY, 100);
+        EXPECT_FLOAT_EQ(vote->hiddenY, -120);
+        EXPECT_FALSE(shown(vote));
+    }
+    EXPECT_FLOAT_EQ(w->btnVoteUp->colour.r, 0.5f);
+    EXPECT_FLOAT_EQ(w->btnVoteDown->colour.g, 0.5f);
+    EXPECT_FLOAT_EQ(w->btnNext->textSize, 52.5f);
+    EXPECT_FLOAT_EQ(w->btnOptions->textSize, 0.75f * GButton(nullptr).textSize);
+    // The spinner and the dialogs are not in the tree: each is the overlay while modal.
+    EXPECT_EQ(w->spinner->parent, nullptr);
+    EXPECT_EQ(w->restartDialog->parent, nullptr);
+    for (const char *tag : {"OPTIONS", "SURE_RESTART1", "SURE_RESTART2", "SURE_EXIT1", "SURE_EXIT2"})
+        EXPECT_TRUE(hasBinding(*state, tag)) << tag;
+    // Live play layout.
+    EXPECT_TRUE(shown(w->btnPause));
+    EXPECT_TRUE(shown(w->btnRevBack));
+    EXPECT_FALSE(shown(w->btnRevFwd));
+    EXPECT_FALSE(shown(w->btnPlay));
+    EXPECT_FALSE(shown(w->pauseMenu));
+}
+
+TEST_F(PlayOverlay, TappingPauseStopsPlayAndResumeContinuesIt)
+{
+    steps(5);
+    const int before = state->frameCount;
+    tapAt(w->btnPause->x + w->btnPause->width / 2, w->btnPause->y + w->btnPause->height / 2);
+    ASSERT_TRUE(state->paused);
+    EXPECT_FALSE(shown(w->btnPause));
+    EXPECT_TRUE(shown(w->pauseMenu));
+    EXPECT_TRUE(shown(w->btnOptions));
+    steps(20);
+    EXPECT_EQ(state->frameCount, before);
+    EXPECT_FLOAT_EQ(w->pauseMenu->x, w->pauseMenu->shownX);  // slid in
+    activate(w->btnResume);
+    EXPECT_FALSE(state->paused);
+    EXPECT_TRUE(shown(w->btnPause));
+    EXPECT_FALSE(shown(w->pauseMenu));
+    steps(3);
+    EXPECT_EQ(state->frameCount, before + 3);
+}
+
+TEST_F(PlayOverlay, PausingDuringARewindDoesNotReturnToLivePlay)
+{
+    steps(30);
+    activate(w->btnRevBack);
+    ASSERT_EQ(state->rewindMode, -1);
+    activate(w->btnPause);
+    steps(5);
+    activate(w->btnResume);
+    steps(1);
+    EXPECT_NE(state->rewindMode, 0);
+    EXPECT_TRUE(shown(w->btnRevFwd));
+    EXPECT_TRUE(shown(w->btnPlay));
+}
+
+TEST_F(PlayOverlay, RestartAsksFirstAndYesRestartsTheLevel)
+{
+    steps(10);
+    activate(w->btnPause);
+    activate(w->btnReset);
+    EXPECT_EQ(state->overlay(), w->restartDialog);
+    EXPECT_TRUE(state->overlayActive());
+    EXPECT_TRUE(shown(w->restartDialog));
+    EXPECT_FALSE(shown(w->pauseMenu));
+    // No: back to the pause menu, still paused, nothing reset.
+    activate(w->restartNo);
+    EXPECT_FALSE(state->overlayActive());
+    EXPECT_FALSE(shown(w->restartDialog));
+    EXPECT_TRUE(shown(w->pauseMenu));
+    EXPECT_TRUE(state->paused);
+    EXPECT_EQ(state->frameCount, 10);
+    steps(20);
+    // Yes: dialog away at once, level from its start, live again.
+    activate(w->btnReset);
+    activate(w->restartYes);
+    EXPECT_FALSE(state->overlayActive());
+    EXPECT_FLOAT_EQ(w->restartDialog->y, w->restartDialog->hiddenY);
+    EXPECT_EQ(currentState(), state);
+    EXPECT_FALSE(state->paused);
+    EXPECT_EQ(state->frameCount, 0);
+    EXPECT_TRUE(shown(w->btnPause));
+}
+
+TEST_F(PlayOverlay, RewindButtonsWindBackHaltReplayAndResume)
+{
+    steps(60);
+    const int start = state->frameCount;
+    activate(w->btnRevBack);
+    EXPECT_EQ(state->rewindMode, -1);
+    EXPECT_TRUE(shown(w->btnRevFwd));
+    EXPECT_TRUE(shown(w->btnPlay));
+    w->btnRevBack->pressed = true;  // held
+    steps(10);
+    EXPECT_EQ(state->frameCount, start - 9);  // the first step shows the last recorded frame again
+    w->btnRevBack->pressed = false;
+    steps(1);
+    EXPECT_EQ(state->rewindMode, -2);
+    EXPECT_EQ(state->frameCount, start - 9);
+    activate(w->btnRevFwd);
+    EXPECT_EQ(state->rewindMode, 1);
+    w->btnRevFwd->pressed = true;
+    steps(4);
+    w->btnRevFwd->pressed = false;
+    EXPECT_EQ(state->frameCount, start - 6);
+    activate(w->btnPlay);
+    EXPECT_EQ(state->rewindMode, 0);
+    EXPECT_FALSE(shown(w->btnRevFwd));
+    EXPECT_FALSE(shown(w->btnPlay));
+    steps(1);
+    EXPECT_EQ(state->frameCount, start - 5);
+    EXPECT_FALSE(state->recorder.canStepForward());
+}
+
+TEST_F(PlayOverlay, KeysPressTheRewindButtonsOnlyWhileTheyAreShown)
+{
+    struct Case {
+        const char *name;
+        int startMode;  // 0 live, -1 rewinding (entered through q)
+        int key;
+        int mode;       // rewindMode after the key
+    };
+    const Case cases[] = {
+        {"e while live", 0, 'e', 0},
+        {"r while live", 0, 'r', 0},
+        {"q while live", 0, 'q', -1},
+        {"e while rewinding", -1, 'e', 1},
+        {"r while rewinding", -1, 'r', 0},
+    };
+    for (const Case &c : cases) {
+        state = &enterRoom();
+        steps(20);
+        if (c.startMode == -1) stateKeyDown('q');
+        ASSERT_EQ(state->rewindMode, c.startMode) << c.name;
+        stateKeyDown(c.key);
+        stateKeyUp(c.key);
+        EXPECT_EQ(state->rewindMode, c.mode) << c.name;
+        EXPECT_EQ(shown(w->btnPlay), c.mode != 0) << c.name;
+    }
+}
+
+TEST_F(PlayOverlay, KeyOTogglesTheOnScreenArrows)
+{
+    const bool before = state->controls.onscreenControls;
+    for (int round = 1; round <= 2; ++round) {
+        stateKeyDown('o');
+        stateKeyUp('o');
+        const bool on = round == 1 ? !before : before;
+        EXPECT_EQ(state->controls.onscreenControls, on) << round;
+        EXPECT_EQ(shown(w->btnLeft), on) << round;
+        EXPECT_EQ(shown(w->btnRight), on) << round;
+    }
+}
+
+TEST_F(PlayOverlay, VoteButtonsFollowThePauseMenuAndArrowsLightWhileHeld)
+{
+    steps(1);
+    EXPECT_FLOAT_EQ(w->btnVoteUp->x, 450 - 0.1f * (820 - w->pauseMenu->x));
+    activate(w->btnPause);
+    steps(20);
+    EXPECT_FLOAT_EQ(w->pauseMenu->x, w->pauseMenu->shownX);
+    EXPECT_FLOAT_EQ(w->btnVoteUp->x, 450 - 0.1f * (820 - w->pauseMenu->shownX));
+    EXPECT_GT(w->btnVoteDown->x, w->btnVoteUp->x + w->btnVoteUp->width);  // beside it, not on it
+    activate(w->btnResume);
+    w->btnLeft->pressed = true;
+    steps(1);
+    EXPECT_FLOAT_EQ(w->btnLeft->colour.r, 0);
+    EXPECT_FLOAT_EQ(w->btnLeft->colour.g, 1);
+    EXPECT_FLOAT_EQ(w->btnRight->colour.r, 1);
+    w->btnLeft->pressed = false;
+    steps(1);
+    EXPECT_FLOAT_EQ(w->btnLeft->colour.r, 1);
+}
+
+TEST_F(PlayOverlay, CheckBoxesSwitchGravityLightingAndFlare)
+{
+    setInt(params(), "cheat", "gravity", 1);
+    state = &enterRoom();
+    EXPECT_FLOAT_EQ(state->ball.gravity[1], 0.08f);
+    activate(w->chkGravity, false);
+    EXPECT_FLOAT_EQ(state->ball.gravity[1], 0);
+    EXPECT_TRUE(state->controls.twoAxisControl);
+    activate(w->chkGravity, true);
+    EXPECT_FLOAT_EQ(state->ball.gravity[1], 0.15f);  // always the normal gravity
+    EXPECT_FALSE(state->controls.twoAxisControl);
+    setInt(params(), "cheat", "gravity", 0);
+
+    state->ball.brightness = 0.5f;
+    activate(w->chkLighting, false);
+    EXPECT_EQ(state->ball.lighting, 0);
+    EXPECT_FLOAT_EQ(state->ball.brightness, 1);
+    activate(w->chkLighting, true);
+    EXPECT_EQ(state->ball.lighting, 1);
+    activate(w->chkFlare, false);
+    EXPECT_FALSE(state->sunFlare);
+    activate(w->chkFlare, true);
+    EXPECT_TRUE(state->sunFlare);
+}
+
+TEST_F(PlayOverlay, OptionsAndBackKeepThePausedGameAsItWas)
+{
+    steps(25);
+    activate(w->btnPause);
+    activate(w->btnOptions);
+    EXPECT_STREQ(getText(params(), "options-state", "nextState", ""), "play-state");
+    EXPECT_EQ(getInt(params(), "options-state", "backDir", 0), 2);
+    switchTo(state, kSlideNone);  // the options screen returns
+    EXPECT_TRUE(state->paused);
+    EXPECT_EQ(state->frameCount, 25);
+    activate(w->btnResume);
+}

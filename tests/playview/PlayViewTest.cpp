@@ -1,0 +1,333 @@
+// The play screen's drawing, recorded headless on the test room: which
+// layers a frame holds, in which order and blend mode, and how the animated
+// pieces (stars, title card, clock, flick arrows, tilt gauge) follow the
+// play state's values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PlayFixture.h"
+#include "gui/GButton.h"
+#include "play/PlayView.h"
+#include "play/PlayWidgets.h"
+#include "render/Font.h"
+
+namespace {
+
+class PlayViewFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setRendererHeadless(true);
+        state = &enterRoom();
+        atlas = playWorld().tileset->texture;
+        // Earlier play may have zoomed in; the room's cells are placed for zoom 1.
+        for (float &scale : state->map->camera.scale) scale = 1;
+    }
+    void TearDown() override
+    {
+        popTransforms(transformDepth());
+        endFrame();
+        state->background = state->flyers = true;
+    }
+    std::vector<Sprite> drawFrame()
+    {
+        const int startBlend = lastBlendMode();
+        beginFrame();
+        state->draw();
+        return recordedSprites(startBlend);
+    }
+    const Texture *fontSheet() const { return rootOf(defaultFont()->texture); }
+
+    PlayState *state = nullptr;
+    const Texture *atlas = nullptr;
+};
+
+float centreX(const Sprite &s) { return (s.x0 + s.x1) / 2; }
+float centreY(const Sprite &s) { return (s.y0 + s.y1) / 2; }
+
+// Index of the first sprite matching, or -1.
+template <typename Match>
+int firstIndex(const std::vector<Sprite> &sprites, Match match)
+{
+    for (size_t i = 0; i < sprites.size(); ++i)
+        if (match(sprites[i])) return (int)i;
+    return -1;
+}
+
+template <typename Match>
+int countOf(const std::vector<Sprite> &sprites, Match match)
+{
+    int n = 0;
+    for (const Sprite &s : sprites) n += match(s) ? 1 : 0;
+    return n;
+}
+
+// Quads the default font records for `text` (glyphs without a width draw nothing).
+int glyphCount(const char *text)
+{
+    int n = 0;
+    for (const char *p = text; *p; ++p) n += defaultFont()->widths[(unsigned char)*p - kFontFirstChar] != 0;
+    return n;
+}
+
+// Centre of a room cell in world pixels.
+float cellCentre(int cell) { return cell * 64.0f + 32; }
+
+} // namespace
+
+TEST_F(PlayViewFrame, FirstFrameHoldsEveryLayerInOrderWithinTheRendererLimits)
+{
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_NE(state->backgroundTexture, nullptr);
+    ASSERT_NE(state->flareTexture, nullptr);
+    state->stars.slow = 0.25f;  // both entry rings half lit (at 0 the first one is dark)
+    const std::vector<Sprite> sprites = drawFrame();
+
+    const int background = firstIndex(sprites, [&](const Sprite &s) {
+        return s.root == state->backgroundTexture && s.blend == Opaque && near(s.x1 - s.x0, 1800);
+    });
+    const int wall = firstIndex(sprites, [&](const Sprite &s) {
+        return s.root == atlas && s.blend == Opaque && near(s.y0, kRoomFloorRow * 64.0f);
+    });
+    const int ball = firstIndex(sprites, [&](const Sprite &s) {
+        return s.root == state->ballTexture && s.blend == Alpha && near(centreX(s), state->ball.x) &&
+               near(centreY(s), state->ball.y);
+    });
+    const int clock = firstIndex(sprites, [&](const Sprite &s) {
+        return s.root == fontSheet() && hasColour(s, 1, 1, 0.8f) && s.y1 < 80;
+    });
+    ASSERT_GE(background, 0);
+    ASSERT_GE(wall, 0);
+    ASSERT_GE(ball, 0);
+    ASSERT_GE(clock, 0);
+    EXPECT_LT(background, wall);
+    EXPECT_LT(wall, ball);
+    EXPECT_LT(ball, clock);
+
+    // Both stars of the room, star yellow, where their cells are.
+    for (const RoomCell &cell : kRoomStars)
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) {
+                      return s.root == atlas && s.blend == Alpha && hasColour(s, 1, 1, 0.2f) &&
+                             near(centreX(s), cellCentre(cell.column)) && near(centreY(s), cellCentre(cell.row));
+                  }),
+                  1)
+            << cell.column;
+    // Entry portal: two additive rings and a full flare; exit: one ring and a half flare.
+    auto portalSprites = [&](const RoomCell &cell, const Texture *root, float alpha) {
+        return countOf(sprites, [&](const Sprite &s) {
+            return s.root == root && s.blend == Additive && near(centreX(s), cellCentre(cell.column)) &&
+                   near(centreY(s), cellCentre(cell.row)) && (alpha < 0 || near(s.a, alpha));
+        });
+    };
+    EXPECT_EQ(portalSprites(kRoomEntry, atlas, -1), 2);
+    EXPECT_EQ(portalSprites(kRoomEntry, state->flareTexture, 1), 1);
+    EXPECT_EQ(portalSprites(kRoomExit, atlas, 0.7f), 1);
+    EXPECT_EQ(portalSprites(kRoomExit, state->flareTexture, 0.5f), 1);
+    // The booster covers exactly its cell, opaque.
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Sprite &s : sprites)
+        if (s.root == atlas && s.blend == Opaque && s.x0 >= kRoomBooster.column * 64.0f - 0.5f &&
+            s.x1 <= (kRoomBooster.column + 1) * 64.0f + 0.5f && s.y0 >= kRoomBooster.row * 64.0f - 0.5f &&
+            s.y1 <= (kRoomBooster.row + 1) * 64.0f + 0.5f) {
+            x0 = std::min(x0, s.x0), y0 = std::min(y0, s.y0), x1 = std::max(x1, s.x1), y1 = std::max(y1, s.y1);
+        }
+    EXPECT_FLOAT_EQ(x1 - x0, 64);
+    EXPECT_FLOAT_EQ(y1 - y0, 64);
+    // Star and clock icons in screen coordinates.
+    EXPECT_GE(firstIndex(sprites, [&](const Sprite &s) {
+                  return s.root == state->clockTexture && near(centreX(s), 45) && near(centreY(s), 35);
+              }),
+              0);
+    EXPECT_GE(firstIndex(sprites, [&](const Sprite &s) {
+                  return s.root == atlas && near(centreX(s), 45) && near(centreY(s), 95);
+              }),
+              0);
+
+    const FrameStats stats = frameStats();
+    EXPECT_LT(stats.rops, kMaxRops);
+    EXPECT_LT(stats.batches, kMaxVBuffers);
+    EXPECT_EQ(transformDepth(), 0);  // the map view was left
+    EXPECT_FLOAT_EQ(state->map->aspect, 1.0f);
+}
+
+TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
+{
+    const RoomCell cell = kRoomStars[0];
+    struct Case {
+        float scale;
+        int starState;
+        int stars;     // star sprites at the cell
+        int sparkles;  // flare sprites in the sparkle colour
+        float sparkleHalf;
+    };
+    const Case cases[] = {
+        {1.0f, 1, 1, 0, 0},
+        {0.5f, -1, 1, 1, 32 * 3.0f},                       // m = sin(pi / 2) = 1
+        {0.95f, -1, 1, 1, 32 * (1 + 2 * std::sin(3.14159265f * 0.05f))},
+        {0.0f, 0, 0, 0, 0},                                 // gone
+    };
+    for (const Case &c : cases) {
+        state->stars.angle = 0;
+        state->stars.starScale[cell.column][cell.row] = c.scale;
+        state->stars.starState[cell.column][cell.row] = c.starState;
+        const std::vector<Sprite> sprites = drawFrame();
+        auto at = [&](const Sprite &s) {
+            return near(centreX(s), cellCentre(cell.column)) && near(centreY(s), cellCentre(cell.row));
+        };
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return at(s) && s.root == atlas; }), c.stars)
+            << c.scale;
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) {
+                      return at(s) && s.root == state->flareTexture && hasColour(s, 1, 1, 0.8f) &&
+                             std::fabs((s.x1 - s.x0) / 2 - c.sparkleHalf) < 0.01f;
+                  }),
+                  c.sparkles)
+            << c.scale;
+        popTransforms(transformDepth());
+        endFrame();
+    }
+}
+
+TEST_F(PlayViewFrame, BackgroundAndLeavesFollowTheirSettings)
+{
+    struct Case {
+        bool background, flyers;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}}) {
+        state->background = c.background;
+        state->flyers = c.flyers;
+        const std::vector<Sprite> sprites = drawFrame();
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return s.root == state->backgroundTexture; }),
+                  c.background ? 1 : 0);
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return s.root == state->leafTexture; }), c.flyers ? 10 : 0);
+        popTransforms(transformDepth());
+        endFrame();
+    }
+}
+
+TEST_F(PlayViewFrame, ClockTurnsRedAtFourteenMinutes)
+{
+    for (int ms : {839999, 840000, 899999}) {
+        state->elapsedMs = ms;
+        const std::vector<Sprite> sprites = drawFrame();
+        const int red = countOf(sprites, [&](const Sprite &s) { return s.root == fontSheet() && hasColour(s, 1, 0, 0); });
+        const int yellow = countOf(sprites, [&](const Sprite &s) {
+            return s.root == fontSheet() && hasColour(s, 1, 1, 0.8f) && s.y1 < 80;
+        });
+        if (ms < 840000) {
+            EXPECT_EQ(red, 0) << ms;
+            EXPECT_EQ(yellow, glyphCount("13:59.9")) << ms;
+        } else {
+            EXPECT_EQ(red, glyphCount("14:00.0")) << ms;
+            EXPECT_EQ(yellow, 0) << ms;
+        }
+        popTransforms(transformDepth());
+        endFrame();
+    }
+}
+
+TEST_F(PlayViewFrame, TitleCardStaysThenLeavesDownward)
+{
+    auto titleTop = [&](int frameCount, bool finished, int *glyphs) {
+        state->frameCount = frameCount;
+        state->finished = finished;
+        const std::vector<Sprite> sprites = drawFrame();
+        float top = 1e9f;
+        *glyphs = 0;
+        for (const Sprite &s : sprites)
+            if (s.root == fontSheet() && hasColour(s, 1, 1, 0.5f)) {
+                top = std::min(top, s.y0);
+                ++*glyphs;
+            }
+        popTransforms(transformDepth());
+        endFrame();
+        return top;
+    };
+    int glyphs = 0;
+    const float resting = titleTop(0, false, &glyphs);
+    EXPECT_EQ(glyphs, glyphCount("Green Room"));
+    struct Case {
+        int frame;
+        float drop;  // below the resting place; < 0: not drawn
+    };
+    const Case cases[] = {{140, 0}, {141, 4}, {169, 116}, {170, -1}};
+    for (const Case &c : cases) {
+        const float top = titleTop(c.frame, false, &glyphs);
+        if (c.drop < 0) {
+            EXPECT_EQ(glyphs, 0) << c.frame;
+        } else {
+            EXPECT_NEAR(top - resting, c.drop, 1e-3) << c.frame;
+        }
+    }
+    titleTop(10, true, &glyphs);
+    EXPECT_EQ(glyphs, 0);  // not once finished
+    state->finished = false;
+}
+
+TEST_F(PlayViewFrame, FlickArrowDotsRunAlongTheDragBeyondFiftyPixels)
+{
+    struct Case {
+        float length;
+        int dots;      // phase 0 has alpha 0 and records nothing
+        float reach;   // distance the phases are spread over
+    };
+    const Case cases[] = {{50, 0, 0}, {100, 4, 100}, {300, 4, 200}};
+    const float phases[5] = {0.2f, 0.4f, 0.6f, 0.8f, 0};
+    for (const Case &c : cases) {
+        std::copy(phases, phases + 5, state->dragPhases);
+        state->controls.dragActive = true;
+        state->dragAlpha = 0.7f;
+        state->controls.dragOrigin[0] = 400;
+        state->controls.dragOrigin[1] = 240;
+        state->controls.dragPoint[0] = 400 + c.length;
+        state->controls.dragPoint[1] = 240;
+        const std::vector<Sprite> sprites = drawFrame();
+        std::vector<float> xs;
+        for (const Sprite &s : sprites)
+            if (s.root == state->ballTexture && near(centreY(s), 240)) xs.push_back(centreX(s));
+        ASSERT_EQ((int)xs.size(), c.dots) << c.length;
+        std::sort(xs.begin(), xs.end());
+        for (int i = 0; i < c.dots; ++i) EXPECT_NEAR(xs[i], 400 + c.reach * 0.2f * (i + 1), 1e-3) << c.length;
+        popTransforms(transformDepth());
+        endFrame();
+    }
+    state->controls.dragActive = false;
+}
+
+TEST_F(PlayViewFrame, TiltGaugeShowsKeySteeringUntilTheNextButtonAppears)
+{
+    auto marker = [&](int *count) {
+        const std::vector<Sprite> sprites = drawFrame();
+        float x = -1;
+        *count = 0;
+        for (const Sprite &s : sprites)
+            if (!s.root && s.blend == Additive && hasColour(s, 0, 1, 1)) {
+                x = s.x0;
+                ++*count;
+            }
+        popTransforms(transformDepth());
+        endFrame();
+        return x;
+    };
+    int count = 0;
+    state->controls.keySteer = 0.1f;
+    EXPECT_NEAR(marker(&count), 440, 1e-3);  // 400 + 100 x 0.5 - 10
+    EXPECT_EQ(count, 1);
+    state->controls.keySteer = -0.2f;
+    EXPECT_NEAR(marker(&count), 290, 1e-3);
+    showNow(state->widgets.btnNext);
+    marker(&count);
+    EXPECT_EQ(count, 0);
+    hideNow(state->widgets.btnNext);
+    state->controls.keySteer = 0;
+}
+
+TEST(PlayScreenShape, WideScreensClampAndFourToThreeStretchesTheMap)
+{
+    struct Case {
+        float w, h, shape;
+    };
+    const Case cases[] = {{800, 480, 1}, {640, 480, 0.8f}, {1024, 768, 0.8f}, {1280, 480, 1.06667f}, {0, 0, 1}};
+    for (const Case &c : cases) EXPECT_NEAR(playScreenShape(c.w, c.h), c.shape, 1e-5) << c.w << "x" << c.h;
+    EXPECT_NEAR(1 / playScreenShape(640, 480), 1.25f, 1e-5);
+}
