@@ -96,9 +96,11 @@ struct PlayRig {
         state->initialiseOnce();
         state->enter();
     }
-    // Keeps the ball busy: a flick whenever the charge is full.
+    // Keeps the ball busy: a flick whenever the charge is full. Long runs
+    // pass the 15-minute limit, which resets and pauses the level: play on.
     void step()
     {
+        if (state->paused) state->resume();
         if (state->controls.jumpCharge >= 1.0f) {
             state->controls.dragPoint[0] = state->controls.dragOrigin[0] + 150;
             state->controls.dragPoint[1] = state->controls.dragOrigin[1] - 180;
@@ -125,6 +127,7 @@ void BM_PlayLogicStep(benchmark::State &bench)
     for (auto _ : bench) r.step();
     bench.counters["allocs_per_step"] = (double)(gAllocations.load() - before) / (double)bench.iterations();
     bench.counters["stars_taken"] = r.state->stars.collected;
+    bench.counters["rewinding"] = r.state->rewindMode != 0;
 }
 BENCHMARK(BM_PlayLogicStep);
 

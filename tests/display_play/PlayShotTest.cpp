@@ -115,9 +115,10 @@ TEST_F(PlayShot, RoomInPlayShowsBackgroundTilesStarsPortalsBallAndHud)
     const Rect ball = cellRect(kRoomStart);
     EXPECT_GT(changedIn(normal, noBall, ball.x, ball.y, ball.w, ball.h), 0.2f) << "ball";
     EXPECT_LT(changedIn(normal, noBall, 600, 300, 150, 100), 0.01f) << "only the ball went";
-    // An empty stretch of the room: the background there, the clear colour without it.
-    EXPECT_GT(changedIn(normal, noBackground, 300, 350, 60, 70), 0.5f) << "background";
-    const uint8_t *clear = at(noBackground, 330, 385);
+    // An empty stretch left of the title card: the background there, the
+    // clear colour without it.
+    EXPECT_GT(changedIn(normal, noBackground, 180, 350, 60, 70), 0.5f) << "background";
+    const uint8_t *clear = at(noBackground, 210, 385);
     EXPECT_LE(clear[0], 2);
     EXPECT_NEAR(clear[1], 51, 2);
     EXPECT_LE(clear[2], 2);

@@ -13,6 +13,7 @@
 #include "gui/GProgressBar.h"
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
+#include "gui/GScroller.h"
 #include "gui/GuiSkin.h"
 #include "hl/AnimSlot.h"
 #include "render/Font.h"
@@ -125,6 +126,41 @@ TEST_F(Lists, WheelScrollsWithinTheContent)
     list->pointerDown(pointerAt(150, 150, 4));
     EXPECT_FLOAT_EQ(list->scrollOffset, 0);
     EXPECT_TRUE(s.events.empty()) << "wheel turns select nothing";
+}
+
+class PressCountingState : public EventState
+{
+public:
+    void onPointerDown(const PointerEvent &) override { downs++; }
+    int downs = 0;
+};
+
+TEST(Scrollers, WheelAndDragMoveTheContentWithinRange)
+{
+    PressCountingState s;
+    GScroller *sc = child<GScroller>(s, s.guiRoot(), 100, 100, 300, 200);
+    sc->contentHeight = 500;
+    GButton *b = child<GButton>(s, sc, 0, 150, 150, 48);
+    EXPECT_EQ(findElementAt(s.guiRoot(), 120, 100 + 110), sc);
+    sc->pointerDown(pointerAt(150, 150, 5));
+    EXPECT_FLOAT_EQ(sc->scroll, 45);
+    EXPECT_FLOAT_EQ(b->y, 105);
+    EXPECT_EQ(findElementAt(s.guiRoot(), 120, 100 + 110), b) << "hit where it is drawn";
+
+    sc->pointerDown(pointerAt(150, 150));   // drag up by 60
+    sc->pointerMove(pointerAt(150, 90, 1));
+    sc->pointerUp(pointerAt(150, 90));
+    EXPECT_FLOAT_EQ(sc->scroll, 105);
+    for (int i = 0; i < 10; i++)
+        sc->pointerDown(pointerAt(150, 150, 5));
+    EXPECT_FLOAT_EQ(sc->scroll, 300) << "content height minus the visible height";
+    EXPECT_FLOAT_EQ(b->y, -150);
+    for (int i = 0; i < 200; i++)
+        sc->update();   // the flick has died down and the range holds
+    EXPECT_FLOAT_EQ(sc->scroll, 300);
+
+    sc->pointerDown(pointerAt(150, 150, 3));   // other buttons go to the owner
+    EXPECT_EQ(s.downs, 1);
 }
 
 // Holds a shift key for the lifetime of the object.

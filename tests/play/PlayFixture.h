@@ -15,6 +15,7 @@
 #include "hl/Settings.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
+#include "level/LocalRecords.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"

@@ -148,3 +148,69 @@ TEST_F(PlayStateTest, KeysSteerTheBall)
     EXPECT_GT(state->ball.x, centreOf(10) + 10);
     EXPECT_GT(state->ball.velocity[0], 0);
 }
+
+TEST_F(PlayStateTest, RewindButtonsFollowTheTransitionTable)
+{
+    start(10, 10, {"S", "#"});
+    frames(30);
+    EXPECT_FALSE(state->resumeLive());   // already live
+    state->startForward();               // forward is only offered while rewound
+    EXPECT_EQ(0, state->rewindMode);
+    state->startRewind();
+    EXPECT_EQ(-1, state->rewindMode);
+    state->startForward();
+    EXPECT_EQ(1, state->rewindMode);
+    state->startRewind();
+    EXPECT_EQ(-1, state->rewindMode);
+
+    // Pausing keeps the rewind mode, and no flick starts meanwhile.
+    state->pause();
+    state->startForward();
+    EXPECT_EQ(-1, state->rewindMode);
+    state->resume();
+    PointerEvent down = {};
+    down.button = 1;
+    state->onPointerDown(down);
+    EXPECT_FALSE(state->controls.dragActive);
+
+    EXPECT_TRUE(state->resumeLive());
+    EXPECT_EQ(0, state->rewindMode);
+    state->completeLevel();
+    state->startRewind();   // refused once finished
+    EXPECT_EQ(0, state->rewindMode);
+}
+
+TEST_F(PlayStateTest, CompletionStoresOnlyABetterLocalScore)
+{
+    // A campaign level read from its file: the start next to the finish.
+    paintRows(level->map, 10, 10, {"SF", "##"});
+    level->levelId = 100;
+    ASSERT_TRUE(level->saveLevel("level100.qlv"));
+    level->map->clear();
+    level->levelId = 0;
+    setText(params(), "slot-browser", "path", "level100.qlv");
+    setPlayTestFlag(false);
+    setGameMode(kModeCampaign);
+
+    auto playToFinish = [this](int wait) {
+        state->enter();   // reads the file again every time
+        state->ball.gravity[1] = 0;
+        frames(wait);
+        state->ball.x = centreOf(11);
+        frames(1);
+        return state->scoring.score;
+    };
+    const int best = playToFinish(3);
+    ASSERT_TRUE(state->finished);
+    EXPECT_EQ(100, level->levelId);
+    EXPECT_EQ(best, localScore(100));
+    EXPECT_EQ(1, getInt(params(), "slot-browser", "current", -1));
+    EXPECT_EQ(0, level->beaten);   // only play-tests mark a level beaten
+
+    const int slower = playToFinish(300);
+    ASSERT_TRUE(state->finished);
+    EXPECT_LT(slower, best);
+    EXPECT_EQ(best, localScore(100));
+    EXPECT_TRUE(state->recordFlag);   // the second completion line shows anyway
+    setGameMode(0);
+}

@@ -18,12 +18,22 @@ float GScroller::maxScroll() const { return std::max(0.0f, contentHeight - heigh
 
 namespace
 {
-// Moves the scroll position (the bound one when set) and keeps it in range.
+// Moves the scroll position (the bound one too) within range. The content
+// moves with it, so hit tests find the children where they are drawn.
+void scrollTo(GScroller &s, float pos)
+{
+    pos = std::max(0.0f, std::min(pos, s.maxScroll()));
+    const float delta = pos - s.scroll;
+    for (RObject2D *child : s.children)
+        child->y -= delta;
+    s.scroll = pos;
+    if (s.boundScroll)
+        *s.boundScroll = pos;
+}
+
 void scrollBy(GScroller &s, float delta)
 {
-    float &pos = s.boundScroll ? *s.boundScroll : s.scroll;
-    pos = std::max(0.0f, std::min(pos + delta, s.maxScroll()));
-    s.scroll = pos;
+    scrollTo(s, (s.boundScroll ? *s.boundScroll : s.scroll) + delta);
 }
 } // namespace
 
@@ -31,21 +41,21 @@ void GScroller::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
     if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        skinChildren(sx, sy - scroll, a);
+        skinChildren(sx, sy, a);
 }
 
 void GScroller::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
     if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        textChildren(sx, sy - scroll, a);
+        textChildren(sx, sy, a);
 }
 
 void GScroller::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
     if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        iconChildren(sx, sy - scroll, a);
+        iconChildren(sx, sy, a);
 }
 
 void GScroller::update()
@@ -58,7 +68,7 @@ void GScroller::update()
     }
     else if (!pressed)
         velocity = 0;
-    scrollBy(*this, 0);
+    scrollBy(*this, 0);   // follows a bound position changed elsewhere, keeps the range
     GenericElement::update();
 }
 

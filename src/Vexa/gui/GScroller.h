@@ -1,4 +1,5 @@
-// GScroller: a frameless container whose content scrolls with the wheel or
+// GScroller: a frameless container whose content (its children, moved
+// along with the scroll position) scrolls with the wheel or
 // by dragging. Buttons other than 1, 4 and 5 are forwarded, by mode, to the
 // owner state (1) or to the parent element (2).
 #pragma once

@@ -21,6 +21,7 @@ namespace
 
 const Colour kSpace = {0.0f, 0.0f, 0.06f};
 const Colour kWhite = {1, 1, 1};
+const Colour kTitleColour = {0.5f, 1, 0.5f};   // the game's name on the first line
 const float kLineGap = 60;        // between credit lines
 const float kStarSpeed = 3;       // depth lost per logic step
 const float kStarNear = 10;       // nearer than this starts again far away
@@ -73,6 +74,9 @@ CheatResult applyCheat(const char *code)
 
 AboutState::AboutState() : random_(20261212u)
 {
+    for (Colour &c : creditColours_)
+        c = kWhite;
+    creditColours_[0] = kTitleColour;
     for (Star &s : stars_)
     {
         placeStar(s);
@@ -209,7 +213,8 @@ void AboutState::draw()
         const float y = scroll_ + i * kLineGap;
         if (y < -kLineGap || y > 480)
             continue;
-        drawTextCentred(font, credits_[i].c_str(), 400, y, kCreditSize, 1, 1, 1, 1);
+        const Colour &c = creditColours_[i];
+        drawTextCentred(font, credits_[i].c_str(), 400, y, kCreditSize, c.r, c.g, c.b, 1);
     }
     popScissor();
 }

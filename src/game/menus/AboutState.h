@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hl/GameState.h"
+#include "render/Renderer.h"
 
 class GButton;
 class GInputBox;
@@ -70,6 +71,7 @@ private:
     Sound *error_ = nullptr;        // rejected code
     Star stars_[kAboutStars];
     std::string credits_[kCreditLines];  // bound to CREDITS_0 .. CREDITS_29
+    Colour creditColours_[kCreditLines]; // one per line, white unless set
     float scroll_ = 480;            // y of the first credit line
     float phantom_ = 0;             // degrees
     float spin_ = 0;                // degrees, 0..360

@@ -287,7 +287,8 @@ void PlayState::pressJoystickButtons()
 
 void PlayState::onPointerDown(const PointerEvent &pointer)
 {
-    if (controls.joystickControl || finished || paused || pointer.button != 1) return;
+    // The flick belongs to live play: not while finished, paused or rewound.
+    if (controls.joystickControl || finished || paused || rewindMode != 0 || pointer.button != 1) return;
     controls.dragActive = true;
     controls.dragOrigin[0] = pointer.fx;
     controls.dragOrigin[1] = pointer.fy;
@@ -305,5 +306,5 @@ void PlayState::onPointerUp(const PointerEvent &pointer)
     (void)pointer;
     if (!controls.dragActive || controls.joystickControl) return;
     controls.dragActive = false;
-    touchFlick(controls, ball, scoring, jumpSound);
+    if (rewindMode == 0 && !finished && !paused) touchFlick(controls, ball, scoring, jumpSound);
 }

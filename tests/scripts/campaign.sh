@@ -1,0 +1,68 @@
+#!/bin/bash
+# The shipped campaign: every level source assets/levels/campaign<n>.txt is
+# in the game folder as Levels/campaign<n>.qlv, passes the level tool's checks
+# with the level id and campaign mark of its slot, and the replay runner
+# completes it, collecting every star, from campaign<n>.solution.txt. The
+# campaign index lists the titles in slot order.
+# Usage: campaign.sh RELEASE_BUILD_DIR SOURCE_DIR
+set -u
+build="$1"
+source="$2"
+qlv="$build/tools/qlv"
+replay="$build/tools/replay"
+data="$build/game"
+levels="$source/assets/levels"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+for f in "$qlv" "$replay" "$data/quillo-data-2.pk7" "$data/Levels/campaign.dat"; do
+    [ -e "$f" ] || { echo "missing $f"; exit 1; }
+done
+
+# Slots are filled from 0 without gaps; the campaign has ten levels or more.
+count=0
+while [ -e "$levels/campaign$count.txt" ]; do count=$((count + 1)); done
+[ "$count" -ge 10 ] || fail "only $count campaign levels (campaign0.txt .. campaign$count.txt)"
+for extra in "$levels"/campaign*.txt; do
+    name=$(basename "$extra")
+    [[ "$name" =~ ^campaign([0-9]+)(\.solution)?\.txt$ ]] || { fail "unexpected file $name"; continue; }
+    [ "${BASH_REMATCH[1]}" -lt "$count" ] || fail "$name lies after a gap in the slots"
+done
+
+mapfile -t index < "$data/Levels/campaign.dat"
+[ "${#index[@]}" -eq 30 ] || fail "campaign.dat has ${#index[@]} lines, not 30"
+
+for ((n = 0; n < count; n++)); do
+    shipped="$data/Levels/campaign$n.qlv"
+    solution="$levels/campaign$n.solution.txt"
+    if [ ! -e "$shipped" ]; then fail "campaign$n: $shipped missing"; continue; fi
+
+    info=$("$qlv" --tileset "$source/assets/tileset.xml" info "$shipped" 2>/dev/null)
+    [ "$(tail -n 1 <<< "$info")" = "ok" ] || fail "campaign$n: qlv info ends '$(tail -n 1 <<< "$info")'"
+    grep -qx "levelId: $((100 + n))" <<< "$info" || fail "campaign$n: wrong level id"
+    grep -qx "campaignMark: 1" <<< "$info" || fail "campaign$n: no campaign mark"
+    title=$(sed -n 's/^title: //p' <<< "$info")
+    [ "${index[$n]:-}" = "${title:0:31}" ] || fail "campaign$n: index line '${index[$n]:-}' is not the title '$title'"
+    stars=$(sed -n 's/^stars: //p' <<< "$info")
+
+    if [ ! -e "$solution" ]; then fail "campaign$n: no solution script"; continue; fi
+    "$replay" --data "$data" "$shipped" "$solution" > "replay$n.txt" 2>&1
+    status=$?
+    last=$(tail -n 1 "replay$n.txt")
+    echo "campaign$n ($title): $last"
+    [ "$status" -eq 0 ] || fail "campaign$n: replay exit status $status"
+    [[ "$last" =~ ^complete\ frames=[0-9]+\ score=[0-9]+\ stars=$stars/$stars$ ]] \
+        || fail "campaign$n: '$last' is not a completion with $stars/$stars stars"
+done
+for ((n = count; n < 30; n++)); do
+    [ -z "${index[$n]:-}" ] || fail "index line $n names '${index[$n]}' without a level"
+done
+
+[ "$failures" -eq 0 ] && echo "campaign: all $count levels passed"
+exit "$failures"
