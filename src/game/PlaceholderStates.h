@@ -22,39 +22,9 @@ public:
     PlaceholderEditorState() : PlaceholderState("dummy-state") {}
 };
 
-class PlaceholderPlayState : public PlaceholderState {
-public:
-    PlaceholderPlayState() : PlaceholderState("play-state") {}
-};
-
-class PlaceholderSlotBrowserState : public PlaceholderState {
-public:
-    PlaceholderSlotBrowserState() : PlaceholderState("slot-browse-state") {}
-};
-
-class PlaceholderSplashState : public PlaceholderState {
-public:
-    PlaceholderSplashState() : PlaceholderState("splash-state") {}
-};
-
-class PlaceholderMainMenuState : public PlaceholderState {
-public:
-    PlaceholderMainMenuState() : PlaceholderState("main-menu") {}
-};
-
-class PlaceholderOptionsState : public PlaceholderState {
-public:
-    PlaceholderOptionsState() : PlaceholderState("options-state") {}
-};
-
 class PlaceholderLoginState : public PlaceholderState {
 public:
     PlaceholderLoginState() : PlaceholderState("login-state") {}
-};
-
-class PlaceholderAboutState : public PlaceholderState {
-public:
-    PlaceholderAboutState() : PlaceholderState("about-state") {}
 };
 
 class PlaceholderOnlineBrowser : public PlaceholderState {

@@ -19,7 +19,13 @@
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "level/SlotBrowserState.h"
+#include "menus/AboutState.h"
+#include "menus/MainMenuState.h"
+#include "menus/OptionsState.h"
+#include "menus/SplashState.h"
 #include "menus/VKeybState.h"
+#include "play/PlayState.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -162,7 +168,7 @@ bool createGameStates()
     setCurrentMap(map);
     setCurrentTileSet(tileset);
 
-    GameState *play = new PlaceholderPlayState();
+    GameState *play = new PlayState();
     gStartup.play = play;
     editor->requestResources();
     play->requestResources();
@@ -170,12 +176,12 @@ bool createGameStates()
     keepAndRegister(editor);
     keepAndRegister(play);
 
-    keepAndRegister(new PlaceholderSlotBrowserState());
-    keepAndRegister(new PlaceholderSplashState());
-    keepAndRegister(new PlaceholderMainMenuState());
-    keepAndRegister(new PlaceholderOptionsState());
+    keepAndRegister(new SlotBrowserState());
+    keepAndRegister(new SplashState());
+    keepAndRegister(new MainMenuState());
+    keepAndRegister(new OptionsState());
     keepAndRegister(new PlaceholderLoginState());
-    keepAndRegister(new PlaceholderAboutState());
+    keepAndRegister(new AboutState());
     keepAndRegister(new VKeybState());
     keepAndRegister(new PlaceholderOnlineBrowser());
     return true;

@@ -190,6 +190,8 @@ TEST(BallCollision, FloorRestsBelowThresholdAndBouncesAbove)
             EXPECT_NEAR(contactLine + 0.5f * c.elasticity * c.vy, rig.ball.y, 1e-3);
             EXPECT_FLOAT_EQ(c.friction, rig.ball.velocity[0]);
         }
+        // The impact sound (and its 5-frame cool-down) needs a bounce above 1.
+        EXPECT_EQ(c.elasticity * c.vy > 1 ? 5 : 0, rig.ball.impactCooldown) << c.vy;
     }
 }
 
@@ -201,19 +203,25 @@ TEST(BallCollision, WallsAndCeilingTurnTheBallBack)
     rig.map.setCell(11, 12, rubber);   // right wall
     rig.map.setCell(10, 13, rubber);   // ceiling of (10, 14)
 
+    // Every hit at 4 pixels per frame bounces at 3.2 and starts the impact sound.
     rig.place(10 * 64 + 34, centreOf(10), -4, 1);
     rig.ball.step();
+    EXPECT_EQ(5, rig.ball.impactCooldown);
     EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[0]);
     EXPECT_FLOAT_EQ(0.9f, rig.ball.velocity[1]);
     EXPECT_GT(rig.ball.x, 10 * 64 + 32);
 
+    rig.ball.impactCooldown = 0;
     rig.place(10 * 64 + 30, centreOf(12), 4, 0);
     rig.ball.step();
+    EXPECT_EQ(5, rig.ball.impactCooldown);
     EXPECT_FLOAT_EQ(-3.2f, rig.ball.velocity[0]);
     EXPECT_LT(rig.ball.x, 10 * 64 + 32);
 
+    rig.ball.impactCooldown = 0;
     rig.place(centreOf(10), 14 * 64 + 34, 0, -4);
     rig.ball.step();
+    EXPECT_EQ(5, rig.ball.impactCooldown);
     EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[1]);
     EXPECT_GT(rig.ball.y, 14 * 64 + 32);
     EXPECT_TRUE(rig.ball.contact);

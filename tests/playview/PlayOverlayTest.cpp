@@ -9,6 +9,7 @@
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GenericElement.h"
+#include "gui/GuiSkin.h"
 #include "hl/Settings.h"
 #include "play/PlayOverlay.h"
 #include "play/PlayWidgets.h"
@@ -101,7 +102,7 @@ TEST_F(PlayOverlay, WidgetsComeFromTheDescriptorAndFromCodeWithTheirSlides)
     EXPECT_FLOAT_EQ(w->btnVoteUp->colour.r, 0.5f);
     EXPECT_FLOAT_EQ(w->btnVoteDown->colour.g, 0.5f);
     EXPECT_FLOAT_EQ(w->btnNext->textSize, 52.5f);
-    EXPECT_FLOAT_EQ(w->btnOptions->textSize, 0.75f * GButton(nullptr).textSize);
+    EXPECT_FLOAT_EQ(w->btnOptions->textSize, 0.75f * skinDefaultTextSize());
     // The spinner and the dialogs are not in the tree: each is the overlay while modal.
     EXPECT_EQ(w->spinner->parent, nullptr);
     EXPECT_EQ(w->restartDialog->parent, nullptr);
@@ -303,4 +304,26 @@ TEST_F(PlayOverlay, OptionsAndBackKeepThePausedGameAsItWas)
     EXPECT_TRUE(state->paused);
     EXPECT_EQ(state->frameCount, 25);
     activate(w->btnResume);
+}
+
+// A second play state built and destroyed: the release frees the spinner,
+// the dialogs and the name table, which live outside the GUI tree (the
+// sanitizer build catches a double free should the tree own any of them).
+TEST(PlayOverlayLifetime, ReleaseFreesWhatLivesOutsideTheGuiTree)
+{
+    playWorld();
+    PlayState extra;
+    extra.initialiseOnce();
+    ASSERT_NE(extra.widgets.restartDialog, nullptr);
+    ASSERT_NE(extra.widgets.table, nullptr);
+    extra.setOverlay(extra.widgets.restartDialog);
+    extra.setOverlayActive(true);
+    releasePlayOverlay(extra);
+    EXPECT_EQ(extra.overlay(), nullptr);
+    EXPECT_FALSE(extra.overlayActive());
+    EXPECT_EQ(extra.widgets.spinner, nullptr);
+    EXPECT_EQ(extra.widgets.restartDialog, nullptr);
+    EXPECT_EQ(extra.widgets.exitYes, nullptr);
+    EXPECT_EQ(extra.widgets.table, nullptr);
+    releasePlayOverlay(extra);  // a second release does nothing
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "PlayFixture.h"
 #include "gui/GButton.h"
@@ -320,6 +321,77 @@ TEST_F(PlayViewFrame, TiltGaugeShowsKeySteeringUntilTheNextButtonAppears)
     EXPECT_EQ(count, 0);
     hideNow(state->widgets.btnNext);
     state->controls.keySteer = 0;
+}
+
+TEST_F(PlayViewFrame, BallDrawsLitPlainOrAsABox)
+{
+    struct Case {
+        const char *name;
+        bool boxMode, lighting;
+        float belowShade;  // shade of the side facing the floor
+        int ballSprites;   // textured with the ball texture, around the ball
+        int flatSprites;   // untextured, around the ball
+    };
+    const Case cases[] = {
+        {"plain", false, false, 0.5f, 2, 0},   // body and highlight
+        {"lit", false, true, 0.5f, 4, 0},      // + the lower shade and its contact shadow
+        {"lit, no shade", false, true, 0, 2, 0},
+        {"box", true, true, 0.5f, 2, 7},       // two pupils; body, two eyes, four border strips
+    };
+    for (const Case &c : cases) {
+        state->ball.boxMode = c.boxMode;
+        state->ball.lighting = c.lighting;
+        for (float &shade : state->ball.shading) shade = 0;
+        for (int i = 4; i < 8; ++i) state->ball.shading[i] = 1;
+        state->ball.shading[0] = c.belowShade;
+        const std::vector<Sprite> sprites = drawFrame();
+        auto nearBall = [&](const Sprite &s) {
+            return s.blend == Alpha && std::fabs(centreX(s) - state->ball.x) <= 32 &&
+                   std::fabs(centreY(s) - state->ball.y) <= 64;
+        };
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return nearBall(s) && s.root == state->ballTexture; }),
+                  c.ballSprites)
+            << c.name;
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return nearBall(s) && !s.root; }), c.flatSprites)
+            << c.name;
+        popTransforms(transformDepth());
+        endFrame();
+    }
+    state->ball.boxMode = 0;
+    state->ball.lighting = 1;
+}
+
+TEST_F(PlayViewFrame, BonusAndFeatMessagesShowOnlyWhileTheyCount)
+{
+    struct Case {
+        int bonusTimer;
+        bool finished;
+        float messageAlpha;  // of slot 1
+        bool bonusShown;
+    };
+    const Case cases[] = {{3, false, 0.5f, true}, {2, false, 0, false}, {300, true, 0.25f, false}};
+    for (const Case &c : cases) {
+        state->scoring.bonusTimer = c.bonusTimer;
+        state->finished = c.finished;
+        std::strcpy(state->scoring.messages[1].text, "Star! +10");
+        state->scoring.messages[1].alpha = c.messageAlpha;
+        const std::vector<Sprite> sprites = drawFrame();
+        // The bonus: star-yellow text starting at x 480 on the top line.
+        const int bonus = countOf(sprites, [&](const Sprite &s) {
+            return s.root == fontSheet() && hasColour(s, 1, 1, 0.2f) && s.x0 >= 480 - 1e-3f && s.y1 < 100;
+        });
+        EXPECT_EQ(bonus > 0, c.bonusShown) << c.bonusTimer;
+        // The message in slot 1, cyan, on its line at y 110 with the slot's alpha.
+        const int message = countOf(sprites, [&](const Sprite &s) {
+            return s.root == fontSheet() && hasColour(s, 0.5f, 1, 1) && near(s.a, c.messageAlpha) &&
+                   s.y0 < 110 + 45 && s.y1 > 110;
+        });
+        EXPECT_EQ(message, c.messageAlpha > 0 ? glyphCount("Star! +10") : 0) << c.bonusTimer;
+        popTransforms(transformDepth());
+        endFrame();
+    }
+    state->finished = false;
+    state->scoring.messages[1].alpha = 0;
 }
 
 TEST(PlayScreenShape, WideScreensClampAndFourToThreeStretchesTheMap)

@@ -4,7 +4,7 @@
 // icons carry their own colours because widgets draw icons in white.
 // Cell use: panel frame cells 0-2/8-10/16-18, filled panel 3-5/11-13/19-21,
 // button 24-26/32-34/40-42, radio on/off 6/7, checkbox on/off 14/15, arrow
-// (pointing right) 22, scroll knob 38, special icons 46 (busy spinner) and
+// (pointing left) 22, scroll knob 38, special icons 46 (busy spinner) and
 // 47 (close cross), internal icons 48-63: play, pause, rewind, fast
 // forward, star, lock, done tick, next, empty slot, filled slot, gear,
 // home, globe, pencil, bin, info.
@@ -115,9 +115,10 @@ void widgetIcons(Canvas &c)
         return std::min(sdSegment(x, y, 9.5f, 16.5f, 14, 21), sdSegment(x, y, 14, 21, 23, 10)) - 2.2f;
     }), white);
     badge(c, inCell(15, box), white, 1.5f);
-    // Arrow pointing right.
+    // Arrow pointing left: the skin's "decrease" arrow; the widgets mirror
+    // and turn it for the other directions.
     badge(c, inCell(22, [](float x, float y) {
-        const float tri[] = {11, 7, 24, 16, 11, 25};
+        const float tri[] = {21, 7, 21, 25, 8, 16};
         return sdPolygon(x, y, tri, 3) - 2;
     }), white);
     // Scroll knob: a pill with grip lines.

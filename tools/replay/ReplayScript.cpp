@@ -143,8 +143,8 @@ bool loadReplayScript(const char *path, ReplayScript &script, std::string &error
 
 void makeScriptJoystick()
 {
-    InputDevice &joy = device(0);
     if (deviceCount() < 1) return;
+    InputDevice &joy = device(0);
     joy.kind = kDeviceJoystick;
     joy.handle = nullptr;   // never sampled from SDL: the script sets it
     joy.axisCount = 8;

@@ -123,10 +123,10 @@ Signal renderMenuMusic()
     song.marimbaArp = false;
     song.seed = 1984;
     const Chord Dmaj7{38, {57, 61, 62, 66}}, Bm7{47, {54, 57, 59, 62}}, Gmaj7{43, {55, 59, 62, 66}},
-        Asus{45, {57, 62, 64, 69}}, Fsm7{42, {57, 61, 64, 66}}, A7{45, {55, 61, 64, 69}},
-        DoverFs{42, {57, 62, 66, 69}}, Em7{40, {55, 59, 62, 64}}, A7sus{45, {55, 62, 64, 69}};
-    std::vector<Chord> chords{Dmaj7, Bm7, Gmaj7, Asus, Dmaj7, Fsm7, Gmaj7, A7,
-                              Bm7, Fsm7, Gmaj7, DoverFs, Em7, A7, Dmaj7, A7sus};
+        A{45, {57, 61, 64, 69}}, Fsm7{42, {57, 61, 64, 66}}, A7{45, {55, 61, 64, 69}},
+        DoverFs{42, {57, 62, 66, 69}}, Em7{40, {55, 59, 62, 64}};
+    std::vector<Chord> chords{Dmaj7, Bm7, Gmaj7, A, Dmaj7, Fsm7, Gmaj7, A7,
+                              Bm7, Fsm7, Gmaj7, DoverFs, Em7, A7, Dmaj7, A7};
     song.chords.swap(chords);
     song.melody = melodyFromBars({
         {{1.5f, 78}, {0.5f, 76}, {1, 74}, {1, 69}},
@@ -160,9 +160,9 @@ Signal renderGameMusic()
     const Chord F{41, {57, 60, 65, 69}}, CoverE{40, {55, 60, 64, 67}}, Dm7{38, {57, 60, 62, 65}},
         Bbmaj7{46, {58, 62, 65, 69}}, Gm7{43, {58, 62, 65, 67}}, C7{36, {58, 60, 64, 67}},
         Am7{45, {57, 60, 64, 67}}, FoverA{45, {57, 60, 65, 69}}, Fmaj7{41, {57, 60, 64, 65}},
-        C7sus{36, {58, 60, 65, 67}};
+        C9{36, {58, 62, 64, 67}};
     std::vector<Chord> chords{F, CoverE, Dm7, Bbmaj7, Gm7, C7, F, C7,
-                              Dm7, Am7, Bbmaj7, FoverA, Gm7, C7, Fmaj7, C7sus};
+                              Dm7, Am7, Bbmaj7, FoverA, Gm7, C7, Fmaj7, C9};
     song.chords.swap(chords);
     song.melody = melodyFromBars({
         {{0.5f, 72}, {0.5f, 69}, {0.5f, 72}, {1, 77}, {0.5f, 76}, {0.5f, 74}, {0.5f, 72}},

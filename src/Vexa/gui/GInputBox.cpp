@@ -215,7 +215,9 @@ void GInputBox::pointerDown(const PointerEvent &pointer)
             best = i;
     cursor = best;
     autoScroll = local < padding ? -1 : local > width - padding ? 1 : 0;
-    if (!owner || owner->focusElement() != this)
+    // On the keyboard screen the box is already being edited: the press only
+    // places the cursor (and may start auto-scrolling).
+    if (editedInputBox() != this && (!owner || owner->focusElement() != this))
         activate();
 }
 

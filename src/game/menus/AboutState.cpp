@@ -1,5 +1,6 @@
 #include "menus/AboutState.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,7 @@ const float kLineGap = 60;        // between credit lines
 const float kStarSpeed = 3;       // depth lost per logic step
 const float kStarNear = 10;       // nearer than this starts again far away
 const float kCreditSize = 35;
+const float kPhantomReach = 170;  // from the pivot below the right edge
 
 void cheatOn(const char *key)
 {
@@ -197,8 +199,15 @@ void AboutState::draw()
     }
     setBlendMode(Alpha);
 
+    // The phantom swings up from behind the lower right corner as its angle
+    // goes from 0 (out of sight) to 90 (in view), and back down.
     if (phantomTex_)
-        drawCentred(phantomTex_, 660, 200, 64, phantom_, &kWhite, 0.8f);
+    {
+        const float a = phantom_ * 3.14159265f / 180;
+        const float px = 800 - kPhantomReach * std::sin(a);
+        const float py = 420 + kPhantomReach * std::cos(a);
+        drawCentred(phantomTex_, px, py, 64, phantom_ - 90, &kWhite, 0.9f);
+    }
     if (logo1_)
         drawCentred(logo1_, 110, 90, 80, 0, &kWhite, 0.9f);
     if (logo2_)

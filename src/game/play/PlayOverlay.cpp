@@ -8,11 +8,13 @@
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GenericElement.h"
+#include "gui/GuiSkin.h"
 #include "gui/GuiLoader.h"
 #include "gui/MessageBox.h"
 #include "hl/Language.h"
 #include "play/PlayState.h"
 #include "play/PlayWidgets.h"
+#include "util/NamedTable.h"
 #include "render/TextureManager.h"
 
 namespace {
@@ -63,7 +65,7 @@ void makeCodeWidgets(PlayState &state, PlayWidgets &w)
 {
     // Options: left of the pause menu, vertically centred on the screen.
     w.btnOptions = makeButton(state, 20, (kScreenHeight - 80) / 2, 200, 80, -250, (kScreenHeight - 80) / 2);
-    w.btnOptions->textSize *= 0.75f;
+    w.btnOptions->textSize = 0.75f * skinDefaultTextSize();
     bindCaption(state, &w.btnOptions->text, "OPTIONS");
     // Steering arrows, vertically centred at the screen edges.
     const float arrowY = (kScreenHeight - 200) / 2;
@@ -124,6 +126,22 @@ bool createPlayOverlay(PlayState &state)
     w.restartDialog = makeQuestion(state, "SURE_RESTART1", "SURE_RESTART2", &w.restartYes, &w.restartNo);
     w.exitDialog = makeQuestion(state, "SURE_EXIT1", "SURE_EXIT2", &w.exitYes, &w.exitNo);
     return w.table != nullptr;
+}
+
+void releasePlayOverlay(PlayState &state)
+{
+    PlayWidgets &w = state.widgets;
+    if (state.overlay() == w.spinner || state.overlay() == w.restartDialog || state.overlay() == w.exitDialog) {
+        state.setOverlay(nullptr);
+        state.setOverlayActive(false);
+    }
+    delete w.spinner;
+    delete w.restartDialog;
+    delete w.exitDialog;
+    delete w.table;
+    w.spinner = w.restartDialog = w.exitDialog = nullptr;
+    w.restartYes = w.restartNo = w.exitYes = w.exitNo = nullptr;
+    w.table = nullptr;
 }
 
 void updatePlayOverlay(PlayState &state)

@@ -17,6 +17,10 @@ class PlayState;
 // could not be read; the code-made widgets exist anyway and the missing
 // descriptor ids stay null.
 bool createPlayOverlay(PlayState &state);
+// The matching release, for a play state that is destroyed: frees what lives
+// outside the GUI tree (the spinner, the two dialogs, the descriptor's name
+// table) and clears their pointers; the tree's widgets go with the state.
+void releasePlayOverlay(PlayState &state);
 
 // One logic step of bookkeeping: the vote buttons follow the pause menu
 // (vote-up x = 450 - 0.1 x (820 - pause menu x)), the arrow buttons are

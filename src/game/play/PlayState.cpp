@@ -250,7 +250,7 @@ void PlayState::placeOverlayForPlay()
 
 void PlayState::resetLevel()
 {
-    if (!map) return;
+    if (!map || !tileset) return;   // created without a tileset: nothing to play
     waitingForVote = false;
     controls.keySteer = 0;
     int column, row;
