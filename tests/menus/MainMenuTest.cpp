@@ -1,5 +1,7 @@
 // The main menu: every button's action, the slot browser's parameters it
 // writes for each way of choosing a level, and the exit question.
+#include <SDL/SDL.h>
+
 #include "MenusFixture.h"
 #include "gui/GButton.h"
 #include "gui/GPanel.h"
@@ -109,6 +111,33 @@ TEST_F(MainMenu, PlaySubMenuSwapsWithTheMainButtons)
     EXPECT_FALSE(menu.playMenuShown());
     EXPECT_FALSE(menu.btnPlay->hidden);
     EXPECT_TRUE(menu.btnStandard->hidden);
+}
+
+// A mouse resting where the play sub-menu slides in: the next click goes
+// to the button that is there now, not to the one that slid away.
+TEST_F(MainMenu, ClickWithoutMovingHitsTheButtonThatSlidIn)
+{
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = (Uint16)(menu.btnPlay->x + 20);
+    e.motion.y = (Uint16)(menu.btnPlay->y + 20);
+    injectEvent(e);
+    ASSERT_EQ(menu.hoverElement(), menu.btnPlay);
+    const auto click = [] {
+        SDL_Event b = {};
+        b.type = SDL_MOUSEBUTTONDOWN;
+        b.button.button = 1;
+        injectEvent(b);
+        b.type = SDL_MOUSEBUTTONUP;
+        injectEvent(b);
+    };
+    click();
+    ASSERT_TRUE(menu.playMenuShown());
+    for (int i = 0; i < 40; i++)
+        menu.stepState(800, 480);
+    EXPECT_EQ(menu.hoverElement(), menu.btnStandard);
+    click();
+    EXPECT_STREQ(currentName(), "slot-browse-state");
 }
 
 TEST_F(MainMenu, ExitQuestionQuitsOnYesAndClosesOnNo)

@@ -43,6 +43,7 @@ protected:
         makeTone("music.ogg", 3.0);
         makeTone("blip.ogg", 0.2);
         makeTone("quiet.ogg", 0.2);
+        makeTone("odd.ogg", 0.2);
         writeFile("not-a-sound.ogg", "this is no ogg stream");
     }
 
@@ -93,6 +94,16 @@ TEST_F(SoundManagerTest, BadFilesGiveNoSoundAndNullIsSafe)
     std::string text = log.text();
     EXPECT_NE(text.find("[ERROR] Sound file not found : no-such-sound.ogg"), std::string::npos);
     EXPECT_NE(text.find("[ERROR] Error loading file : not-a-sound.ogg"), std::string::npos);
+}
+
+TEST_F(SoundManagerTest, PlayRefusesAnUnknownCategory)
+{
+    Sound *odd = loadSound("odd.ogg", 3);
+    ASSERT_NE(odd, nullptr);
+    LogCapture log("sound-category.log");
+    EXPECT_EQ(play(odd), -1);
+    EXPECT_EQ(playLooped(odd), -1);
+    EXPECT_NE(log.text().find("[ERROR] Invalid category for : odd.ogg"), std::string::npos);
 }
 
 TEST_F(SoundManagerTest, PlaysPausesAndResumesEveryChannel)

@@ -20,6 +20,7 @@
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "play/PlayState.h"
+#include "play/PlayWidgets.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
@@ -93,8 +94,13 @@ inline PlayWorld &playWorld()
 inline PlayState &enterRoom()
 {
     PlayState &state = *playWorld().state;
-    state.setOverlay(nullptr);  // a dialog a test left open
+    // What a test left open goes away, as every way out of the game screen
+    // puts it away before the screen is entered again.
+    PlayWidgets &w = state.widgets;
+    state.setOverlay(nullptr);
     state.setOverlayActive(false);
+    showNow(w.btnPause);
+    for (GenericElement *e : {w.pauseMenu, w.spinner, w.restartDialog, w.exitDialog}) hideNow(e);
     state.skipNextEnter = false;
     state.resetPointerState();
     switchTo(&state, kSlideNone);

@@ -3,6 +3,7 @@
 // buttons, the check boxes and the keys q, e, r, o do to the play state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "PlayFixture.h"
@@ -304,6 +305,26 @@ TEST_F(PlayOverlay, OptionsAndBackKeepThePausedGameAsItWas)
     EXPECT_TRUE(state->paused);
     EXPECT_EQ(state->frameCount, 25);
     activate(w->btnResume);
+}
+
+TEST_F(PlayOverlay, VotingShowsTheTurningSpinnerUntilTheVoteFinishes)
+{
+    activate(w->btnPause);
+    activate(w->btnVoteUp);
+    EXPECT_TRUE(state->waitingForVote);
+    EXPECT_EQ(state->overlay(), w->spinner);
+    EXPECT_TRUE(state->overlayActive());
+    EXPECT_TRUE(shown(w->spinner));
+    EXPECT_FALSE(shown(w->btnVoteUp));
+    EXPECT_FALSE(shown(w->btnVoteDown));
+    // The network stand-in never reports the vote done: the spinner stays modal and turns.
+    const float before = state->spinnerAngle;
+    steps(30);
+    EXPECT_TRUE(state->overlayActive());
+    EXPECT_TRUE(state->waitingForVote);
+    EXPECT_FLOAT_EQ(w->spinner->y, w->spinner->shownY);
+    EXPECT_FLOAT_EQ(w->spinner->angle, state->spinnerAngle);
+    EXPECT_FLOAT_EQ(std::fmod(state->spinnerAngle - before + 720, 360), std::fmod(30 * 20, 360));
 }
 
 // A second play state built and destroyed: the release frees the spinner,

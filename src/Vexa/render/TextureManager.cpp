@@ -35,13 +35,11 @@ int gRenderTextureCount = 0;
 bool glAvailable() { return !rendererHeadless() && SDL_GLES_IsCurrent(); }
 
 // Whole-image sprites must not pick up the opposite edge when filtered.
-// PVR images are stored bottom row first and their regions are addressed
-// with v running from -1 to 0, so their T axis has to keep wrapping.
-void setClampToEdge(GLuint name, bool wrapT = false)
+void setClampToEdge(GLuint name)
 {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 bool isRenderTexture(const Texture *texture)
@@ -154,7 +152,7 @@ bool loadPvr(Texture *texture)
     unsigned int name = 0;
     if (glAvailable()) {
         ok = PVRTTextureLoadFromPointer(file->data, file->size, &name, &header, true, 0);
-        if (ok) setClampToEdge(name, true);
+        if (ok) setClampToEdge(name);
         forgetGLState();
     } else {
         ok = parsePvrHeader(file->data, file->size, &header);  // size only, no GL texture
@@ -414,10 +412,14 @@ void setCoordsRegion(Texture *texture, float x0, float y0, float x1, float y1)
 {
     float du = texture->u[CornerTopRight] - texture->u[CornerTopLeft];
     float dv = texture->v[CornerBottomLeft] - texture->v[CornerTopLeft];
-    texture->u[CornerTopLeft] = texture->u[CornerBottomLeft] = x0 * du;
-    texture->u[CornerBottomRight] = texture->u[CornerTopRight] = x1 * du;
-    texture->v[CornerTopLeft] = texture->v[CornerTopRight] = y0 * dv;
-    texture->v[CornerBottomLeft] = texture->v[CornerBottomRight] = y1 * dv;
+    // Measured from the top-left corner, so a flipped image (PVR files are
+    // stored bottom row first: v runs from 1 down to 0) keeps its regions
+    // inside 0..1 and edge clamping does not flatten them.
+    float u0 = texture->u[CornerTopLeft], v0 = texture->v[CornerTopLeft];
+    texture->u[CornerTopLeft] = texture->u[CornerBottomLeft] = u0 + x0 * du;
+    texture->u[CornerBottomRight] = texture->u[CornerTopRight] = u0 + x1 * du;
+    texture->v[CornerTopLeft] = texture->v[CornerTopRight] = v0 + y0 * dv;
+    texture->v[CornerBottomLeft] = texture->v[CornerBottomRight] = v0 + y1 * dv;
 }
 
 namespace {

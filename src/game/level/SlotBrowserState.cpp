@@ -15,6 +15,8 @@
 #include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
+#include "menus/MenuHover.h"
+#include "render/Renderer.h"
 #include "util/Log.h"
 
 namespace
@@ -31,6 +33,7 @@ const int kLookIcon[5] = {
 const float kLookAlpha[5] = {0.45f, 1.0f, 1.0f, 1.0f, 0.8f};
 
 const int kPathSize = 64;
+const Colour kBackdrop = {0.06f, 0.12f, 0.08f};
 
 GButton *makeButton(GameState *owner, const char *caption, const char *tag, float x, float y)
 {
@@ -271,4 +274,11 @@ void SlotBrowserState::onGuiEvent(const GuiEvent &event)
         goBack();
 }
 
-void SlotBrowserState::draw() {}
+void SlotBrowserState::update() { refreshHover(this); }
+
+void SlotBrowserState::draw()
+{
+    setBlendMode(Opaque);
+    drawQuad(nullptr, 0, 0, 800, 480, &kBackdrop, 1);
+    setBlendMode(Alpha);
+}

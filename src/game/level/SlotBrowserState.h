@@ -48,6 +48,7 @@ public:
 
     const char *name() const override { return "slot-browse-state"; }   // 0
     void enter() override;                                              // 2
+    void update() override;                                             // 5
     void create() override;                                             // 6
     void draw() override;                                               // 7
     void onGuiEvent(const GuiEvent &event) override;                    // 9

@@ -11,6 +11,7 @@
 #include "hl/SoundManager.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
+#include "menus/MenuHover.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -27,7 +28,7 @@ const float kLineGap = 60;        // between credit lines
 const float kStarSpeed = 3;       // depth lost per logic step
 const float kStarNear = 10;       // nearer than this starts again far away
 const float kCreditSize = 35;
-const float kPhantomReach = 170;  // from the pivot below the right edge
+const float kPhantomReach = 200;  // from the pivot right of the screen
 
 void cheatOn(const char *key)
 {
@@ -147,6 +148,7 @@ void AboutState::checkCheat()
 
 void AboutState::update()
 {
+    refreshHover(this);
     for (Star &s : stars_)
     {
         s.z -= kStarSpeed;
@@ -199,13 +201,13 @@ void AboutState::draw()
     }
     setBlendMode(Alpha);
 
-    // The phantom swings up from behind the lower right corner as its angle
+    // The phantom swings in from behind the right edge as its angle
     // goes from 0 (out of sight) to 90 (in view), and back down.
     if (phantomTex_)
     {
         const float a = phantom_ * 3.14159265f / 180;
-        const float px = 800 - kPhantomReach * std::sin(a);
-        const float py = 420 + kPhantomReach * std::cos(a);
+        const float px = 820 - kPhantomReach * std::sin(a);
+        const float py = 330 + kPhantomReach * std::cos(a);
         drawCentred(phantomTex_, px, py, 64, phantom_ - 90, &kWhite, 0.9f);
     }
     if (logo1_)

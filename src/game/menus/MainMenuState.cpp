@@ -10,6 +10,7 @@
 #include "hl/SoundManager.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
+#include "menus/MenuHover.h"
 #include "online/NetInterface.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
@@ -138,6 +139,7 @@ void MainMenuState::enter()
 
 void MainMenuState::update()
 {
+    refreshHover(this);
     swirl_ += 0.5f;
     if (swirl_ >= 360)
         swirl_ -= 360;

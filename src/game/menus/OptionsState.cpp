@@ -13,12 +13,15 @@
 #include "hl/Settings.h"
 #include "hl/SoundManager.h"
 #include "hl/StateManager.h"
+#include "menus/MenuHover.h"
+#include "render/Renderer.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
 
 namespace
 {
 
+const Colour kBackdrop = {0.06f, 0.12f, 0.08f};
 const int kFrameskips[4] = {4, 3, 2, 1};   // 15, 20, 30 and 60 frames per second
 const char *const kFpsNames[4] = {"r15FPS", "r20FPS", "r30FPS", "r60FPS"};
 
@@ -117,6 +120,7 @@ void OptionsState::enter()
 
 void OptionsState::update()
 {
+    refreshHover(this);
     // Moving a volume bar is heard at once.
     const int effects = (int)barValue(scrEffects, (float)shownEffects_);
     const int music = (int)barValue(scrMusic, (float)shownMusic_);
@@ -196,6 +200,13 @@ void OptionsState::leaveScreen()
         next = "main-menu";
     }
     switchTo(next, direction);
+}
+
+void OptionsState::draw()
+{
+    setBlendMode(Opaque);
+    drawQuad(nullptr, 0, 0, 800, 480, &kBackdrop, 1);
+    setBlendMode(Alpha);
 }
 
 void OptionsState::onGuiEvent(const GuiEvent &event)

@@ -30,6 +30,7 @@ public:
     void enter() override;                                         // 2
     void update() override;                                        // 5
     void create() override;                                        // 6
+    void draw() override;                                          // 7
     void onGuiEvent(const GuiEvent &event) override;               // 9
 
     // btnOK: writes every setting, applies them and leaves.

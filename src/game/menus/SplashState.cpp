@@ -8,6 +8,7 @@
 #include "hl/SoundManager.h"
 #include "hl/StateManager.h"
 #include "hl/Video.h"
+#include "menus/MenuHover.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
@@ -117,6 +118,7 @@ void SplashState::startLogo()
 
 void SplashState::update()
 {
+    refreshHover(this);
     if (!started_ || done_)
         return;
     if (countdown_ > 0)

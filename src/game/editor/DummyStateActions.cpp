@@ -1,0 +1,388 @@
+// The editor's actions: the pause menu, the toolbox toggle, the level check,
+// saving and loading through the slot browser, the play-test, the upload and
+// the dialogs that go with them.
+#include "editor/DummyState.h"
+
+#include <cstring>
+
+#include "editor/GTileList.h"
+#include "gui/GButton.h"
+#include "gui/GImage.h"
+#include "gui/GLabel.h"
+#include "gui/GPanel.h"
+#include "gui/GRadioButton.h"
+#include "gui/GuiSkin.h"
+#include "hl/Language.h"
+#include "hl/Settings.h"
+#include "hl/StateManager.h"
+#include "level/GameData.h"
+#include "level/Level.h"
+#include "level/SlotList.h"
+#include "level/TileMap.h"
+#include "level/Validation.h"
+#include "menus/MainMenuState.h"
+#include "online/NetInterface.h"
+#include "util/FileUtil.h"
+#include "util/Log.h"
+
+namespace {
+
+const char *const kQuicksavePath = "Levels/quicksave.map";
+const char *const kUploadPath = "upload.tmp";
+const char *const kBrokenLevelText = "Nivo je pokvaren.";
+const int kUploadButtonId = 1000;   // beyond the descriptor's numbers
+const float kSpinnerSize = 70;
+
+LevelUploadStarter gUploadStarter = nullptr;
+
+// The text of a tag, or an empty text when the tag has none.
+const char *tagText(const char *tag)
+{
+    if (!tag) return "";
+    const char *text = lookupTag(tag);
+    return text == tag ? "" : text;
+}
+
+void slide(GenericElement *element, bool in)
+{
+    if (element) in ? element->show() : element->hide();
+}
+
+}  // namespace
+
+void setLevelUploadStarter(LevelUploadStarter start) { gUploadStarter = start; }
+
+void DummyState::addUploadButton()
+{
+    if (!pauseMenu) return;
+    btnUpload = new GButton(this);
+    btnUpload->name = "Upload";
+    btnUpload->id = kUploadButtonId;
+    btnUpload->setText(lookupTag("UPLOAD"));
+    btnUpload->langTag = "UPLOAD";
+    bindText("UPLOAD", &btnUpload->text);
+    const GButton *above = btnExit ? btnExit : btnBack;
+    if (above) {
+        btnUpload->textSize = above->textSize;
+        btnUpload->setSize(above->width, above->height);
+        btnUpload->setPosition(above->x, above->y + above->height + 10);
+    } else {
+        btnUpload->setSize(260, 56);
+        btnUpload->setPosition(20, 350);
+    }
+    btnUpload->visible = false;
+    pauseMenu->addChild(btnUpload);
+}
+
+void DummyState::buildDialogs()
+{
+    exitDialog = createQuestionBox("", "", this, true);
+    bindText("SURE_EXIT1", &exitDialog.title->text);
+    bindText("SURE_EXIT2", &exitDialog.text->text);
+    uploadDialog = createQuestionBox("", "", this, true);
+    bindText("SURE_UPLOAD1", &uploadDialog.title->text);
+    bindText("SURE_UPLOAD2", &uploadDialog.text->text);
+    messageDialog = createMessageBox("", "", this);
+    waitDialog = createMessageBox("", "", this);
+    waitDialog.first->visible = false;
+    GImage *spinner = new GImage(this);
+    spinner->icon = flareTexture;
+    spinner->setSize(kSpinnerSize, kSpinnerSize);
+    spinner->setPosition((waitDialog.panel->width - kSpinnerSize) / 2,
+                         waitDialog.panel->height - kSpinnerSize - 20);
+    waitDialog.panel->addChild(spinner);
+    waitDialog.spare = spinner;
+    for (DialogParts *d : {&exitDialog, &uploadDialog, &messageDialog, &waitDialog}) d->panel->jumpToHidden();
+}
+
+void DummyState::openDialog(const DialogParts &dialog)
+{
+    if (overlay() && overlay() != dialog.panel) static_cast<GenericElement *>(overlay())->hide();
+    setOverlay(dialog.panel);
+    setOverlayActive(true);
+    dialog.panel->show();
+    playSwooshSound();
+}
+
+void DummyState::closeDialog()
+{
+    setOverlayActive(false);
+    if (overlay()) overlay()->hide();
+    playSwooshSound();
+}
+
+void DummyState::showMessage(const char *tag1, const char *tag2)
+{
+    messageDialog.title->setText(tagText(tag1));
+    messageDialog.text->setText(tagText(tag2));
+    openDialog(messageDialog);
+}
+
+void DummyState::showWaiting() { openDialog(waitDialog); }
+
+void DummyState::openPauseMenu()
+{
+    slide(pauseMenu, true);
+    slide(btnPause, false);
+    slide(zoomPanel, false);
+    slide(togglePanel, false);
+    setTool(kToolScroll);
+    if (toolboxOpen) toggleToolbox();
+    if (btnUpload) btnUpload->visible = canUpload();
+    pauseOpen = true;
+    playSwooshSound();
+}
+
+void DummyState::closePauseMenu()
+{
+    slide(pauseMenu, false);
+    slide(btnPause, true);
+    slide(zoomPanel, true);
+    slide(togglePanel, true);
+    pauseOpen = false;
+    playSwooshSound();
+}
+
+bool DummyState::canUpload() const { return netConnectionAllowed() && level && !level->uploaded; }
+
+void DummyState::toggleToolbox()
+{
+    toolboxOpen = !toolboxOpen;
+    slide(paintBox, toolboxOpen);
+    if (btnShowPaint) btnShowPaint->setText((toolboxOpen ? hideToolboxText : showToolboxText).c_str());
+    playSwooshSound();
+}
+
+bool DummyState::showValidationResult()
+{
+    const int code = validateLevel(map());
+    if (code == kLevelPlayable) return true;
+    messageDialog.title->setText(tagText(validationTag(code)));
+    messageDialog.text->setText("");
+    openDialog(messageDialog);
+    if (pauseOpen) closePauseMenu();
+    return false;
+}
+
+void DummyState::startPlayTest()
+{
+    if (!showValidationResult()) return;
+    if (pauseOpen) closePauseMenu();
+    setPlayTestFlag(true);
+    switchTo("play-state", kSlideFromRight);
+}
+
+void DummyState::startSave()
+{
+    mode = kEditorFromSave;
+    openSlotList(userSlots(), kUserSlots, "user", lookupTag("SAVE"));
+    SettingsStore &p = params();
+    setInt(p, "slot-browser", "allowEmpty", 1);
+    setInt(p, "slot-browser", "direction", kSlideFromBelow);
+    setInt(p, "slot-browser", "current", -1);
+    setText(p, "slot-browser", "cancelState", name());
+    setText(p, "slot-browser", "okState", name());
+    setInt(p, "slot-browser", "cancelDir", kSlideFromBelow);
+    setInt(p, "slot-browser", "allowCustomize", 1);
+    setChooseModeFlag(false);
+    setReturnState(this);
+    switchTo("slot-browse-state", kSlideFromAbove);
+}
+
+void DummyState::startLoad()
+{
+    mode = kEditorFromLoad;
+    openSlotList(userSlots(), kUserSlots, "user", lookupTag("LOAD"));
+    SettingsStore &p = params();
+    setInt(p, "slot-browser", "allowEmpty", 1);
+    setInt(p, "slot-browser", "direction", kSlideFromRight);
+    setInt(p, "slot-browser", "current", -1);
+    setText(p, "slot-browser", "cancelState", name());
+    setText(p, "slot-browser", "okState", name());
+    setInt(p, "slot-browser", "cancelDir", kSlideFromRight);
+    setInt(p, "slot-browser", "allowCustomize", 0);
+    setChooseModeFlag(true);
+    setReturnState(this);
+    switchTo("slot-browse-state", kSlideFromLeft);
+}
+
+void DummyState::askExit() { openDialog(exitDialog); }
+
+// Writes the level into user slot `id` and records it in the slot index.
+static bool saveIntoSlot(Level *level, int id, const char *path)
+{
+    makeDirectory("Levels");
+    if (!level->saveLevel(path)) return false;
+    SlotEntry &entry = userSlots()[id];
+    entry.empty = false;
+    strncpy(entry.title, level->title.c_str(), kSlotTitleMax);
+    entry.title[kSlotTitleMax] = 0;
+    writeIndex(getText(settings(), "save", "prefix", "user"), userSlots(), kUserSlots);
+    return true;
+}
+
+// The chosen slot of the last browser visit; false when there is none (the
+// browser was left with Back).
+static bool chosenSlot(int *id, const char **path)
+{
+    *id = getInt(params(), "slot-browser", "id", -1);
+    *path = getText(params(), "slot-browser", "path", "");
+    return *id >= 0 && *id < kUserSlots;
+}
+
+void DummyState::pickUpSave()
+{
+    int id;
+    const char *path;
+    if (!chosenSlot(&id, &path) || !*path) {
+        logInfo("Save cancelled");
+        return;
+    }
+    level->levelId = id + getInt(settings(), "save", "idoffset", 60);
+    level->campaignMark = getInt(settings(), "save", "campaign", 0);
+    if (!saveIntoSlot(level, id, path)) showMessage("UNKNOWN_ERROR", nullptr);
+}
+
+void DummyState::pickUpLoad()
+{
+    int id;
+    const char *path;
+    if (!chosenSlot(&id, &path) && !*path && getInt(params(), "slot-browser", "empty", 0) == 0) {
+        // Back from the browser: the level being edited stays.
+        logInfo("Load cancelled");
+        return;
+    }
+    if (!*path || getInt(params(), "slot-browser", "empty", 0) > 0) {
+        newLevel();
+        return;
+    }
+    if (!level->loadLevel(path)) {
+        newLevel();
+        messageDialog.title->setText(kBrokenLevelText);
+        messageDialog.text->setText("");
+        openDialog(messageDialog);
+    }
+}
+
+void DummyState::newLevel()
+{
+    TileMap *m = map();
+    m->clear();
+    for (int column = 0; column <= 20; ++column)
+        for (int row = 0; row <= 10; ++row)
+            if (row == 0 || row == 10 || column == 0 || column == 20) m->setCell(column, row, 2);
+    level->title = "Untitled";
+    level->fieldA = 0;
+    level->levelId = 0;
+    level->campaignMark = 0;
+    level->uploaded = 0;
+    level->starCount = 0;
+    level->beaten = 0;
+}
+
+void DummyState::requestUpload()
+{
+    if (level->uploaded) {
+        logInfo("Checks failed");
+        return;
+    }
+    const int id = getInt(params(), "slot-browser", "id", -1);
+    if (id < 0 || id >= kUserSlots || userSlots()[id].empty) {
+        logInfo("Level not saved");
+        showMessage("MUST_SAVE_LEVEL", nullptr);
+    } else if (!level->beaten) {
+        logInfo("Level not beaten");
+        showMessage("MUST_BEAT_LEVEL", nullptr);
+    } else {
+        openDialog(uploadDialog);
+    }
+}
+
+void DummyState::confirmUpload()
+{
+    if (!netLoggedIn()) {
+        sendLoginTargets(name(), name(), "_G_CANCEL");
+        mode = kEditorFromLogin;
+        switchTo("login-state", kSlideFromAbove);
+        return;
+    }
+    logInfo("Upload ready.");
+    level->author = userName();
+    level->authorId = userId();
+    uploading = level->saveLevel(kUploadPath) && gUploadStarter && gUploadStarter(kUploadPath) == 0;
+    if (!uploading) {
+        logError("Upload failed");
+        showMessage("ERROR_UPLOADING", "PLEASE_TRY_AGAIN");
+        return;
+    }
+    showWaiting();
+}
+
+void DummyState::uploadFinished(bool ok, int code)
+{
+    uploading = false;
+    if (!ok) {
+        logInfo("Upload failed (%d)", code);
+        showMessage("ERROR_UPLOADING", "PLEASE_TRY_AGAIN");
+        return;
+    }
+    logInfo("Upload success");
+    showMessage("UPLOAD_SUCCESSFUL", "YOUR_ID");
+    level->uploaded = 1;
+    int id;
+    const char *path;
+    if (chosenSlot(&id, &path) && *path && !saveIntoSlot(level, id, path))
+        logError("Uploaded level not saved : %s", path);
+}
+
+void DummyState::onEvent(const GSEvent &event, bool isCurrent, int flag)
+{
+    (void)isCurrent, (void)flag;
+    // Only the answer to an upload this editor started counts.
+    if (!uploading) return;
+    if (event.id == kEventUploadDone) uploadFinished(true, 0);
+    else if (event.id == kEventUploadFailed) uploadFinished(false, event.arg1);
+}
+
+bool DummyState::quickSave()
+{
+    makeDirectory("Levels");
+    const bool saved = map()->save(kQuicksavePath);
+    if (!saved) logError("Quicksave failed : %s", kQuicksavePath);
+    return saved;
+}
+
+bool DummyState::quickLoad()
+{
+    if (!map()->load(kQuicksavePath)) return false;
+    level->starCount = map()->countTileId(kStarTileId);
+    level->beaten = 0;   // another map: it needs its own play-test
+    return true;
+}
+
+void DummyState::onGuiEvent(const GuiEvent &event)
+{
+    GenericElement *s = event.sender;
+    if (!s) return;
+    if (s == btnPause) openPauseMenu();
+    else if (s == btnBack) closePauseMenu();
+    else if (s == btnSave) startSave();
+    else if (s == btnLoad) startLoad();
+    else if (s == btnPlay) startPlayTest();
+    else if (s == btnExit) askExit();
+    else if (s == btnUpload) requestUpload();
+    else if (s == btnShowPaint) toggleToolbox();
+    else if (s == rPaint) setTool(kToolPaint);
+    else if (s == rErase) setTool(kToolErase);
+    else if (s == rScroll) setTool(kToolScroll);
+    else if (s == tileList) selectTileRow(event.row);
+    else if (s == exitDialog.first) {
+        closeDialog();
+        switchTo("main-menu", kSlideFromLeft);
+    } else if (s == uploadDialog.first) {
+        closeDialog();
+        confirmUpload();
+    } else if (s == exitDialog.second || s == uploadDialog.second || s == messageDialog.first) {
+        closeDialog();
+    }
+}
