@@ -226,13 +226,13 @@ TEST(TilesetDescriptor, HoldsTheFourteenTilesInOrder)
     int i = 0;
     for (const TiXmlElement *t = set->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile"), ++i) {
         ASSERT_LT(i, 14) << "more than fourteen tiles";
-        int id = 0, otype = 0, spec = 0;
+        int id = 0, otype = 0, specDraw = 0;
         t->QueryIntAttribute("id", &id);
         t->QueryIntAttribute("otype", &otype);
-        t->QueryIntAttribute("specDraw", &spec);
+        t->QueryIntAttribute("specDraw", &specDraw);
         EXPECT_EQ(id, expected[i].id) << "tile " << i + 1;
         EXPECT_EQ(otype, expected[i].otype) << "tile " << i + 1;
-        EXPECT_EQ(spec, expected[i].specDraw) << "tile " << i + 1;
+        EXPECT_EQ(specDraw, expected[i].specDraw) << "tile " << i + 1;
         const char *repr = t->Attribute("repr"), *tag = t->Attribute("tag"), *name = t->Attribute("name");
         ASSERT_TRUE(repr && tag && name) << "tile " << i + 1;
         EXPECT_TRUE(reprs.insert(repr[0]).second) << "tile " << i + 1 << " repeats repr " << repr;

@@ -36,10 +36,10 @@ void badge(Canvas &c, const Sdf &sdf, const Rgba &colour, float bevel = 2.5f)
         }
     auto height = [&](float x, float y) { return smoothstep(0, bevel, -sdf(x, y)) * bevel; };
     fillShape(c, sdf, [&](float x, float y, float) {
-        float spec = 0;
-        float light = heightLight(height, x, y, 1.0f, &spec);
+        float specular = 0;
+        float light = heightLight(height, x, y, 1.0f, &specular);
         Rgba k = scaled(colour, 0.6f + 0.45f * light);
-        return rgba(clamp01(k.r + spec * 0.5f), clamp01(k.g + spec * 0.5f), clamp01(k.b + spec * 0.5f), colour.a);
+        return rgba(clamp01(k.r + specular * 0.5f), clamp01(k.g + specular * 0.5f), clamp01(k.b + specular * 0.5f), colour.a);
     });
 }
 

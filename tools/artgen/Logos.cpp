@@ -67,12 +67,12 @@ void goldLettering(Canvas &out, const Canvas &mask, float top, float bottom)
                 continue;
             float t = clamp01((y - top) / (bottom - top));
             Rgba base = mix(rgba(1.0f, 0.93f, 0.52f), rgba(0.96f, 0.52f, 0.14f), t);
-            float spec = 0;
-            float light = heightLight(height, x + 0.5f, y + 0.5f, 1.0f, &spec);
+            float specular = 0;
+            float light = heightLight(height, x + 0.5f, y + 0.5f, 1.0f, &specular);
             Rgba col = scaled(base, 0.62f + 0.42f * light);
             float gloss = (t < 0.42f) ? 0.12f : 0.0f;
-            out.blend(x, y, rgba(clamp01(col.r + spec * 0.6f + gloss), clamp01(col.g + spec * 0.6f + gloss),
-                                 clamp01(col.b + spec * 0.5f + gloss * 0.6f)), a);
+            out.blend(x, y, rgba(clamp01(col.r + specular * 0.6f + gloss), clamp01(col.g + specular * 0.6f + gloss),
+                                 clamp01(col.b + specular * 0.5f + gloss * 0.6f)), a);
         }
 }
 

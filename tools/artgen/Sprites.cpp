@@ -133,10 +133,10 @@ Canvas paintClock()
         return 3 * std::sin(clamp01((27 - r) / 6) * kPi);
     };
     fillShape(c, [&](float x, float y) { return sdCircle(x, y, cx, cy, 27); }, [&](float x, float y, float) {
-        float spec = 0;
-        float light = heightLight(caseHeight, x, y, 1.0f, &spec);
+        float specular = 0;
+        float light = heightLight(caseHeight, x, y, 1.0f, &specular);
         Rgba b = brass(0.55f + 0.45f * light);
-        return rgba(clamp01(b.r + spec), clamp01(b.g + spec), clamp01(b.b + spec * 0.7f));
+        return rgba(clamp01(b.r + specular), clamp01(b.g + specular), clamp01(b.b + specular * 0.7f));
     });
     fillShape(c, [&](float x, float y) { return sdCircle(x, y, cx, cy, 21); }, [&](float x, float y, float) {
         float k = 1.0f - 0.12f * clamp01(std::hypot(x - cx + 6, y - cy + 6) / 30);

@@ -37,10 +37,10 @@ Canvas stoneWall(uint32_t seed)
     };
     for (int y = 0; y < T; ++y)
         for (int x = 0; x < T; ++x) {
-            float fx = x + 0.5f, fy = y + 0.5f, spec = 0;
-            float light = heightLight(height, fx, fy, 1.0f, &spec);
+            float fx = x + 0.5f, fy = y + 0.5f, specular = 0;
+            float light = heightLight(height, fx, fy, 1.0f, &specular);
             Rgba s = scaled(sandstone(fx, fy, seed), light);
-            s.r += spec * 0.15f; s.g += spec * 0.12f; s.b += spec * 0.08f;
+            s.r += specular * 0.15f; s.g += specular * 0.12f; s.b += specular * 0.08f;
             float d = sdRoundBox(fx, fy, 32, 32, 31.5f, 31.5f, 7);
             Rgba mortar = rgba(0.30f, 0.22f, 0.15f);
             c.at(x, y) = mix(mortar, s, clamp01(0.5f - d));
@@ -59,11 +59,11 @@ Canvas rubberWall()
     };
     for (int y = 0; y < T; ++y)
         for (int x = 0; x < T; ++x) {
-            float fx = x + 0.5f, fy = y + 0.5f, spec = 0;
-            float light = heightLight(height, fx, fy, 1.2f, &spec);
+            float fx = x + 0.5f, fy = y + 0.5f, specular = 0;
+            float light = heightLight(height, fx, fy, 1.2f, &specular);
             Rgba base = mix(rgba(0.80f, 0.26f, 0.18f), rgba(0.95f, 0.42f, 0.27f), fbm(fx / 16, fy / 16, 31, 3));
             Rgba s = scaled(base, light);
-            s.r = clamp01(s.r + spec * 0.6f); s.g = clamp01(s.g + spec * 0.5f); s.b = clamp01(s.b + spec * 0.45f);
+            s.r = clamp01(s.r + specular * 0.6f); s.g = clamp01(s.g + specular * 0.5f); s.b = clamp01(s.b + specular * 0.45f);
             float d = sdRoundBox(fx, fy, 32, 32, 30, 30, 13);
             c.at(x, y) = mix(rgba(0.22f, 0.07f, 0.05f), s, clamp01(0.5f - d));
         }
@@ -273,10 +273,10 @@ Canvas paintStar(int size)
         }
     auto height = [&](float x, float y) { return std::min(-star(x, y), 9 * s) * 0.9f; };
     fillShape(c, star, [&](float x, float y, float) {
-        float spec = 0;
-        float light = heightLight(height, x, y, 1.0f / s, &spec);
+        float specular = 0;
+        float light = heightLight(height, x, y, 1.0f / s, &specular);
         Rgba gold = scaled(rgba(1.0f, 0.93f, 0.66f), 0.55f + 0.5f * light);
-        return rgba(clamp01(gold.r + spec), clamp01(gold.g + spec), clamp01(gold.b + spec * 0.8f));
+        return rgba(clamp01(gold.r + specular), clamp01(gold.g + specular), clamp01(gold.b + specular * 0.8f));
     });
     return c;
 }

@@ -54,12 +54,12 @@ void formatPoints(const char *format, int points, char *out, size_t size)
         while (*q && std::strchr("-+ 0#", *q)) ++q;
         while (*q >= '0' && *q <= '9') ++q;
         if (!used && (*q == 'd' || *q == 'i') && q - p < 12) {
-            char spec[16];
-            std::memcpy(spec, p, (size_t)(q - p));
-            spec[q - p] = 'd';
-            spec[q - p + 1] = 0;
+            char conversion[16];
+            std::memcpy(conversion, p, (size_t)(q - p));
+            conversion[q - p] = 'd';
+            conversion[q - p + 1] = 0;
             char number[48];
-            std::snprintf(number, sizeof number, spec, points);
+            std::snprintf(number, sizeof number, conversion, points);
             for (const char *d = number; *d; ++d) put(*d);
             used = true;
             p = q;
