@@ -149,6 +149,7 @@ void fillInitialMap(TileMap *map)
 
 bool createGameStates()
 {
+    loadGuiSkin();  // every screen below builds its GUI on the skin
     GameState *editor = new PlaceholderEditorState();
     gStartup.editor = editor;
     RTileSet *tileset = new RTileSet(editor, "media/tileset.xml");
