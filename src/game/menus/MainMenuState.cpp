@@ -33,7 +33,7 @@ const float kSlideAway = 300;
 
 // Logos and the flare between them.
 const float kLogo1X = 40, kLogo1Y = 100, kLogo1W = 205.5f, kLogo1H = 151;
-const float kLogo2X = 215, kLogo2Y = 96, kLogo2H = 162.5f;   // right of logo 1: the name reads on
+const float kLogo2X = 236, kLogo2Y = 96, kLogo2H = 162.5f;   // right of logo 1: the name reads on
 const float kSwayAmplitude[3] = {6, 5, 10};         // logo 1, logo 2, flare (units)
 const float kSwaySpeed[3] = {0.006f, 0.0085f, 0.0045f};
 
