@@ -30,7 +30,7 @@ check: build $(CHECK)/build.ninja
 	@cd $(CHECK) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@cd $(BUILD)/game && for b in ../bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
 	rm -rf $(BUILD)

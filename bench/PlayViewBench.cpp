@@ -4,9 +4,9 @@
 // half collected (each with its sparkle), all six portals, 100 boosters, the
 // flick arrows, three feat messages, both completion lines and the title
 // card. Tiles come from one atlas, as in the game, so they batch the same
-// way. The font is read from "game/quillo-data-1.pk7" when the benchmark
-// runs in the release build folder; without it the texts are skipped (the
-// `font` counter says which). Every operator new is counted.
+// way. The font is read from "quillo-data-1.pk7" when the benchmark runs in
+// the game's data folder (as `make bench` runs it); without it the texts
+// are skipped (the `font` counter says which). Every operator new is counted.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -95,7 +95,7 @@ struct ViewRig {
     {
         setRendererHeadless(true);
         initRenderer();
-        hasFont = ArchiveFS::mount("game/quillo-data-1.pk7");
+        hasFont = ArchiveFS::mount("quillo-data-1.pk7");
         if (hasFont) loadDefaultResources();
         hasFont = defaultFont() != nullptr;
         tileset = new RTileSet();
