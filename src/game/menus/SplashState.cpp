@@ -9,6 +9,7 @@
 #include "hl/StateManager.h"
 #include "hl/Video.h"
 #include "menus/MenuHover.h"
+#include "online/NetInterface.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
@@ -70,6 +71,7 @@ void SplashState::enter()
     countdown_ = kSplashFrames;
     logoFade_[0] = 0;
     logoFade_[1] = 0.6f;
+    netSetConnectionAllowed(true);
     netConfirm_ = getInt(settings(), "net", "confirm", 0);
     if (getInt(settings(), "misc", "language", -1) >= 0)
         showQuestion(sound_);

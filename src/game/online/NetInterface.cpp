@@ -1,14 +1,11 @@
 #include "online/NetInterface.h"
 
-// Without the network manager no request is ever started, so no vote can
-// finish and its result stays "none".
-bool netConnectionAllowed() { return false; }
-bool netLoggedIn() { return false; }
-bool netVote(int levelId, char value)
-{
-    (void)levelId;
-    (void)value;
-    return false;
-}
-int netTakeVoteDone() { return 0; }
-int netTakeVoteResult() { return -1; }
+#include "online/NetMan.h"
+
+bool netConnectionAllowed() { return isConnectionAllowed(); }
+void netSetConnectionAllowed(bool allowed) { setConnectionAllowed(allowed); }
+bool netLoggedIn() { return isLoggedIn(); }
+bool netVote(int levelId, char value) { return do_vote(levelId, value) == 0; }
+int netTakeVoteDone() { return takeVoteDone(); }
+int netTakeVoteResult() { return takeVoteResult(); }
+int netSendLevel(const char *path) { return do_sendlevel(path); }

@@ -1,11 +1,10 @@
-// The few network operations the play screen needs: whether going online is
-// allowed, whether the player is logged in, and a vote on a level with its
-// completion report. Until the network manager arrives the connection counts
-// as not allowed, so nothing here ever reaches the network.
+// The few network operations the play screen, the main menu, the splash and
+// the editor need, forwarded to the network manager (NetMan.h).
 #pragma once
 
 // The player's consent to go online.
 bool netConnectionAllowed();
+void netSetConnectionAllowed(bool allowed);
 // A session with the level server exists.
 bool netLoggedIn();
 // Starts a vote ('+' or '-') on a level; false when it cannot start.
@@ -14,3 +13,5 @@ bool netVote(int levelId, char value);
 int netTakeVoteDone();
 // The last vote's result (below 2: accepted); stores -1.
 int netTakeVoteResult();
+// Starts the upload of a level file; 0 when it started, 1 otherwise.
+int netSendLevel(const char *path);

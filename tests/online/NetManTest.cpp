@@ -1,0 +1,286 @@
+// The network manager against the real level server (in this process, on a
+// free port, with a fresh database), and against a hand-made server that
+// sends broken, oversized or slow answers.
+#include <chrono>
+
+#include "OnlineFixture.h"
+#include "online/LevelList.h"
+
+namespace {
+
+using Events = std::vector<int>;
+
+LevelListPage query(int type, const char *title, const char *idText, int page)
+{
+    LevelListPage list = {};
+    setQueryType(type);
+    EXPECT_EQ(do_getlevels_t(title, idText, page), 0);
+    joinNetWorker();
+    deliverEvents();
+    std::string answer;
+    EXPECT_EQ(getData(answer), 0);
+    readLevelList(answer, &list);
+    return list;
+}
+
+TEST_F(OnlineTest, FirstLoginCreatesTheAccountAndLaterOnesCheckThePassword)
+{
+    ASSERT_TRUE(logIn("ana", "secret"));
+    EXPECT_EQ(requester.ids(), (Events{-1, 10}));
+    EXPECT_EQ(login.ids(), (Events{0}));
+    int id = getUserId();
+    EXPECT_GT(id, 0);
+    EXPECT_NE(readFile("cookie.txt").find("qsession"), std::string::npos) << "the session cookie is kept";
+
+    clearEvents();
+    EXPECT_FALSE(logIn("ana", "wrong"));
+    EXPECT_EQ(login.ids(), (Events{1}));
+    EXPECT_STREQ(getUserName(), "") << "a refused login empties the stored name";
+
+    clearEvents();
+    ASSERT_TRUE(logIn("ana", "secret"));
+    EXPECT_EQ(getUserId(), id);
+    ASSERT_TRUE(logIn("bob", "other"));
+    EXPECT_NE(getUserId(), id);
+}
+
+TEST_F(OnlineTest, RepeatedWrongPasswordsStartACoolDownAndBadNamesAreRefusedHard)
+{
+    ASSERT_TRUE(logIn("cy", "right"));
+    for (int i = 0; i < kMaxFailedLogins - 1; ++i) logIn("cy", "nope");
+    clearEvents();
+    EXPECT_FALSE(logIn("cy", "nope"));
+    EXPECT_EQ(login.ids(), (Events{3}));
+    clearEvents();
+    EXPECT_FALSE(logIn("cy", "right")) << "even the right password waits out the cool-down";
+    EXPECT_EQ(login.ids(), (Events{3}));
+
+    for (const char *name : {"", "has space", "semi;colon"}) {
+        clearEvents();
+        EXPECT_FALSE(logIn(name, "pw")) << name;
+        EXPECT_EQ(login.ids(), (Events{2})) << name;
+    }
+}
+
+TEST_F(OnlineTest, UploadQueryAndDownloadRoundTrip)
+{
+    ASSERT_TRUE(logIn("ana", "secret"));
+    GSEvent done = upload(makeLevel("Cliffs", 1));
+    EXPECT_EQ(requester.ids(), (Events{-31, 30}));
+    int id = uploadedId();
+    EXPECT_GE(id, kFirstLevelId);
+
+    clearEvents();
+    LevelListPage list = query(kQueryNewest, "", "", 1);
+    EXPECT_EQ(browser.ids(), (Events{-21, 10, 20}));
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.page, 1);
+    EXPECT_EQ(list.pageCount, 1);
+    EXPECT_EQ((int)list.entries[0].id, id);
+    EXPECT_STREQ(list.entries[0].title, "Cliffs");
+    EXPECT_STREQ(list.entries[0].author, "ana");
+    EXPECT_EQ(list.entries[0].rating, 0);
+
+    ASSERT_EQ(do_download(id), 0);
+    joinNetWorker();
+    EXPECT_EQ(takeDownloadDone(), 1);
+    EXPECT_EQ(takeDownloadDone(), 0) << "taking clears the flag";
+    EXPECT_EQ(downloadSucceeded(), 1);
+    Level level(0);
+    ASSERT_TRUE(level.loadLevel(kNetDownloadPath));
+    EXPECT_EQ(level.title, "Cliffs");
+    EXPECT_EQ(level.levelId, id) << "the server's id travels in the file";
+    EXPECT_EQ(level.author, "ana");
+    EXPECT_EQ(level.uploaded, 1);
+
+    done = upload(makeLevel("Cliffs", 1));
+    EXPECT_EQ(done.id, 31);
+    EXPECT_EQ(done.arg1, 6) << "the same level twice";
+}
+
+TEST_F(OnlineTest, UploadsTheServerRefusesCarryTheirReason)
+{
+    std::string good = makeLevel("Good", 2);
+    writeFile("garbled.qlv", std::string("ZQ\0 this is not a level", 24));
+    EXPECT_EQ(upload(good).arg1, 2) << "not logged in";
+    ASSERT_TRUE(logIn("ana", "secret"));
+    struct Case {
+        std::string path;
+        int code;
+    } cases[] = {
+        {"garbled.qlv", 10},
+        {makeLevel("Never finished", 3, 0), 5},
+    };
+    for (const Case &c : cases) {
+        GSEvent event = upload(c.path);
+        EXPECT_EQ(event.id, 31) << c.path;
+        EXPECT_EQ(event.arg1, c.code) << c.path;
+    }
+    EXPECT_EQ(query(kQueryNewest, "", "", 1).count, 0) << "nothing refused was kept";
+}
+
+TEST_F(OnlineTest, QueriesByTitleIdOwnerAndRating)
+{
+    ASSERT_TRUE(logIn("ana", "secret"));
+    upload(makeLevel("Cliffs", 1));
+    int cliffs = uploadedId();
+    upload(makeLevel("Caves 100%", 2));
+    int caves = uploadedId();
+    ASSERT_TRUE(logIn("bob", "pw"));
+    upload(makeLevel("Bridges", 3));
+
+    ASSERT_EQ(do_vote(caves, '+'), 0);
+    joinNetWorker();
+    EXPECT_EQ(takeVoteDone(), 1);
+    EXPECT_EQ(takeVoteResult(), 0);
+    EXPECT_EQ(takeVoteResult(), -1) << "taking stores -1";
+    do_vote(caves, '+');
+    joinNetWorker();
+    EXPECT_EQ(takeVoteResult(), 1) << "a second vote by the same player";
+    do_vote(999999, '+');
+    joinNetWorker();
+    EXPECT_EQ(takeVoteResult(), 2) << "unknown level";
+    do_vote(cliffs, '-');
+    joinNetWorker();
+    EXPECT_EQ(takeVoteResult(), 0);
+
+    LevelListPage list = query(kQueryNewest, "", "", 1);
+    ASSERT_EQ(list.count, 3);
+    EXPECT_STREQ(list.entries[0].title, "Bridges") << "newest first";
+    list = query(kQueryByRating, "", "", 1);
+    ASSERT_EQ(list.count, 3);
+    EXPECT_STREQ(list.entries[0].title, "Caves 100%");
+    EXPECT_EQ(list.entries[0].rating, 100);
+    EXPECT_EQ(list.entries[2].rating, 0);
+    list = query(kQueryNewest, "100%", "", 1);
+    ASSERT_EQ(list.count, 1) << "'%' is a character, not a pattern";
+    EXPECT_EQ((int)list.entries[0].id, caves);
+    list = query(kQueryNewest, "ignored", std::to_string(cliffs).c_str(), 0);
+    EXPECT_EQ(getPage(), 1) << "a page below 1 is sent as 1";
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ((int)list.entries[0].id, cliffs);
+    setByWhom("ana");
+    list = query(kQueryOwn, "", "", 1);
+    EXPECT_EQ(list.count, 2);
+}
+
+// ---- A server that answers what the test wants.
+
+class BrokenAnswers : public OnlineTest {
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        for (const char *path : {"/quillo/test_login.php", "/quillo/test_getlevels.php", "/quillo/test_dl.php",
+                                 "/quillo/test_lvlupload.php", "/quillo/test_vote.php"})
+            fake.http.Post(path, [this](const httplib::Request &, httplib::Response &response) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                response.status = status;
+                response.set_content(body, "application/octet-stream");
+            });
+        ASSERT_TRUE(fake.start());
+        setServerAddress(fake.address().c_str());
+    }
+    FakeServer fake;
+    std::string body;
+    int status = 200;
+    int delayMs = 0;
+};
+
+TEST_F(BrokenAnswers, UnreadableLoginAnswersReachTheLoginScreen)
+{
+    for (std::string answer : {std::string("zz"), std::string("0\x01\x02", 3), std::string()}) {
+        body = answer;
+        clearEvents();
+        EXPECT_FALSE(logIn("ana", "pw"));
+        EXPECT_EQ(login.ids(), (Events{11})) << "answer of " << answer.size() << " bytes";
+    }
+    body = std::string("0\x07\x01\x00\x00", 5);
+    ASSERT_TRUE(logIn("ana", "pw"));
+    EXPECT_EQ(getUserId(), 263) << "bytes 1 to 4, little-endian";
+}
+
+TEST_F(BrokenAnswers, OversizedAnswersFailTheTransfer)
+{
+    body = "0" + std::string(kNetMaxResponse, 'x');
+    setQueryType(kQueryNewest);
+    ASSERT_EQ(do_getlevels_t("", "", 1), 0);
+    finish();
+    EXPECT_EQ(browser.ids(), (Events{-21, 11, 21}));
+    std::string stored = "untouched";
+    EXPECT_EQ(getData(stored), 0);
+    EXPECT_EQ(stored, "");
+
+    writeFile(kNetDownloadPath, "old level");
+    body = std::string(kNetMaxDownload + 1, 'L');
+    ASSERT_EQ(do_download(5), 0);
+    joinNetWorker();
+    EXPECT_EQ(takeDownloadDone(), 1);
+    EXPECT_EQ(downloadSucceeded(), 0);
+    EXPECT_EQ(readFile(kNetDownloadPath), "old level") << "a failed download never replaces the file";
+
+    body = "level bytes";
+    status = 404;
+    do_download(5);
+    joinNetWorker();
+    EXPECT_EQ(downloadSucceeded(), 0);
+    EXPECT_EQ(readFile(kNetDownloadPath), "old level");
+
+    status = 200;
+    do_download(5);
+    joinNetWorker();
+    EXPECT_EQ(downloadSucceeded(), 1);
+    EXPECT_EQ(readFile(kNetDownloadPath), "level bytes");
+}
+
+TEST_F(BrokenAnswers, UploadRefusalCodesAndVoteResults)
+{
+    writeFile("up.qlv", "bytes");
+    struct Case {
+        std::string answer;
+        int id;
+        int code;
+    } cases[] = {{"0", 30, 0}, {"1c", 31, 9}, {"1s", 31, 1}, {"1[", 31, 12}, {"1l", 31, 8}, {"1?", 31, 3}, {"1", 31, 3}};
+    for (const Case &c : cases) {
+        body = c.answer;
+        GSEvent event = upload("up.qlv");
+        EXPECT_EQ(event.id, c.id) << c.answer;
+        EXPECT_EQ(event.arg1, c.code) << c.answer;
+    }
+    status = 500;
+    EXPECT_EQ(upload("up.qlv").arg1, 0) << "a failed transfer";
+
+    status = 200;
+    for (auto vote : {std::make_pair("0", 0), std::make_pair("1", 1), std::make_pair("ok", 2), std::make_pair("", 2)}) {
+        body = vote.first;
+        ASSERT_EQ(do_vote(3, '+'), 0);
+        joinNetWorker();
+        EXPECT_EQ(takeVoteDone(), 1);
+        EXPECT_EQ(takeVoteResult(), vote.second) << vote.first;
+    }
+}
+
+TEST_F(BrokenAnswers, OneRequestAtATimeAndFailuresLeaveNothingStuck)
+{
+    body = "0";
+    delayMs = 300;
+    ASSERT_EQ(do_vote(3, '+'), 0);
+    EXPECT_EQ(getStatus(), kNetBusy);
+    EXPECT_EQ(do_login(), 1);
+    EXPECT_EQ(do_download(4), 1);
+    EXPECT_EQ(do_getlevels_t("", "", 1), 1);
+    finish();
+    EXPECT_EQ(takeVoteResult(), 0) << "the running request finished as if alone";
+    EXPECT_EQ(getStatus(), kNetNoHandle);
+
+    fake.http.stop();
+    setServerAddress("http://127.0.0.1:1");
+    clearEvents();
+    EXPECT_FALSE(logIn("ana", "pw"));
+    EXPECT_EQ(requester.ids(), (Events{-1, 11}));
+    EXPECT_EQ(do_vote(3, '+'), 0) << "a later request still starts";
+    joinNetWorker();
+    EXPECT_EQ(takeVoteResult(), 2);
+}
+
+}  // namespace
