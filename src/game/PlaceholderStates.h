@@ -17,11 +17,6 @@ private:
     const char *stateName_;  // static text, never freed
 };
 
-class PlaceholderEditorState : public PlaceholderState {
-public:
-    PlaceholderEditorState() : PlaceholderState("dummy-state") {}
-};
-
 class PlaceholderLoginState : public PlaceholderState {
 public:
     PlaceholderLoginState() : PlaceholderState("login-state") {}

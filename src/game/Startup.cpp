@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "PlaceholderStates.h"
+#include "editor/DummyState.h"
 #include "gui/GuiSkin.h"
 #include "hl/ArchiveFS.h"
 #include "hl/FrameLimiter.h"
@@ -150,7 +151,7 @@ void fillInitialMap(TileMap *map)
 bool createGameStates()
 {
     loadGuiSkin();  // every screen below builds its GUI on the skin
-    GameState *editor = new PlaceholderEditorState();
+    GameState *editor = new DummyState();
     gStartup.editor = editor;
     RTileSet *tileset = new RTileSet(editor, "media/tileset.xml");
     gStartup.tileset = tileset;

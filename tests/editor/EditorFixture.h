@@ -2,7 +2,8 @@
 // the game relies on (finish first, wall second, start fourth, star 13th,
 // portal1a 14th, then the five portal copies), the editor's own GUI
 // descriptor, a small language table, a headless state manager with the
-// real slot browser and stand-ins for the other screens, and log capture.
+// real slot browser and main menu, stand-ins for the other screens, and log
+// capture.
 #pragma once
 
 #include <cstdlib>
@@ -16,7 +17,10 @@
 
 #include "TestUtil.h"
 #include "editor/DummyState.h"
+#include "editor/GTileList.h"
+#include "editor/ToolboxDodger.h"
 #include "gui/GButton.h"
+#include "gui/GInputBox.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GRadioButton.h"
@@ -32,6 +36,7 @@
 #include "level/SlotList.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "menus/MainMenuState.h"
 #include "util/Log.h"
 
 inline RTileSet *editorTileSet()
@@ -144,9 +149,11 @@ protected:
 
         editor = new DummyState();
         browser = new SlotBrowserState();
+        menu = new MainMenuState();
         registerState(editor);
         registerState(browser);
-        for (const char *n : {"play-state", "main-menu", "login-state"}) {
+        registerState(menu);
+        for (const char *n : {"play-state", "login-state"}) {
             standIns.emplace_back(new StandIn(n));
             registerState(standIns.back().get());
         }
@@ -159,6 +166,7 @@ protected:
     {
         for (int key : {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT}) setKey(key, false);
         shutdownStateManager();
+        delete menu;
         delete browser;
         delete editor;
         resetLanguages();
@@ -197,5 +205,6 @@ protected:
 
     DummyState *editor = nullptr;
     SlotBrowserState *browser = nullptr;
+    MainMenuState *menu = nullptr;
     std::vector<std::unique_ptr<StandIn>> standIns;
 };

@@ -11,6 +11,7 @@
 #include "hl/Settings.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
+#include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/TileMap.h"
 #include "render/Renderer.h"
@@ -95,9 +96,13 @@ TEST(StartupStates, TenScreensInOrderAndTheSplashFirst)
     EXPECT_FALSE(isTransitionRunning());
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(stateAt(i)->initialised()) << names[i];
 
+    // When it was built, the editor made its level the current one: a new
+    // level on the start-up tile set, walled along the top left.
     TileMap *map = currentMap();
     ASSERT_NE(map, nullptr);
+    ASSERT_NE(currentLevel(), nullptr);
+    EXPECT_EQ(map, currentLevel()->map);
     EXPECT_EQ(map->getTileSet(), startupTileSet());
-    EXPECT_EQ(map->getCell(0, 0), 1);
-    EXPECT_EQ(map->getCell(1, 0), 0);
+    EXPECT_EQ(map->getCell(0, 0), 2);
+    EXPECT_EQ(map->getCell(1, 1), 0);
 }

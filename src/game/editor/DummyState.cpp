@@ -356,6 +356,8 @@ void DummyState::updateCamera()
         for (int i = 0; i < 3; ++i) scale[i] += 0.02f;
     if (held(btnZoomOut) && scale[0] > kEditorMinZoom)
         for (int i = 0; i < 3; ++i) scale[i] -= 0.02f;
+    // The steps above may pass a limit by a fraction of a step.
+    m->clampZoom(kEditorMinZoom, kEditorMaxZoom);
 }
 
 void DummyState::update()

@@ -62,10 +62,9 @@ const float kEditorPanLimit = -3200.0f;   // 50 cells of 64 pixels
 const float kEditorKeyPan = 15.0f;        // pixels per step for the arrow / WASD keys
 const float kEditorMaxDrag = 40.0f;       // length cap of the scroll-drag velocity
 
-// Starts the network upload of a level file; returns 0 when the transfer was
-// started (its outcome arrives later as event 30 or 31), anything else when
-// it could not start. Installed by the network layer; without one an upload
-// fails at once.
+// Starts the network upload of a level file; 0 when the transfer was started
+// (its outcome arrives later as event 30 or 31), anything else when it could
+// not start. Without one an upload fails at once.
 typedef int (*LevelUploadStarter)(const char *path);
 void setLevelUploadStarter(LevelUploadStarter start);
 
@@ -115,7 +114,8 @@ public:
     void startLoad();
     void askExit();
     void requestUpload();   // the upload button: checks, then asks
-    void confirmUpload();   // "yes" in the upload question
+    void confirmUpload();   // "yes" in the upload question: logs in first when needed
+    void sendUpload();      // logged in: writes "upload.tmp" and starts the transfer
     // Shows the message dialog with the texts of two language tags (null: empty line).
     void showMessage(const char *tag1, const char *tag2);
     void showWaiting();

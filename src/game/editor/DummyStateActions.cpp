@@ -272,6 +272,11 @@ void DummyState::newLevel()
         for (int row = 0; row <= 10; ++row)
             if (row == 0 || row == 10 || column == 0 || column == 20) m->setCell(column, row, 2);
     level->title = "Untitled";
+    // A file that failed its checks half way leaves what it had read so far.
+    level->description = "(no description)";
+    level->author = userName();
+    level->authorId = userId();
+    level->fieldC = 0;
     level->fieldA = 0;
     level->levelId = 0;
     level->campaignMark = 0;
@@ -306,6 +311,11 @@ void DummyState::confirmUpload()
         switchTo("login-state", kSlideFromAbove);
         return;
     }
+    sendUpload();
+}
+
+void DummyState::sendUpload()
+{
     logInfo("Upload ready.");
     level->author = userName();
     level->authorId = userId();

@@ -14,6 +14,10 @@ float distanceTo(float px, float py, float x, float y, float w, float h)
     return dx > dy ? dx : dy;
 }
 
+// Only an element at rest on the screen is moved: one slid away (or on its
+// way) keeps to its slide.
+bool atRest(const GenericElement *e) { return e && !e->hidden && !e->isSliding(); }
+
 }  // namespace
 
 void ToolboxDodger::setElements(GenericElement *const elements[kDodgeElements])
@@ -26,12 +30,13 @@ void ToolboxDodger::remember()
 {
     for (int i = 0; i < kDodgeElements; ++i) {
         GenericElement *e = elements_[i];
-        if (!e) continue;
+        held_[i] = atRest(e);
+        shiftX_[i] = shiftY_[i] = 0;
+        if (!held_[i]) continue;
         restX_[i] = e->x;
         restY_[i] = e->y;
         restScreenX_[i] = e->screenX();
         restScreenY_[i] = e->screenY();
-        shiftX_[i] = shiftY_[i] = 0;
     }
     remembered_ = true;
 }
@@ -45,7 +50,7 @@ void ToolboxDodger::dodge(float px, float py, bool hideInstead)
             e->visible = distanceTo(px, py, e->screenX(), e->screenY(), e->width, e->height) > kHideDistance;
             continue;
         }
-        if (!remembered_ || e->isSliding()) continue;
+        if (!remembered_ || !held_[i] || !atRest(e)) continue;
         // The wanted screen shift from the resting rectangle.
         const float x = restScreenX_[i], y = restScreenY_[i];
         float wantX = 0, wantY = 0;
@@ -81,10 +86,13 @@ void ToolboxDodger::restore(bool hideInstead)
         GenericElement *e = elements_[i];
         if (!e) continue;
         e->visible = true;
-        if (!hideInstead && remembered_ && !e->isSliding()) {
+        if (!hideInstead && remembered_ && held_[i] && atRest(e)) {
             e->x = restX_[i];
             e->y = restY_[i];
         }
         shiftX_[i] = shiftY_[i] = 0;
     }
+    // The positions belong to this one press: a later release without a
+    // press of its own (one that a dialog or the pause menu took) moves nothing.
+    remembered_ = false;
 }

@@ -19,7 +19,7 @@ public:
     void remember();
     // Moves or hides the elements for a pointer at (x, y).
     void dodge(float x, float y, bool hideInstead);
-    // Back to the remembered positions, everything shown.
+    // Back to the remembered positions, everything shown; forgets the positions.
     void restore(bool hideInstead);
     GenericElement *element(int i) const { return i >= 0 && i < kDodgeElements ? elements_[i] : nullptr; }
 
@@ -31,5 +31,6 @@ private:
     float restScreenY_[kDodgeElements] = {};
     float shiftX_[kDodgeElements] = {};    // present screen shift of each element
     float shiftY_[kDodgeElements] = {};
+    bool held_[kDodgeElements] = {};       // remembered at rest (not slid away)
     bool remembered_ = false;
 };
