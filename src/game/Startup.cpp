@@ -26,6 +26,8 @@
 #include "menus/OptionsState.h"
 #include "menus/SplashState.h"
 #include "menus/VKeybState.h"
+#include "online/LoginState.h"
+#include "online/NetInterface.h"
 #include "play/PlayState.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
@@ -182,10 +184,11 @@ bool createGameStates()
     keepAndRegister(new SplashState());
     keepAndRegister(new MainMenuState());
     keepAndRegister(new OptionsState());
-    keepAndRegister(new PlaceholderLoginState());
+    keepAndRegister(new LoginState());
     keepAndRegister(new AboutState());
     keepAndRegister(new VKeybState());
     keepAndRegister(new PlaceholderOnlineBrowser());
+    setLevelUploadStarter(netSendLevel);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "gui/GPanel.h"
 #include "level/GameData.h"
 #include "menus/MainMenuState.h"
+#include "online/NetInterface.h"
 
 namespace
 {
@@ -17,9 +18,15 @@ protected:
     void SetUp() override
     {
         MenusTest::SetUp();
+        netSetConnectionAllowed(false);   // offline unless a case says otherwise
         loadTestLanguages();
         loadLocalRecords();
         start(&menu);
+    }
+    void TearDown() override
+    {
+        netSetConnectionAllowed(true);
+        MenusTest::TearDown();
     }
     MainMenuState menu;
 };
@@ -83,6 +90,13 @@ TEST_F(MainMenu, BrowsingOnlineWithoutConsentDoesNothing)
     EXPECT_EQ(currentState(), &menu);
     EXPECT_EQ(gameMode(), kModeOnline);
     EXPECT_EQ(stub("login-state")->enters + stub("online-browser")->enters, 0);
+}
+
+TEST_F(MainMenu, BrowsingOnlineWithConsentGoesThroughTheLoginFirst)
+{
+    netSetConnectionAllowed(true);
+    menu.btnBrowse->activate();
+    EXPECT_STREQ(currentName(), "login-state");
 }
 
 TEST_F(MainMenu, OptionsAndAboutAreOpenedWithTheirReturnWay)
