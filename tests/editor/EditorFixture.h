@@ -37,6 +37,7 @@
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "menus/MainMenuState.h"
+#include "online/NetInterface.h"
 #include "util/Log.h"
 
 inline RTileSet *editorTileSet()
@@ -146,6 +147,7 @@ protected:
         readIndex("user", userSlots(), kUserSlots, kUserIdOffset);
         setPlayTestFlag(false);
         setCheatActive(false);
+        netSetConnectionAllowed(false);
 
         editor = new DummyState();
         browser = new SlotBrowserState();

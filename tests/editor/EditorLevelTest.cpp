@@ -139,6 +139,7 @@ TEST_F(EditorTest, MainMenuEditOpensTheChosenOwnLevel)
     const Case cases[] = {{7, "dummy-state", 0}, {1, "dummy-state", kStartIndex}, {-1, "main-menu", kStartIndex}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.slot);
+        editor->openPauseMenu();
         switchTo(menu, 0);
         setPlayTestFlag(false);
         menu->btnEdit->activate();
@@ -152,6 +153,8 @@ TEST_F(EditorTest, MainMenuEditOpensTheChosenOwnLevel)
         EXPECT_EQ(map()->getCell(0, 0), 2);
         if (c.slot >= 0) {
             EXPECT_TRUE(playTestFlag());
+            EXPECT_FALSE(editor->pauseOpen) << "a level chosen in the menu starts with the pause menu closed";
+            EXPECT_FALSE(editor->btnPause->hidden);
         }
     }
 }

@@ -294,6 +294,16 @@ TEST_F(EditorTest, PauseMenuTakesTheToolboxAway)
     EXPECT_FALSE(editor->pauseOpen);
     EXPECT_TRUE(editor->pauseMenu->hidden && !editor->btnPause->hidden && !editor->zoomPanel->hidden &&
                 !editor->togglePanel->hidden);
+
+    // With the network allowed the upload is offered until the level is uploaded.
+    netSetConnectionAllowed(true);
+    editor->openPauseMenu();
+    EXPECT_TRUE(editor->btnUpload->visible);
+    click(editor->btnBack);
+    editor->level->uploaded = 1;
+    editor->openPauseMenu();
+    EXPECT_FALSE(editor->btnUpload->visible);
+    netSetConnectionAllowed(false);
 }
 
 TEST_F(EditorTest, ToolboxHidesNearThePaintingFinger)

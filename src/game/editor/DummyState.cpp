@@ -41,10 +41,14 @@ const float kParallax = 0.7f;
 
 DummyState *gEditor = nullptr;      // for the main menu's reset hook
 
-// The main menu opens the own-levels list: the editor loads what is chosen there.
+// The main menu opens the own-levels list: the editor loads what is chosen
+// there, and starts again with its pause menu and dialogs closed.
 void prepareEditorForLoad()
 {
-    if (gEditor) gEditor->mode = kEditorFromLoad;
+    if (!gEditor) return;
+    gEditor->mode = kEditorFromLoad;
+    if (gEditor->pauseOpen) gEditor->closePauseMenu();
+    if (gEditor->overlayActive()) gEditor->closeDialog();
 }
 
 // Size of the screen the view is fitted to: the video mode, or the logical

@@ -64,7 +64,7 @@ const float kEditorMaxDrag = 40.0f;       // length cap of the scroll-drag veloc
 
 // Starts the network upload of a level file; 0 when the transfer was started
 // (its outcome arrives later as event 30 or 31), anything else when it could
-// not start. Without one an upload fails at once.
+// not start. The network layer's netSendLevel unless replaced (null restores it).
 typedef int (*LevelUploadStarter)(const char *path);
 void setLevelUploadStarter(LevelUploadStarter start);
 

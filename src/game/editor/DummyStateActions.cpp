@@ -33,7 +33,7 @@ const char *const kBrokenLevelText = "Nivo je pokvaren.";
 const int kUploadButtonId = 1000;   // beyond the descriptor's numbers
 const float kSpinnerSize = 70;
 
-LevelUploadStarter gUploadStarter = nullptr;
+LevelUploadStarter gUploadStarter = netSendLevel;
 
 // The text of a tag, or an empty text when the tag has none.
 const char *tagText(const char *tag)
@@ -50,7 +50,7 @@ void slide(GenericElement *element, bool in)
 
 }  // namespace
 
-void setLevelUploadStarter(LevelUploadStarter start) { gUploadStarter = start; }
+void setLevelUploadStarter(LevelUploadStarter start) { gUploadStarter = start ? start : netSendLevel; }
 
 void DummyState::addUploadButton()
 {
@@ -319,7 +319,7 @@ void DummyState::sendUpload()
     logInfo("Upload ready.");
     level->author = userName();
     level->authorId = userId();
-    uploading = level->saveLevel(kUploadPath) && gUploadStarter && gUploadStarter(kUploadPath) == 0;
+    uploading = level->saveLevel(kUploadPath) && gUploadStarter(kUploadPath) == 0;
     if (!uploading) {
         logError("Upload failed");
         showMessage("ERROR_UPLOADING", "PLEASE_TRY_AGAIN");
