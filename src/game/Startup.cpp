@@ -28,6 +28,7 @@
 #include "menus/VKeybState.h"
 #include "online/LoginState.h"
 #include "online/NetInterface.h"
+#include "online/OnlineBrowser.h"
 #include "play/PlayState.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
@@ -187,7 +188,7 @@ bool createGameStates()
     keepAndRegister(new LoginState());
     keepAndRegister(new AboutState());
     keepAndRegister(new VKeybState());
-    keepAndRegister(new PlaceholderOnlineBrowser());
+    keepAndRegister(new OnlineBrowser());
     setLevelUploadStarter(netSendLevel);
     return true;
 }

@@ -44,11 +44,18 @@ float GList::maxScroll() const
     return std::max(0.0f, itemCount() * rowHeight + 2 * topPadding - height);
 }
 
-void GList::addItem(const char *itemText) { items.push_back(itemText ? itemText : ""); }
+void GList::addItem(const char *itemText) { addItem(itemText, Colour{-1.0f, 0.0f, 0.0f}); }
+
+void GList::addItem(const char *itemText, const Colour &colour)
+{
+    items.push_back(itemText ? itemText : "");
+    itemColours.push_back(colour);
+}
 
 void GList::clearItems()
 {
     items.clear();
+    itemColours.clear();
     selected = -1;
     scrollOffset = 0;
 }
@@ -124,8 +131,10 @@ void GList::drawText(float ox, float oy, float inherited)
         if (top > sy + height)
             break;
         const float size = std::min(textSize, rowHeight);
+        const bool own = row < (int)itemColours.size() && itemColours[row].r >= 0;
+        const Colour &c = own ? itemColours[row] : textColour;
         ::drawText(defaultFont(), items[row].c_str(), sx + 15, top + (rowHeight - 0.7f * size) / 2, size,
-                   textColour.r, textColour.g, textColour.b, a);
+                   c.r, c.g, c.b, a);
     }
     popScissor();
     textChildren(sx, sy, a);

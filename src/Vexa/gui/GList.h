@@ -25,6 +25,7 @@ public:
     void setSize(float w, float h) override;                   // places the scroll bar and scroller
 
     void addItem(const char *text);
+    void addItem(const char *text, const Colour &colour);   // a row in its own colour
     void clearItems();                      // also resets selection and scroll offset
     int itemCount() const { return (int)items.size(); }
     const char *item(int row) const;        // null outside 0..count-1
@@ -35,6 +36,7 @@ public:
     float maxScroll() const;
 
     std::vector<std::string> items;   // one per row
+    std::vector<Colour> itemColours;  // one per row; r below 0: the text colour
     float rowHeight;                  // 45
     float topPadding;                 // 15
     float scrollOffset;               // rows scrolled, in units; bound to the scroll bar

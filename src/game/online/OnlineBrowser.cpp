@@ -1,0 +1,324 @@
+#include "online/OnlineBrowser.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gui/GButton.h"
+#include "gui/GImage.h"
+#include "gui/GInputBox.h"
+#include "gui/GLabel.h"
+#include "gui/GList.h"
+#include "gui/GPanel.h"
+#include "hl/Language.h"
+#include "hl/Settings.h"
+#include "hl/StateManager.h"
+#include "level/GameData.h"
+#include "level/Level.h"
+#include "online/NetMan.h"
+#include "render/ResourceQueue.h"
+#include "util/FileUtil.h"
+#include "util/Log.h"
+
+namespace {
+
+const Colour kBackdrop = {0.04f, 0.07f, 0.12f};
+const Colour kWhite = {1.0f, 1.0f, 1.0f};
+const float kFrame = 64;           // width of the frame around the screen
+const float kSpinnerSize = 70;
+const float kSpinnerStep = 20;     // degrees per frame
+const int kTitleLimit = 64;        // characters of a title search (+1)
+const int kIdLimit = 10;           // digits of a level id (+1)
+
+Colour blend(const Colour &a, const Colour &b, float t)
+{
+    return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b)};
+}
+
+}  // namespace
+
+Colour ratingColour(int rating)
+{
+    static const Colour cyan = {0, 1, 1}, red = {1, 0, 0}, yellow = {1, 1, 0}, green = {0, 1, 0};
+    if (rating <= 0) return cyan;
+    if (rating < 50) return blend(red, yellow, rating / 50.0f);
+    if (rating > 100) rating = 100;
+    return blend(yellow, green, (rating - 50) / 50.0f);
+}
+
+OnlineBrowser::OnlineBrowser() {}
+
+OnlineBrowser::~OnlineBrowser()
+{
+    setOverlay(nullptr);
+    delete message_.panel;
+    delete download_;
+}
+
+void OnlineBrowser::requestResources()
+{
+    queueTexture("media/pvr/back32.pvr", &frame_);
+    queueTexture("media/pvr/sun-flare.pvr", &flare_);
+}
+
+GButton *OnlineBrowser::addButton(const char *tag, float x, float y, float w, float h)
+{
+    GButton *button = new GButton(this);
+    button->langTag = tag;
+    button->setText(lookupTag(tag));
+    bindText(tag, &button->text);
+    button->textSize = 28;
+    button->setSize(w, h);
+    button->setPosition(x, y);
+    guiRoot()->addChild(button);
+    return button;
+}
+
+GInputBox *OnlineBrowser::addBox(const char *tag, float x, float y, float w, bool numeric)
+{
+    GInputBox *box = new GInputBox(this);
+    box->emptyText = lookupTag(tag);
+    bindText(tag, &box->emptyText);
+    box->numeric = numeric;
+    box->setLimit(numeric ? kIdLimit : kTitleLimit);
+    box->textSize = 28;
+    box->setSize(w, 56);
+    box->setPosition(x, y);
+    guiRoot()->addChild(box);
+    return box;
+}
+
+void OnlineBrowser::create()
+{
+    btnNew = addButton("OB_NEW", 80, 72, 200, 50);
+    btnRating = addButton("OB_RATING", 300, 72, 200, 50);
+    btnMy = addButton("OB_MY", 520, 72, 200, 50);
+    titleBox = addBox("OB_SEARCH_BY_TITLE", 80, 130, 300, false);
+    idBox = addBox("OB_BY_ID", 390, 130, 150, true);
+    btnSearch = addButton("OB_SEARCH", 550, 133, 170, 50);
+    titleBox->setEnterTarget(btnSearch);
+    idBox->setEnterTarget(btnSearch);
+
+    results = new GList(this);
+    results->setPosition(80, 194);
+    results->setSize(640, 186);
+    guiRoot()->addChild(results);
+    noResults = new GLabel(this);
+    noResults->align = 2;
+    noResults->langTag = "OB_NO_RESULTS";
+    noResults->setText(lookupTag("OB_NO_RESULTS"));
+    bindText("OB_NO_RESULTS", &noResults->text);
+    noResults->setSize(580, 50);
+    noResults->setPosition(80, 260);
+    guiRoot()->addChild(noResults);
+
+    btnPrev = addButton("OB_PREV", 80, 388, 70, 46);
+    pageLabel = new GLabel(this);
+    pageLabel->align = 2;
+    pageLabel->setText("1/1");
+    pageLabel->setSize(100, 46);
+    pageLabel->setPosition(152, 388);
+    guiRoot()->addChild(pageLabel);
+    btnNext = addButton("OB_NEXT", 254, 388, 70, 46);
+    btnDownload = addButton("OB_DOWNLOAD", 400, 388, 170, 46);
+    btnBack = addButton("OB_BACK", 580, 388, 140, 46);
+
+    message_ = createMessageBox("", "", this);
+    GImage *spinner = new GImage(this);
+    spinner->icon = flare_;
+    spinner->setSize(kSpinnerSize, kSpinnerSize);
+    spinner->setPosition((message_.panel->width - kSpinnerSize) / 2, message_.panel->height - kSpinnerSize - 20);
+    message_.panel->addChild(spinner);
+    message_.spare = spinner;
+    message_.panel->jumpToHidden();
+    download_ = new Level(0);
+}
+
+void OnlineBrowser::enter()
+{
+    hideMessage();
+    if (awaitingSave_) {
+        awaitingSave_ = false;
+        saveDownload();
+    }
+    if (listReset_) {
+        listReset_ = false;
+        results->scrollOffset = 0;
+    }
+    titleBox->setText("");
+    idBox->setText("");
+    noResults->visible = list_.count == 0;
+}
+
+// The slot browser left the chosen slot in params(): the level goes there
+// and the "net" index learns its title.
+void OnlineBrowser::saveDownload()
+{
+    const char *path = getText(params(), "slot-browser", "path", "");
+    if (!*path) return;
+    int slot = getInt(params(), "slot-browser", "id", 0);
+    makeDirectory("Levels");
+    if (!download_->saveLevel(path)) {
+        showMessage("OB_ERROR", false);
+        return;
+    }
+    if (slot < 0 || slot >= kNetSlots) return;
+    SlotEntry &entry = netSlots()[slot];
+    entry.empty = false;
+    snprintf(entry.title, sizeof entry.title, "%s", download_->title.c_str());
+    writeIndex("net", netSlots(), kNetSlots);
+}
+
+void OnlineBrowser::update()
+{
+    spinnerAngle_ += kSpinnerStep;
+    if (spinnerAngle_ > 360) spinnerAngle_ -= 360;
+    if (message_.spare) message_.spare->angle = spinnerAngle_;
+    if (downloadPending_ && takeDownloadDone()) {
+        downloadPending_ = false;
+        downloadFinished();
+    }
+}
+
+void OnlineBrowser::downloadFinished()
+{
+    if (!downloadSucceeded()) {
+        showMessage("OB_ERROR", false);
+        logError("Download failed");
+        return;
+    }
+    SettingsStore &p = params();
+    setInt(p, "slot-browser", "allowEmpty", 1);
+    setText(p, "slot-browser", "cancelState", name());
+    setText(p, "slot-browser", "okState", name());
+    setInt(p, "slot-browser", "cancelDir", kSlideFromLeft);
+    setInt(p, "slot-browser", "direction", kSlideFromLeft);
+    setInt(p, "slot-browser", "current", -1);
+    setText(p, "slot-browser", "path", "");   // no stale choice may be taken for the new one
+    openSlotList(netSlots(), kNetSlots, "net", "Save");
+    if (!download_->loadLevel(kNetDownloadPath)) {
+        showMessage("OB_ERROR", false);
+        logError("Level corrupted!");
+        return;
+    }
+    awaitingSave_ = true;
+    listReset_ = true;
+    setInt(p, "slot-browser", "allowCustomize", 0);
+    switchTo("slot-browse-state", kSlideFromRight);
+}
+
+void OnlineBrowser::draw()
+{
+    setBlendMode(Opaque);
+    drawQuad(nullptr, 0, 0, 800, 480, &kBackdrop, 1.0f);
+    setBlendMode(Alpha);
+    if (!frame_) return;
+    drawQuad(frame_, 0, 0, 800, kFrame, &kWhite, 1.0f);
+    drawQuad(frame_, 0, kFrame, kFrame, 480 - kFrame, &kWhite, 1.0f);
+    drawQuad(frame_, 800 - kFrame, kFrame, kFrame, 480 - kFrame, &kWhite, 1.0f);
+    drawQuad(frame_, kFrame, 480 - kFrame, 800 - 2 * kFrame, kFrame, &kWhite, 1.0f);
+}
+
+void OnlineBrowser::showMessage(const char *tag, bool busy)
+{
+    message_.title->setText(lookupTag(tag));
+    message_.text->setText("");
+    if (message_.spare) message_.spare->visible = busy;
+    message_.first->visible = !busy;
+    setOverlay(message_.panel);
+    setOverlayActive(true);
+    message_.panel->show();
+}
+
+void OnlineBrowser::hideMessage()
+{
+    setOverlayActive(false);
+    message_.panel->hide();
+}
+
+void OnlineBrowser::search()
+{
+    setQueryType(queryType_);
+    if (do_getlevels_t(titleBox->getText(), idBox->getText(), page_) != 0) {
+        showMessage("OB_NO_RESPONSE", false);
+        return;
+    }
+    queryPending_ = true;
+    showMessage("OB_PLEASE_WAIT", true);
+}
+
+void OnlineBrowser::onGuiEvent(const GuiEvent &event)
+{
+    GenericElement *sender = event.sender;
+    if (sender == btnBack) {
+        setText(params(), "slot-browser", "path", "");
+        switchTo("main-menu", kSlideFromLeft);
+    } else if (sender == btnNew || sender == btnRating || sender == btnMy) {
+        if (sender == btnMy) setByWhom(getUserName());
+        queryType_ = sender == btnNew ? kQueryNewest : sender == btnRating ? kQueryByRating : kQueryOwn;
+        page_ = 1;   // another category starts at its first page
+        search();
+    } else if (sender == btnPrev) {
+        if (page_ > 1) {
+            --page_;
+            search();
+        }
+    } else if (sender == btnNext) {
+        if (page_ < pageCount_) {
+            ++page_;
+            search();
+        }
+    } else if (sender == btnSearch) {
+        page_ = 1;
+        search();
+    } else if (sender == btnDownload) {
+        int row = results->selection();
+        if (row < 0 || row >= list_.count) return;
+        if (do_download((int)list_.entries[row].id) != 0) return;
+        downloadPending_ = true;
+        showMessage("OB_DOWNLOADING", true);
+    } else if (sender == message_.first) {
+        hideMessage();
+    }
+}
+
+void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)
+{
+    (void)isCurrent;
+    (void)flag;
+    logInfo("Got event of id: %d", event.id);
+    if (event.id == 20) {
+        hideMessage();
+        queryPending_ = false;
+        readList();
+    } else if (event.id == 21) {
+        queryPending_ = false;
+        showMessage("OB_NO_RESPONSE", false);
+    }
+}
+
+void OnlineBrowser::readList()
+{
+    std::string answer;
+    if (getData(answer) != 0) {
+        logError("NetMan failed, aborting");
+        return;
+    }
+    if (!readLevelList(answer, &list_)) {
+        showMessage("OB_NO_RESPONSE", false);
+        return;
+    }
+    page_ = list_.page;
+    pageCount_ = list_.pageCount;
+    char label[32];
+    snprintf(label, sizeof label, "%d/%d", page_, pageCount_);
+    pageLabel->setText(label);
+    logInfo("Level count : %d", list_.count);
+    results->clearItems();
+    for (int i = 0; i < list_.count; ++i) {
+        const OnlineEntry &e = list_.entries[i];
+        char line[128];
+        snprintf(line, sizeof line, "#%d - %s (%s)", (int)e.id, e.title, e.author);
+        results->addItem(line, ratingColour(e.rating));
+    }
+    noResults->visible = list_.count == 0;
+}

@@ -1,0 +1,87 @@
+// OnlineBrowser ("online-browser"): lists the levels on the level server a
+// page at a time (newest, best rated, or the player's own), searches by
+// title or by level id, and downloads the chosen level into one of the 50
+// slots of the downloaded-levels collection ("net"), picked in the slot
+// browser.
+#pragma once
+
+#include "gui/MessageBox.h"
+#include "hl/GameState.h"
+#include "online/LevelList.h"
+#include "render/Renderer.h"
+
+class GButton;
+class GInputBox;
+class GLabel;
+class GList;
+class Level;
+struct Texture;
+
+// The colour a level's line is listed in: cyan without a rating, red to
+// yellow below 50, yellow to green from 50 to 100.
+Colour ratingColour(int rating);
+
+class OnlineBrowser : public GameState {
+public:
+    OnlineBrowser();
+    ~OnlineBrowser() override;
+
+    const char *name() const override { return "online-browser"; }    // 0
+    void requestResources() override;                                // 1
+    void enter() override;                                           // 2
+    void update() override;                                          // 5
+    void create() override;                                          // 6
+    void draw() override;                                            // 7
+    void onGuiEvent(const GuiEvent &event) override;                 // 9
+    void onEvent(const GSEvent &event, bool isCurrent, int flag) override; // 12
+
+    // Sends the query with the current type, boxes and page.
+    void search();
+    int queryType() const { return queryType_; }
+    int page() const { return page_; }
+    int pageCount() const { return pageCount_; }
+    int levelCount() const { return list_.count; }
+    const OnlineEntry &entry(int index) const { return list_.entries[index]; }
+    bool queryPending() const { return queryPending_; }
+    bool downloadPending() const { return downloadPending_; }
+    bool awaitingSave() const { return awaitingSave_; }
+    const DialogParts &message() const { return message_; }
+    bool messageOpen() const { return overlayActive() && overlay() == (GenericElement *)message_.panel; }
+
+    GButton *btnNew = nullptr;       // OB_NEW
+    GButton *btnRating = nullptr;    // OB_RATING
+    GButton *btnMy = nullptr;        // OB_MY
+    GButton *btnPrev = nullptr;
+    GButton *btnNext = nullptr;
+    GButton *btnSearch = nullptr;    // OB_SEARCH
+    GButton *btnDownload = nullptr;  // OB_DOWNLOAD
+    GButton *btnBack = nullptr;      // OB_BACK
+    GInputBox *titleBox = nullptr;   // OB_SEARCH_BY_TITLE
+    GInputBox *idBox = nullptr;      // OB_BY_ID, digits only
+    GList *results = nullptr;
+    GLabel *noResults = nullptr;     // OB_NO_RESULTS over the empty list
+    GLabel *pageLabel = nullptr;     // "%d/%d"
+
+private:
+    GButton *addButton(const char *tag, float x, float y, float w, float h);
+    GInputBox *addBox(const char *tag, float x, float y, float w, bool numeric);
+    void showMessage(const char *tag, bool busy);
+    void hideMessage();
+    void readList();
+    void downloadFinished();
+    void saveDownload();
+
+    LevelListPage list_ = {};         // the page on screen
+    int page_ = 1;                    // current page (sent with the next search)
+    int pageCount_ = 1;
+    int queryType_ = 1;               // 1 newest, 2 by rating, 3 own
+    bool queryPending_ = false;
+    bool downloadPending_ = false;
+    bool awaitingSave_ = false;       // the slot browser is choosing a slot
+    bool listReset_ = false;          // scroll the list back up on the next visit
+    float spinnerAngle_ = 0;
+    Level *download_ = nullptr;       // the downloaded level, kept apart from the editor's
+    DialogParts message_ = {};        // title line and OK; spare = spinner
+    Texture *frame_ = nullptr;        // "media/pvr/back32.pvr"
+    Texture *flare_ = nullptr;        // "media/pvr/sun-flare.pvr"
+};

@@ -1,0 +1,204 @@
+// The online level browser driven headless frame by frame against the real
+// level server: listing, paging, the empty list, downloading into a "net"
+// slot through the slot browser, and the failure messages.
+#include <sys/stat.h>
+
+#include "OnlineFixture.h"
+#include "gui/GButton.h"
+#include "gui/GInputBox.h"
+#include "gui/GLabel.h"
+#include "gui/GList.h"
+#include "hl/Language.h"
+#include "hl/Settings.h"
+#include "level/GameData.h"
+#include "online/OnlineBrowser.h"
+
+namespace {
+
+TEST(RatingColour, RunsFromCyanThroughRedAndYellowToGreen)
+{
+    struct Case {
+        int rating;
+        Colour colour;
+    } cases[] = {
+        {-3, {0, 1, 1}}, {0, {0, 1, 1}}, {25, {1, 0.5f, 0}}, {50, {1, 1, 0}}, {75, {0.5f, 1, 0}}, {100, {0, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        Colour got = ratingColour(c.rating);
+        EXPECT_FLOAT_EQ(got.r, c.colour.r) << c.rating;
+        EXPECT_FLOAT_EQ(got.g, c.colour.g) << c.rating;
+        EXPECT_FLOAT_EQ(got.b, c.colour.b) << c.rating;
+    }
+}
+
+class Browser : public OnlineTest {
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        writeFile("lang-en.txt", "[Language]\nOB_NO_RESULTS=No levels found.\nOB_PLEASE_WAIT=Please wait...\n"
+                                 "OB_DOWNLOADING=Downloading...\nOB_ERROR=Something went wrong.\n"
+                                 "OB_NO_RESPONSE=The server does not answer.\n");
+        resetLanguages();
+        loadLanguage("lang-en.txt", 0);
+        setLanguage(0);
+        shutdownStateManager();
+        initStateManager();
+        setTransitionsEnabled(false);
+        clearStore(params());
+        for (GameState *s : std::initializer_list<GameState *>{&screen, &requester, &slots, &menu}) registerState(s);
+        loadAllStates();
+        refreshAllTexts();
+        switchTo(&screen, kSlideNone);
+    }
+    void TearDown() override
+    {
+        OnlineTest::TearDown();
+        resetLanguages();
+    }
+    void frame()
+    {
+        deliverEvents();
+        screen.stepState(800, 480);
+    }
+    void press(GenericElement *element)
+    {
+        GuiEvent event = {element, element->id, kGuiActivated, 0, false};
+        screen.onGuiEvent(event);
+    }
+    // Presses and runs frames until the request it started has answered.
+    void pressAndWait(GenericElement *element)
+    {
+        press(element);
+        joinNetWorker();
+        for (int i = 0; i < 3; ++i) frame();
+    }
+    // Two levels by "ana" on the server, "Cliffs" first.
+    void uploadTwo()
+    {
+        ASSERT_TRUE(logIn("ana", "secret"));
+        upload(makeLevel("Cliffs", 1));
+        cliffs = uploadedId();
+        upload(makeLevel("Caves", 2));
+        caves = uploadedId();
+        clearEvents();
+    }
+
+    OnlineBrowser screen;
+    RecorderState slots{"slot-browse-state"};
+    RecorderState menu{"main-menu"};
+    int cliffs = 0, caves = 0;
+};
+
+TEST_F(Browser, CategoriesListThePageWithItsLabel)
+{
+    uploadTwo();
+    pressAndWait(screen.btnNew);
+    EXPECT_FALSE(screen.messageOpen());
+    EXPECT_FALSE(screen.queryPending());
+    ASSERT_EQ(screen.results->itemCount(), 2);
+    EXPECT_EQ(std::string(screen.results->item(0)), "#" + std::to_string(caves) + " - Caves (ana)");
+    EXPECT_EQ(std::string(screen.results->item(1)), "#" + std::to_string(cliffs) + " - Cliffs (ana)");
+    EXPECT_FLOAT_EQ(screen.results->itemColours[0].b, 1.0f) << "unrated levels are cyan";
+    EXPECT_STREQ(screen.pageLabel->caption(), "1/1");
+    EXPECT_FALSE(screen.noResults->visible);
+
+    screen.idBox->setText(std::to_string(cliffs).c_str());
+    pressAndWait(screen.btnSearch);
+    ASSERT_EQ(screen.levelCount(), 1);
+    EXPECT_STREQ(screen.entry(0).title, "Cliffs");
+
+    ASSERT_TRUE(logIn("bob", "pw"));
+    screen.idBox->setText("");
+    pressAndWait(screen.btnMy);
+    EXPECT_EQ(screen.queryType(), kQueryOwn);
+    EXPECT_EQ(screen.levelCount(), 0) << "bob has uploaded nothing";
+    EXPECT_TRUE(screen.noResults->visible);
+    EXPECT_STREQ(screen.pageLabel->caption(), "1/1");
+}
+
+TEST_F(Browser, PagingPastEitherEndSendsNothing)
+{
+    pressAndWait(screen.btnRating);
+    ASSERT_EQ(screen.pageCount(), 1);
+    clearEvents();
+    press(screen.btnNext);
+    press(screen.btnPrev);
+    EXPECT_FALSE(screen.queryPending());
+    EXPECT_FALSE(screen.messageOpen());
+    EXPECT_EQ(getStatus(), kNetNoHandle);
+}
+
+TEST_F(Browser, DownloadGoesThroughTheSlotBrowserIntoANetSlot)
+{
+    uploadTwo();
+    pressAndWait(screen.btnNew);
+    press(screen.btnDownload);
+    EXPECT_FALSE(screen.downloadPending()) << "nothing selected";
+    screen.results->setSelection(1);   // Cliffs
+    press(screen.btnDownload);
+    EXPECT_TRUE(screen.downloadPending());
+    EXPECT_TRUE(screen.messageOpen());
+    joinNetWorker();
+    frame();
+    ASSERT_EQ(currentState(), &slots);
+    EXPECT_TRUE(screen.awaitingSave());
+    EXPECT_STREQ(getText(params(), "slot-browser", "prefix", ""), "net");
+    EXPECT_STREQ(getText(params(), "slot-browser", "okState", ""), "online-browser");
+    EXPECT_EQ(getInt(params(), "slot-browser", "allowEmpty", 0), 1);
+    EXPECT_EQ(currentSlotCount(), kNetSlots);
+
+    // The player picks slot 4 in the slot browser, which comes back here.
+    setText(params(), "slot-browser", "path", "Levels/net4.qlv");
+    setInt(params(), "slot-browser", "id", 4);
+    switchTo(&screen, kSlideNone);
+    EXPECT_FALSE(screen.awaitingSave());
+    Level level(0);
+    ASSERT_TRUE(level.loadLevel("Levels/net4.qlv"));
+    EXPECT_EQ(level.title, "Cliffs");
+    EXPECT_EQ(level.levelId, cliffs);
+    EXPECT_FALSE(netSlots()[4].empty);
+    EXPECT_STREQ(netSlots()[4].title, "Cliffs");
+    EXPECT_NE(readFile("Levels/net.dat").find("Cliffs"), std::string::npos);
+}
+
+TEST_F(Browser, BackingOutOfTheSlotChoiceSavesNothing)
+{
+    uploadTwo();
+    setText(params(), "slot-browser", "path", "Levels/net7.qlv");   // from playing a level earlier
+    pressAndWait(screen.btnNew);
+    screen.results->setSelection(0);
+    press(screen.btnDownload);
+    joinNetWorker();
+    frame();
+    ASSERT_EQ(currentState(), &slots);
+    switchTo(&screen, kSlideNone);   // cancelled: the slot browser leaves no path
+    struct stat info;
+    EXPECT_NE(stat("Levels/net7.qlv", &info), 0);
+}
+
+TEST_F(Browser, FailuresShowTheirMessageAndTheBrowserStaysUsable)
+{
+    uploadTwo();
+    pressAndWait(screen.btnNew);
+    server.stop();
+    screen.results->setSelection(0);
+    press(screen.btnDownload);
+    joinNetWorker();
+    frame();
+    EXPECT_EQ(currentState(), &screen);
+    EXPECT_STREQ(screen.message().title->caption(), "Something went wrong.");
+    EXPECT_TRUE(screen.message().first->visible);
+    press(screen.message().first);
+    EXPECT_FALSE(screen.messageOpen());
+
+    pressAndWait(screen.btnNew);
+    EXPECT_STREQ(screen.message().title->caption(), "The server does not answer.");
+    EXPECT_FALSE(screen.message().spare->visible);
+    EXPECT_EQ(screen.levelCount(), 2) << "the last page stays listed";
+
+    press(screen.btnBack);
+    EXPECT_EQ(currentState(), &menu);
+}
+
+}  // namespace
