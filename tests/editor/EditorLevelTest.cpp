@@ -280,7 +280,12 @@ TEST_F(EditorTest, UploadAnswersAreShownAndRecorded)
     EXPECT_EQ(dialogLine(0), "Upload failed");
     EXPECT_EQ(dialogLine(1), "Try again");
 
-    // Success: message, uploaded, the slot file rewritten with the flag.
+    // Success: message, uploaded, the slot file rewritten with the flag, and
+    // the pause menu offers no second upload.
+    netSetConnectionAllowed(true);
+    editor->openPauseMenu();
+    ASSERT_TRUE(editor->btnUpload->visible);
+    netSetConnectionAllowed(false);
     editor->uploading = true;
     postEvent(editor, kEventUploadDone);
     deliverEvents();
@@ -288,6 +293,7 @@ TEST_F(EditorTest, UploadAnswersAreShownAndRecorded)
     EXPECT_EQ(dialogLine(0), "Uploaded");
     EXPECT_EQ(dialogLine(1), "Online now");
     EXPECT_EQ(editor->level->uploaded, 1);
+    EXPECT_FALSE(editor->btnUpload->visible);
     Level saved(0);
     ASSERT_TRUE(saved.loadLevel("Levels/user4.qlv"));
     EXPECT_EQ(saved.uploaded, 1);

@@ -36,6 +36,7 @@ const Colour kStarYellow = {1, 1, 0.2f};
 const float kHandleX = 20;          // scroll handle: left edge ...
 const float kHandleSize = 96;       // ... and side
 const float kHandleBelowToggle = 350;
+const float kHandleScale = 0.03f;   // map units to handle units
 const float kBackgroundSize = 2200; // parallax background quad
 const float kParallax = 0.7f;
 
@@ -407,10 +408,14 @@ void DummyState::drawScrollHandle()
     const float top = scrollHandleY();
     setBlendMode(Alpha);
     drawQuad(nullptr, kHandleX, top, kHandleSize, kHandleSize, &kWhite, 0.2f);
-    const float knob = kHandleSize / 4;
-    const float cx = kHandleX + kHandleSize / 2 + dragVelocity[0];
-    const float cy = top + kHandleSize / 2 + dragVelocity[1];
-    if (dragActive) drawQuad(nullptr, cx - knob / 2, cy - knob / 2, knob, knob, &kWhite, 0.3f);
+    // The handle stands for the whole 50 x 50 map at 3 % (3200 units in 96):
+    // the part on the screen is marked inside it.
+    const TileMap *m = map();
+    const float *t = m->camera.translation;
+    const float zoom = m->camera.scale[1] > 0 ? m->camera.scale[1] : 1;
+    const float w = logicalWidth() / zoom * kHandleScale, h = logicalHeight() / zoom * kHandleScale;
+    const float cx = kHandleX - t[0] * kHandleScale, cy = top - t[1] * kHandleScale;
+    drawQuad(nullptr, cx - w / 2, cy - h / 2, w, h, &kWhite, 0.3f);
     if (smoothing > 0.05f) drawCentred(flareTexture, dragOrigin[0], dragOrigin[1], 23, 0, &kWhite, smoothing);
 }
 

@@ -339,6 +339,7 @@ void DummyState::uploadFinished(bool ok, int code)
     logInfo("Upload success");
     showMessage("UPLOAD_SUCCESSFUL", "YOUR_ID");
     level->uploaded = 1;
+    if (btnUpload) btnUpload->visible = false;   // nothing more to upload
     int id;
     const char *path;
     if (chosenSlot(&id, &path) && *path && !saveIntoSlot(level, id, path))
