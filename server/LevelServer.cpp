@@ -212,7 +212,7 @@ bool storeLevelFile(LevelServer *server, Level &level, int id)
 void handleUpload(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {
     std::string author;
-    int userId = sessionUser(server->store, sessionToken(request), &author);
+    int userId = sessionUser(server->store, sessionToken(request), (int64_t)time(nullptr), &author);
     if (!userId) return answer(response, "1u");
     if (field(request, "Smola") != kUploadKey) return answer(response, "1k");
     if (!request.has_file("LEVEL")) return answer(response, "1f");
@@ -245,7 +245,7 @@ void handleUpload(LevelServer *server, const httplib::Request &request, httplib:
 
 void handleVote(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {
-    int userId = sessionUser(server->store, sessionToken(request), nullptr);
+    int userId = sessionUser(server->store, sessionToken(request), (int64_t)time(nullptr), nullptr);
     std::string value = field(request, "submit");
     int id = (int)number(field(request, "id"), 1, INT_MAX, 0);
     if (!userId || field(request, "action") != "vote" || value.size() != 1 || !id)

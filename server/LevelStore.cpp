@@ -150,12 +150,13 @@ std::string createSession(LevelStore &store, int userId, int64_t now)
     return insert.run() ? std::string(token) : std::string();
 }
 
-int sessionUser(LevelStore &store, const std::string &token, std::string *name)
+int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::string *name)
 {
     if (token.empty()) return 0;
     Statement find(store.db, "SELECT users.id, users.name FROM sessions JOIN users ON users.id = sessions.user_id"
-                             " WHERE sessions.token = ?");
+                             " WHERE sessions.token = ? AND sessions.created > ?");
     find.bind(1, token);
+    find.bind(2, now - kSessionSeconds);
     if (!find.row()) return 0;
     if (name) *name = find.text(1);
     return (int)find.integer(0);

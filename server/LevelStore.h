@@ -41,6 +41,7 @@ const int kLevelsPerPage = 20;
 const int kMaxFailedLogins = 5;     // wrong passwords before a cool-down
 const int kCooldownSeconds = 60;
 const int kFirstLevelId = 10000;    // server ids stay clear of local slot ids
+const int64_t kSessionSeconds = 30 * 24 * 3600;  // a login lasts a month
 
 struct LevelStore {
     sqlite3 *db = nullptr;
@@ -55,8 +56,8 @@ LoginOutcome loginUser(LevelStore &store, const std::string &name, const std::st
                        int64_t now, int *userId);
 // A new session token for the user; empty on failure.
 std::string createSession(LevelStore &store, int userId, int64_t now);
-// The user of a session token, 0 when unknown.
-int sessionUser(LevelStore &store, const std::string &token, std::string *name);
+// The user of a session token, 0 when unknown or older than kSessionSeconds.
+int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::string *name);
 
 // Fills one page; pageCount is at least 1 and page is clamped into 1..pageCount.
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount);
