@@ -319,6 +319,11 @@ TEST_F(EditorTest, UploadSendsTheLevelWithTheAccountAsAuthor)
     EXPECT_EQ(sent.map->getCell(2, 2), kStartIndex);
     EXPECT_EQ(gUploadedBytes, readFile("upload.tmp"));
 
+    // While waiting the level stays as it was sent.
+    editor->onKeyDown(SDLK_KP4);
+    editor->onKeyDown(SDLK_F7);
+    EXPECT_EQ(map()->getCell(2, 2), kStartIndex);
+
     // The spinner turns while waiting.
     const float angle = editor->waitDialog.spare->angle;
     steps(1);

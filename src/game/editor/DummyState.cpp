@@ -312,6 +312,9 @@ void DummyState::onPointerUp(const PointerEvent &pointer)
 
 void DummyState::onKeyDown(int key)
 {
+    // A dialog or the pause menu holds the level still (an upload in flight
+    // saves it back to its slot when the answer comes).
+    if (overlayActive() || pauseOpen) return;
     TileMap *m = map();
     static const struct { int key, dx, dy; } kShifts[] = {
         {SDLK_KP1, 1, -1}, {SDLK_KP2, 0, -1}, {SDLK_KP3, -1, -1}, {SDLK_KP4, 1, 0},
