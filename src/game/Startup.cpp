@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "PlaceholderStates.h"
 #include "editor/DummyState.h"
 #include "gui/GuiSkin.h"
 #include "hl/ArchiveFS.h"
