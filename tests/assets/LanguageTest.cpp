@@ -24,16 +24,30 @@ std::map<std::string, std::string> tableOf(const std::string &path)
     return table;
 }
 
+// Names of the level server's form fields: they look like tags but travel
+// on the wire, never through the language tables.
+std::set<std::string> formFieldNames()
+{
+    std::set<std::string> names;
+    const std::regex field("fields\\.push_back\\(\\{\\s*\"([^\"]+)\"");
+    std::string text = readFile(sourcePath("src/game/online/NetMan.cpp"));
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), field); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1].str());
+    return names;
+}
+
 // Tags the code names: literals passed to the lookup and binding calls,
-// upper-case words joined by underscores (names of libraries' variables
-// excepted), and the numbered credit lines behind "CREDITS_%d".
+// upper-case words joined by underscores (names of libraries' variables and
+// the server's form fields excepted), and the numbered credit lines behind
+// "CREDITS_%d".
 std::set<std::string> tagsInSources()
 {
     std::set<std::string> tags = sourceLiterals("([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+!?)");
+    const std::set<std::string> fields = formFieldNames();
     for (auto it = tags.begin(); it != tags.end();) {
         bool library = it->rfind("SDL_", 0) == 0 || it->rfind("GL_", 0) == 0 || it->rfind("EGL_", 0) == 0 ||
                        it->rfind("ASAN_", 0) == 0 || it->rfind("XDG_", 0) == 0;
-        it = library ? tags.erase(it) : std::next(it);
+        it = library || fields.count(*it) ? tags.erase(it) : std::next(it);
     }
     for (const std::string &t : sourceLiterals("_G_[A-Z0-9_]+")) tags.insert(t);
     if (!sourceLiterals("CREDITS_%d").empty())

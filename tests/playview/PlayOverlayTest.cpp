@@ -5,6 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "PlayFixture.h"
 #include "gui/GButton.h"
@@ -12,6 +18,7 @@
 #include "gui/GenericElement.h"
 #include "gui/GuiSkin.h"
 #include "hl/Settings.h"
+#include "online/NetMan.h"
 #include "play/PlayOverlay.h"
 #include "play/PlayWidgets.h"
 
@@ -307,8 +314,37 @@ TEST_F(PlayOverlay, OptionsAndBackKeepThePausedGameAsItWas)
     activate(w->btnResume);
 }
 
+// A server that takes connections into its backlog and never answers, so a
+// request stays open until the listener closes and resets it.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(fd_, (sockaddr *)&address, sizeof address);
+        listen(fd_, 4);
+        getsockname(fd_, (sockaddr *)&address, &length);
+        std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        setServerAddress(url.c_str());
+    }
+    ~SilentServer() { close(); }
+    void close()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
 TEST_F(PlayOverlay, VotingShowsTheTurningSpinnerUntilTheVoteFinishes)
 {
+    SilentServer server;
     activate(w->btnPause);
     activate(w->btnVoteUp);
     EXPECT_TRUE(state->waitingForVote);
@@ -317,7 +353,7 @@ TEST_F(PlayOverlay, VotingShowsTheTurningSpinnerUntilTheVoteFinishes)
     EXPECT_TRUE(shown(w->spinner));
     EXPECT_FALSE(shown(w->btnVoteUp));
     EXPECT_FALSE(shown(w->btnVoteDown));
-    // The network stand-in never reports the vote done: the spinner stays modal and turns.
+    // The server keeps the vote waiting: the spinner stays modal and turns.
     const float before = state->spinnerAngle;
     steps(30);
     EXPECT_TRUE(state->overlayActive());
@@ -325,6 +361,18 @@ TEST_F(PlayOverlay, VotingShowsTheTurningSpinnerUntilTheVoteFinishes)
     EXPECT_FLOAT_EQ(w->spinner->y, w->spinner->shownY);
     EXPECT_FLOAT_EQ(w->spinner->angle, state->spinnerAngle);
     EXPECT_FLOAT_EQ(std::fmod(state->spinnerAngle - before + 720, 360), std::fmod(30 * 20, 360));
+    // The connection drops: the vote ends (refused) and the spinner goes.
+    server.close();
+    for (int i = 0; i < 500 && state->waitingForVote; ++i) {
+        steps(1);
+        usleep(10000);
+    }
+    EXPECT_FALSE(state->waitingForVote);
+    steps(60);
+    EXPECT_FALSE(state->overlayActive());
+    EXPECT_NE(w->spinner->y, w->spinner->shownY);
+    joinNetWorker();
+    setServerAddress(nullptr);
 }
 
 // A second play state built and destroyed: the release frees the spinner,
