@@ -210,10 +210,12 @@ void AboutState::draw()
         const float py = 330 + kPhantomReach * std::cos(a);
         drawCentred(phantomTex_, px, py, 64, phantom_ - 90, &kWhite, 0.9f);
     }
+    // The two logo parts side by side in the top left corner, as on the
+    // main menu but smaller, clear of the credits in the middle.
     if (logo1_)
-        drawCentred(logo1_, 110, 90, 80, 0, &kWhite, 0.9f);
+        drawCentred(logo1_, 80, 75, 60, 0, &kWhite, 0.9f);
     if (logo2_)
-        drawCentred(logo2_, 690, 90, 70, 0, &kWhite, 0.9f);
+        drawCentred(logo2_, 199, 75, 64.6f, 0, &kWhite, 0.9f);
 
     Font *font = defaultFont();
     if (!font)
