@@ -4,9 +4,10 @@
 // half collected (each with its sparkle), all six portals, 100 boosters, the
 // flick arrows, three feat messages, both completion lines and the title
 // card. Tiles come from one atlas, as in the game, so they batch the same
-// way. The font is read from "quillo-data-1.pk7" when the benchmark runs in
-// the game's data folder (as `make bench` runs it); without it the texts
-// are skipped (the `font` counter says which). Every operator new is counted.
+// way. The font, sounds and overlay descriptor are read from the game's
+// archives when the benchmark runs in the game's data folder (as `make bench`
+// runs it); without them the texts are skipped (the `font` counter says
+// which). Every operator new is counted.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -96,6 +97,8 @@ struct ViewRig {
         setRendererHeadless(true);
         initRenderer();
         hasFont = ArchiveFS::mount("quillo-data-1.pk7");
+        ArchiveFS::mount("quillo-data-2.pk7");
+        ArchiveFS::mount("quillo-arm-patch-2.pk7");
         if (hasFont) loadDefaultResources();
         hasFont = defaultFont() != nullptr;
         tileset = new RTileSet();
