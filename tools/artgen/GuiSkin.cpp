@@ -106,7 +106,7 @@ void widgetIcons(Canvas &c)
     const Rgba white = rgba(0.97f, 0.97f, 0.97f);
     // Radio on / off.
     badge(c, inCell(6, [](float x, float y) { return std::fabs(sdCircle(x, y, 16, 16, 10)) - 1.8f; }), white, 1.5f);
-    badge(c, inCell(6, [](float x, float y) { return sdCircle(x, y, 16, 16, 5.5f); }), white);
+    badge(c, inCell(6, [](float x, float y) { return sdCircle(x, y, 16, 16, 6.5f); }), white);
     badge(c, inCell(7, [](float x, float y) { return std::fabs(sdCircle(x, y, 16, 16, 10)) - 1.8f; }), white, 1.5f);
     // Checkbox on / off.
     auto box = [](float x, float y) { return std::fabs(sdRoundBox(x, y, 16, 16, 11, 11, 4)) - 1.8f; };
