@@ -48,6 +48,12 @@ for ((n = 0; n < count; n++)); do
     grep -qx "levelId: $((100 + n))" <<< "$info" || fail "campaign$n: wrong level id"
     grep -qx "campaignMark: 1" <<< "$info" || fail "campaign$n: no campaign mark"
     title=$(sed -n 's/^title: //p' <<< "$info")
+    # Texts longer than the file keeps are cut on compiling: the player
+    # would read half a sentence.
+    for key in title description; do
+        [ "$(sed -n "s/^$key: //p" <<< "$info")" = "$(sed -n "s/^$key: //p" "$levels/campaign$n.txt" | tr -d '\r')" ] \
+            || fail "campaign$n: the $key is cut in the level file"
+    done
     [ "${index[$n]:-}" = "${title:0:31}" ] || fail "campaign$n: index line '${index[$n]:-}' is not the title '$title'"
     stars=$(sed -n 's/^stars: //p' <<< "$info")
 
