@@ -4,11 +4,9 @@
 // counted, so a step or a frame that allocates shows it.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "AllocCounter.h"
 #include "hl/Settings.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
@@ -18,25 +16,6 @@
 #include "level/TileMap.h"
 #include "play/PlayState.h"
 #include "render/Renderer.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-__attribute__((noinline)) void *countedAlloc(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-__attribute__((noinline)) void countedFree(void *p) { std::free(p); }
-}  // namespace
-
-void *operator new(std::size_t size)
-{
-    if (void *p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { countedFree(p); }
-void operator delete(void *p, std::size_t) noexcept { countedFree(p); }
 
 namespace {
 
@@ -123,9 +102,9 @@ void BM_PlayLogicStep(benchmark::State &bench)
 {
     PlayRig &r = rig();
     for (int i = 0; i < 600; ++i) r.step();   // warm up: stars, recorder ring filled
-    long before = gAllocations.load();
+    long before = allocationCount();
     for (auto _ : bench) r.step();
-    bench.counters["allocs_per_step"] = (double)(gAllocations.load() - before) / (double)bench.iterations();
+    bench.counters["allocs_per_step"] = (double)(allocationCount() - before) / (double)bench.iterations();
     bench.counters["stars_taken"] = r.state->stars.collected;
     bench.counters["rewinding"] = r.state->rewindMode != 0;
 }
@@ -141,10 +120,10 @@ void BM_PlayFrameRecord(benchmark::State &bench)
         endFrame();
     };
     frame();
-    long before = gAllocations.load();
+    long before = allocationCount();
     for (auto _ : bench) frame();
     FrameStats stats = lastFrameStats();
-    bench.counters["allocs_per_frame"] = (double)(gAllocations.load() - before) / (double)bench.iterations();
+    bench.counters["allocs_per_frame"] = (double)(allocationCount() - before) / (double)bench.iterations();
     bench.counters["rops"] = stats.rops;
     bench.counters["batches"] = stats.batches;
     bench.counters["vertices"] = stats.vertices;

@@ -10,11 +10,9 @@
 // which). Every operator new is counted.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "AllocCounter.h"
 #include "hl/ArchiveFS.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
@@ -28,25 +26,6 @@
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-__attribute__((noinline)) void *countedAlloc(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-__attribute__((noinline)) void countedFree(void *p) { std::free(p); }
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    if (void *p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { countedFree(p); }
-void operator delete(void *p, std::size_t) noexcept { countedFree(p); }
 
 namespace {
 
@@ -164,10 +143,10 @@ void BM_PlayScreenRecordFullLevel(benchmark::State &bench)
         endFrame();
     };
     frame();
-    long before = gAllocations.load();
+    long before = allocationCount();
     for (auto _ : bench) frame();
     const FrameStats stats = lastFrameStats();
-    bench.counters["allocs_per_frame"] = (double)(gAllocations.load() - before) / (double)bench.iterations();
+    bench.counters["allocs_per_frame"] = (double)(allocationCount() - before) / (double)bench.iterations();
     bench.counters["rops"] = stats.rops;
     bench.counters["batches"] = stats.batches;
     bench.counters["vertices"] = stats.vertices;

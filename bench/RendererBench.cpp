@@ -2,35 +2,12 @@
 // allocates nothing: every operator new in the process is counted.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "AllocCounter.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-// Kept out of line so the compiler does not pair an inlined malloc with the
-// free of an unrelated new-expression and warn about it.
-__attribute__((noinline)) void *countedAlloc(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-__attribute__((noinline)) void countedFree(void *p) { std::free(p); }
-}
-
-void *operator new(std::size_t size)
-{
-    if (void *p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { countedFree(p); }
-void operator delete(void *p, std::size_t) noexcept { countedFree(p); }
 
 namespace {
 
@@ -68,9 +45,9 @@ void BM_RecordSpriteFrame(benchmark::State &state)
     initRenderer();
     const Texture sheets[4] = {makeSheet(256, 1), makeSheet(256, 2), makeSheet(512, 3), makeSheet(64, 4)};
     recordSpriteFrame(sheets);  // warm the pools' pages
-    long before = gAllocations.load();
+    long before = allocationCount();
     for (auto _ : state) recordSpriteFrame(sheets);
-    long allocations = gAllocations.load() - before;
+    long allocations = allocationCount() - before;
     FrameStats stats = lastFrameStats();
     state.counters["sprites"] = 700;
     state.counters["batches"] = stats.batches;
@@ -88,19 +65,19 @@ void BM_RecordTextFrame(benchmark::State &state)
     static Texture sheet = makeSheet(512, 9);
     static Font font = {};
     font.texture = &sheet;
-    long setupStart = gAllocations.load();
+    long setupStart = allocationCount();
     font.cells = splitGrid(&sheet, 16, 8, 32, 64);
-    long setupAllocs = gAllocations.load() - setupStart;
+    long setupAllocs = allocationCount() - setupStart;
     for (int i = 0; i < kFontGlyphCount; ++i) font.widths[i] = 0.3f + 0.01f * (float)(i % 20);
     font.glyphCount = kFontGlyphCount;
     const char *line = "The quick brown fox jumps over 13 dogs!";
-    long before = gAllocations.load();
+    long before = allocationCount();
     for (auto _ : state) {
         beginFrame();
         for (int row = 0; row < 20; ++row) drawText(&font, line, 10.0f, 20.0f * (float)row, 18.0f, 1, 1, 1, 1);
         endFrame();
     }
-    long allocations = gAllocations.load() - before;
+    long allocations = allocationCount() - before;
     state.counters["setup_allocs"] = (double)setupAllocs;  // shows the counter is live
     state.counters["batches"] = lastFrameStats().batches;
     state.counters["vertices"] = lastFrameStats().vertices;
