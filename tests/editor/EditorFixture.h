@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "TestEngine.h"
 #include "TestUtil.h"
 #include "editor/DummyState.h"
 #include "editor/GTileList.h"
@@ -81,35 +82,6 @@ public:
 private:
     std::string name_;
 };
-
-// Collects the log lines written while alive.
-class EditorLog {
-public:
-    EditorLog() { openLog("editor-test.log"); }
-    ~EditorLog() { closeLog(); }
-    std::string text()
-    {
-        closeLog();
-        seen_ += readFile("editor-test.log");
-        openLog("editor-test.log");
-        return seen_;
-    }
-    bool has(const std::string &needle) { return text().find(needle) != std::string::npos; }
-
-private:
-    std::string seen_;
-};
-
-inline PointerEvent pointerAt(float x, float y, int button = 1)
-{
-    PointerEvent p = {};
-    p.x = (int)x;
-    p.y = (int)y;
-    p.fx = x;
-    p.fy = y;
-    p.button = button;
-    return p;
-}
 
 // Presses or releases a key through the input layer, as a polled SDL event would.
 inline void setKey(int key, bool down)

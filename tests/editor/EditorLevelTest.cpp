@@ -208,7 +208,7 @@ TEST_F(EditorTest, LoadingAnEmptyOrBrokenSlotStartsANewLevel)
 
 TEST_F(EditorTest, UploadNeedsASavedAndBeatenLevel)
 {
-    EditorLog log;
+    LogCapture log("editor-test.log");
     paintPlayable();
     click(editor->btnUpload);
     EXPECT_TRUE(log.has("Level not saved"));
@@ -260,7 +260,7 @@ TEST_F(EditorTest, ConfirmedUploadWithoutLoginGoesThroughTheLogin)
 
 TEST_F(EditorTest, UploadAnswersAreShownAndRecorded)
 {
-    EditorLog log;
+    LogCapture log("editor-test.log");
     paintPlayable();
     click(editor->btnSave);
     ASSERT_TRUE(browser->choose(4));

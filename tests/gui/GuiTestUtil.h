@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestUtil.h"
 #include "gui/GenericElement.h"
 #include "hl/GameState.h"
@@ -28,17 +29,6 @@ private:
     std::string name_;
 };
 
-inline PointerEvent pointerAt(float x, float y, int button = 1)
-{
-    PointerEvent p = {};
-    p.x = (int)x;
-    p.y = (int)y;
-    p.fx = x;
-    p.fy = y;
-    p.button = button;
-    return p;
-}
-
 // Routes a whole tap (move there, press, release) through the state manager.
 inline void tap(float x, float y)
 {
@@ -46,33 +36,6 @@ inline void tap(float x, float y)
     statePointerDown(pointerAt(x, y));
     statePointerUp(pointerAt(x, y));
 }
-
-// Sends the log to a file while alive; text() returns what was logged since.
-class LogCapture
-{
-public:
-    explicit LogCapture(const char *path = "gui-test.log") : path_(path) { openLog(path); }
-    ~LogCapture() { closeLog(); }
-    std::string text()
-    {
-        closeLog();
-        seen_ += readFile(path_);
-        openLog(path_.c_str());
-        return seen_;
-    }
-    int count(const std::string &needle)
-    {
-        const std::string all = text();
-        int n = 0;
-        for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1))
-            n++;
-        return n;
-    }
-
-private:
-    std::string path_;
-    std::string seen_;
-};
 
 // A state made current through the state manager for one test.
 class CurrentState

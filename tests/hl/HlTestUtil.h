@@ -4,38 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestUtil.h"
 #include "hl/GameState.h"
 #include "util/Log.h"
-
-// Sends the log to a file for the lifetime of the object. text() returns
-// everything logged since construction (it closes the file to read it and
-// opens it again, keeping what was read).
-class LogCapture
-{
-public:
-    explicit LogCapture(const char *path) : path_(path) { openLog(path); }
-    ~LogCapture() { closeLog(); }
-    std::string text()
-    {
-        closeLog();
-        seen_ += readFile(path_);
-        openLog(path_.c_str());
-        return seen_;
-    }
-    int count(const std::string &needle)
-    {
-        std::string all = text();
-        int n = 0;
-        for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    std::string path_;
-    std::string seen_;
-};
 
 // A state that records the operations called on it, in order.
 class RecordingState : public GameState

@@ -133,7 +133,7 @@ TEST_F(LevelFile, StarLimitIsThirty)
         Level level(0);
         for (int i = 0; i < stars; ++i) level.map->setCell(i % 50, i / 50, kStarIndex);
         ASSERT_TRUE(level.saveLevel("stars.qlv"));
-        LogCapture log("stars" + std::to_string(stars));
+        LogCapture log("stars" + std::to_string(stars) + ".log");
         Level back(0);
         EXPECT_EQ(back.loadLevel("stars.qlv"), stars <= 30);
         EXPECT_EQ(log.has("Check 15"), stars > 30);
@@ -149,7 +149,7 @@ TEST_F(LevelFile, ChangedTileFailsChecksumAfterTextsWereRead)
     b[le32(b, 3) + 8 + 100] = 2; // one wall where the map was empty
     writeFile("tamper.qlv", b);
 
-    LogCapture log("tamper");
+    LogCapture log("tamper.log");
     Level back(0);
     back.title = "Other";
     EXPECT_FALSE(back.loadLevel("tamper.qlv"));
@@ -216,7 +216,7 @@ TEST_F(LevelFile, DamagedFilesFailAtTheirCheck)
     };
     for (const Case &c : cases) {
         writeFile("bad.qlv", c.bytes);
-        LogCapture log(std::string("bad-") + c.name);
+        LogCapture log(std::string("bad-") + c.name + ".log");
         Level back(0);
         EXPECT_FALSE(back.loadLevel("bad.qlv")) << c.name;
         EXPECT_TRUE(log.has(c.check)) << c.name << ": " << log.text();
@@ -232,7 +232,7 @@ TEST_F(LevelFile, DamagedFilesFailAtTheirCheck)
     EXPECT_EQ(untouched.title, "Mine");
     EXPECT_EQ(untouched.levelId, 12);
 
-    LogCapture log("missing");
+    LogCapture log("missing.log");
     EXPECT_FALSE(untouched.loadLevel("no-such.qlv"));
     EXPECT_TRUE(log.has("No byte stream"));
 }

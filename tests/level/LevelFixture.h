@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "TestEngine.h"
 #include "TestUtil.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
@@ -42,23 +43,3 @@ inline RTileSet *makeFixtureTileSet()
     return tileset;
 }
 
-// Collects the log lines written between construction and text().
-class LogCapture {
-public:
-    explicit LogCapture(const std::string &name) : path_(name + ".log") { openLog(path_.c_str()); }
-    ~LogCapture() { closeLog(); }
-    // Everything logged since construction (reopening the log truncates it,
-    // so earlier lines are kept here).
-    std::string text()
-    {
-        closeLog();
-        seen_ += readFile(path_);
-        openLog(path_.c_str());
-        return seen_;
-    }
-    bool has(const std::string &needle) { return text().find(needle) != std::string::npos; }
-
-private:
-    std::string path_;
-    std::string seen_;
-};

@@ -112,7 +112,7 @@ TEST_F(Slots, MissingOrGarbledIndexIsRewritten)
 
 TEST_F(Slots, LocalRecordsCreateReadAndRewrite)
 {
-    LogCapture log("records");
+    LogCapture log("records.log");
     remove("local-scores.dat");
     remove("local-votes.dat");
     loadLocalRecords();

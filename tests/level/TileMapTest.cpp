@@ -215,7 +215,7 @@ TEST_F(TileMapTest, MapFilesRoundTripAndBadBlocksAreRefused)
         }
         freeStream(s);
     }
-    LogCapture log("map-missing");
+    LogCapture log("map-missing.log");
     EXPECT_FALSE(back.load("Levels/none.map"));
     EXPECT_TRUE(log.has("Error loading tilemap from : Levels/none.map"));
 }

@@ -60,7 +60,7 @@ TEST(TileSet, TileAttributesAndAttributeBits)
 
 TEST(TileSet, LongTextsAreCutAndBadIdsRefused)
 {
-    LogCapture log("tileset-ids");
+    LogCapture log("tileset-ids.log");
     std::string longTag(40, 'g'), longName(80, 'n'), longFile(100, 'f');
     RTileSet *t = parse("<tileset>"
                         "<tile id=\"0\" tag=\"zero\"/>"
@@ -93,13 +93,13 @@ TEST(TileSet, FailuresLogTheirMessages)
         {"", "XML parsing failed on file : test"},
     };
     for (const Case &c : cases) {
-        LogCapture log("tileset-fail");
+        LogCapture log("tileset-fail.log");
         RTileSet *t = parse(c.text);
         EXPECT_EQ(t->tileCount(), 0);
         EXPECT_TRUE(log.has(c.message)) << c.text;
         delete t;
     }
-    LogCapture log("tileset-missing");
+    LogCapture log("tileset-missing.log");
     RTileSet missing(nullptr, "media/no-such-tileset.xml");
     EXPECT_EQ(missing.tileCount(), 0);
     EXPECT_TRUE(log.has("Tileset XML descriptor not found : media/no-such-tileset.xml"));
@@ -222,7 +222,7 @@ TEST(TileSet, SpecialTilesCompleteTheFixture)
         std::string tag = std::string("tag=\"") + missing + "\"";
         text.replace(text.find(tag), tag.size(), "tag=\"gone\"");
         RTileSet *broken = parse(text);
-        LogCapture log(std::string("special-") + missing);
+        LogCapture log(std::string("special-") + missing + ".log");
         EXPECT_FALSE(initSpecialTiles(broken)) << missing;
         EXPECT_TRUE(log.has(std::string("\"") + missing + "\"")) << missing;
         EXPECT_EQ(broken->tileCount(), 14);

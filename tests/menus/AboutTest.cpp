@@ -42,7 +42,7 @@ int32_t storedScore(const std::string &file, int id)
 
 TEST_F(About, UnknownCodeChangesNothingAndEmptiesTheBox)
 {
-    MenuLog log;
+    LogCapture log("menus-test.log");
     setInt(settings(), "vid", "lighting", 1);
     save(settings(), "before.ini");
     const std::string scores = readFile("local-scores.dat");

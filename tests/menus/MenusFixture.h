@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestEngine.h"
 #include "TestUtil.h"
 #include "gui/GenericElement.h"
 #include "hl/GameState.h"
@@ -41,36 +42,6 @@ public:
 private:
     std::string name_;
 };
-
-// Sends the log to a file while alive; text() returns what was logged since.
-class MenuLog
-{
-public:
-    MenuLog() { openLog("menus-test.log"); }
-    ~MenuLog() { closeLog(); }
-    std::string text()
-    {
-        closeLog();
-        seen_ += readFile("menus-test.log");
-        openLog("menus-test.log");
-        return seen_;
-    }
-    bool has(const std::string &needle) { return text().find(needle) != std::string::npos; }
-
-private:
-    std::string seen_;
-};
-
-inline PointerEvent pointerAt(float x, float y, int button = 1)
-{
-    PointerEvent p = {};
-    p.x = (int)x;
-    p.y = (int)y;
-    p.fx = x;
-    p.fy = y;
-    p.button = button;
-    return p;
-}
 
 // Two tiny language tables: "PLAY" and "PLAY!" in English (0) and Serbian (1).
 inline void loadTestLanguages()

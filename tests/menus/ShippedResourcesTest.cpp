@@ -53,7 +53,7 @@ TEST_F(ShippedResources, MenuScreensFindEverythingTheyUse)
     for (int language = 0; language < 2; language++)
     {
         SCOPED_TRACE(language);
-        MenuLog log;
+        LogCapture log("menus-test.log");
         setLanguage(language);
         setInt(settings(), "misc", "language", language);
         SplashState splash;

@@ -189,7 +189,7 @@ TEST_F(SlotBrowser, BackClearsTheResultAndReturns)
 
 TEST_F(SlotBrowser, NextLevelEventAdvancesToTheNextFilledSlot)
 {
-    MenuLog log;
+    LogCapture log("menus-test.log");
     open(kModeDownloaded, "net", 50, {2, 5}, 0, -1);
     ASSERT_TRUE(browser.choose(2));
     EXPECT_EQ(result("hasNext"), 1);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TestEngine.h"
 #include "TestUtil.h"
 #include "hl/Settings.h"
 #include "hl/SoundManager.h"
@@ -22,17 +23,6 @@ void makeTone(const char *name, double seconds)
                       " sine 440 2>/dev/null";
     ASSERT_EQ(system(cmd.c_str()), 0) << "sox could not write " << name;
 }
-
-// Collects what the manager logs while a test runs.
-struct LogCapture {
-    std::string path;
-    explicit LogCapture(const char *name) : path(name) { openLog(name); }
-    std::string text()
-    {
-        closeLog();
-        return readFile(path);
-    }
-};
 
 class SoundManagerTest : public ::testing::Test {
 protected:

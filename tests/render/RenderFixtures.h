@@ -8,33 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestUtil.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"
-
-// Sends the log to a file of its own until text() is called.
-class LogCapture
-{
-public:
-    explicit LogCapture(const std::string &path) : path_(path) { openLog(path_.c_str()); }
-    std::string text()
-    {
-        closeLog();
-        return readFile(path_);
-    }
-
-private:
-    std::string path_;
-};
-
-inline int countOf(const std::string &text, const std::string &needle)
-{
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
 
 // A texture record as the manager would make it, whole image upright.
 inline Texture makeTexture(uint32_t width, uint32_t height, uint32_t glName = 0)
