@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestScreen.h"
 #include "TestUtil.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
@@ -30,39 +31,6 @@
 
 namespace
 {
-
-// An 800 x 480 RGBA picture, first row on top.
-typedef std::vector<uint8_t> Picture;
-
-Picture shot(GalleryState &gallery)
-{
-    beginFrame();
-    gallery.drawState();
-    endFrameWithoutSwap();
-    std::vector<uint8_t> rgba(800 * 480 * 4);
-    glReadPixels(0, 0, 800, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    Picture picture(rgba.size());
-    for (int y = 0; y < 480; y++)
-        std::memcpy(&picture[(size_t)y * 800 * 4], &rgba[(size_t)(479 - y) * 800 * 4], 800 * 4);
-    return picture;
-}
-
-const uint8_t *at(const Picture &p, int x, int y) { return &p[((size_t)y * 800 + x) * 4]; }
-
-// Pixels of the rectangle whose colour differs by more than 24 in some channel.
-int changedIn(const Picture &a, const Picture &b, int x0, int y0, int w, int h)
-{
-    int n = 0;
-    for (int y = y0; y < y0 + h; y++)
-        for (int x = x0; x < x0 + w; x++)
-            for (int c = 0; c < 3; c++)
-                if (std::abs(at(a, x, y)[c] - at(b, x, y)[c]) > 24)
-                {
-                    n++;
-                    break;
-                }
-    return n;
-}
 
 // Near-white pixels of the rectangle (text is drawn white).
 int brightIn(const Picture &p, int x0, int y0, int w, int h)
@@ -128,21 +96,21 @@ TEST_F(GalleryShot, EveryWidgetDrawsWithTheSkinAndFont)
     const Picture noButton = shot(gallery);
     gallery.button->visible = true;
     // Text alone would change a few hundred pixels; the frame changes thousands.
-    EXPECT_GT(changedIn(normal, noButton, 30, 70, 260, 56), 260 * 56 / 4);
-    EXPECT_EQ(changedIn(normal, noButton, 30, 130, 260, 20), 0) << "nothing outside it changes";
+    EXPECT_GT(changedPixels(normal, noButton, 30, 70, 260, 56), 260 * 56 / 4);
+    EXPECT_EQ(changedPixels(normal, noButton, 30, 130, 260, 20), 0) << "nothing outside it changes";
 
     // Icons: the check box swaps its check mark (a 40 x 40 square at 30, 215).
     gallery.checkBox->setChecked(false);
     const Picture unchecked = shot(gallery);
     gallery.checkBox->setChecked(true);
-    EXPECT_GT(changedIn(normal, unchecked, 30, 215, 40, 40), 40);
-    EXPECT_EQ(changedIn(normal, unchecked, 75, 215, 200, 40), 0) << "the caption stays";
+    EXPECT_GT(changedPixels(normal, unchecked, 30, 215, 40, 40), 40);
+    EXPECT_EQ(changedPixels(normal, unchecked, 75, 215, 200, 40), 0) << "the caption stays";
 
     // The image shows an internal skin icon (145 x 145 at 640, 115).
     gallery.image->visible = false;
     const Picture noImage = shot(gallery);
     gallery.image->visible = true;
-    EXPECT_GT(changedIn(normal, noImage, 640, 115, 145, 145), 500);
+    EXPECT_GT(changedPixels(normal, noImage, 640, 115, 145, 145), 500);
 
     // Text: the title label's glyphs are white ink within its rectangle.
     EXPECT_GT(brightIn(normal, 250, 4, 300, 40), 200);
@@ -154,8 +122,8 @@ TEST_F(GalleryShot, EveryWidgetDrawsWithTheSkinAndFont)
     // The progress bar's bar fills 60 % of its inside.
     gallery.progress->setProgress(0);
     const Picture empty = shot(gallery);
-    EXPECT_GT(changedIn(normal, empty, 380, 415, 200, 30), 200 * 30 / 2);
-    EXPECT_EQ(changedIn(normal, empty, 640, 415, 130, 30), 0);
+    EXPECT_GT(changedPixels(normal, empty, 380, 415, 200, 30), 200 * 30 / 2);
+    EXPECT_EQ(changedPixels(normal, empty, 640, 415, 130, 30), 0);
 
     resetGuiSkin();
     ArchiveFS::unmountAll();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "TestScreen.h"
 #include "hl/SdlGles.h"
 #include "hl/Video.h"
 #include "playview/PlayFixture.h"
@@ -17,36 +18,10 @@
 
 namespace {
 
-// An 800 x 480 RGBA picture, first row on top.
-typedef std::vector<uint8_t> Picture;
-
-Picture shot(PlayState &state)
-{
-    beginFrame();
-    state.drawState();
-    endFrameWithoutSwap();
-    std::vector<uint8_t> rgba(800 * 480 * 4);
-    glReadPixels(0, 0, 800, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    Picture picture(rgba.size());
-    for (int y = 0; y < 480; y++)
-        std::memcpy(&picture[(size_t)y * 800 * 4], &rgba[(size_t)(479 - y) * 800 * 4], 800 * 4);
-    return picture;
-}
-
-const uint8_t *at(const Picture &p, int x, int y) { return &p[((size_t)y * 800 + x) * 4]; }
-
-// Share of the rectangle's pixels whose colour differs by more than 24 in some channel.
+// Share of the rectangle's pixels whose colour differs clearly.
 float changedIn(const Picture &a, const Picture &b, int x0, int y0, int w, int h)
 {
-    int n = 0;
-    for (int y = y0; y < y0 + h; y++)
-        for (int x = x0; x < x0 + w; x++)
-            for (int c = 0; c < 3; c++)
-                if (std::abs(at(a, x, y)[c] - at(b, x, y)[c]) > 24) {
-                    n++;
-                    break;
-                }
-    return (float)n / (w * h);
+    return (float)changedPixels(a, b, x0, y0, w, h) / (w * h);
 }
 
 // Screen rectangle of a room cell: with zoom 1 and the camera on the start
