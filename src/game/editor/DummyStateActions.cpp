@@ -17,6 +17,7 @@
 #include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
+#include "level/SlotBrowserState.h"
 #include "level/SlotList.h"
 #include "level/TileMap.h"
 #include "level/Validation.h"
@@ -176,14 +177,7 @@ void DummyState::startSave()
 {
     mode = kEditorFromSave;
     openSlotList(userSlots(), kUserSlots, "user", lookupTag("SAVE"));
-    SettingsStore &p = params();
-    setInt(p, "slot-browser", "allowEmpty", 1);
-    setInt(p, "slot-browser", "direction", kSlideFromBelow);
-    setInt(p, "slot-browser", "current", -1);
-    setText(p, "slot-browser", "cancelState", name());
-    setText(p, "slot-browser", "okState", name());
-    setInt(p, "slot-browser", "cancelDir", kSlideFromBelow);
-    setInt(p, "slot-browser", "allowCustomize", 1);
+    requestSlotBrowser({1, kSlideFromBelow, -1, name(), name(), kSlideFromBelow, 1});
     setChooseModeFlag(false);
     setReturnState(this);
     switchTo("slot-browse-state", kSlideFromAbove);
@@ -193,14 +187,7 @@ void DummyState::startLoad()
 {
     mode = kEditorFromLoad;
     openSlotList(userSlots(), kUserSlots, "user", lookupTag("LOAD"));
-    SettingsStore &p = params();
-    setInt(p, "slot-browser", "allowEmpty", 1);
-    setInt(p, "slot-browser", "direction", kSlideFromRight);
-    setInt(p, "slot-browser", "current", -1);
-    setText(p, "slot-browser", "cancelState", name());
-    setText(p, "slot-browser", "okState", name());
-    setInt(p, "slot-browser", "cancelDir", kSlideFromRight);
-    setInt(p, "slot-browser", "allowCustomize", 0);
+    requestSlotBrowser({1, kSlideFromRight, -1, name(), name(), kSlideFromRight, 0});
     setChooseModeFlag(true);
     setReturnState(this);
     switchTo("slot-browse-state", kSlideFromLeft);

@@ -144,6 +144,18 @@ void SlotBrowserState::create()
     titleRow_->addChild(titleBox_);
 }
 
+void requestSlotBrowser(const SlotBrowserRequest &request)
+{
+    SettingsStore &p = params();
+    setInt(p, "slot-browser", "allowEmpty", request.allowEmpty);
+    setInt(p, "slot-browser", "direction", request.direction);
+    setInt(p, "slot-browser", "current", request.current);
+    setText(p, "slot-browser", "cancelState", request.cancelState);
+    setText(p, "slot-browser", "okState", request.okState);
+    setInt(p, "slot-browser", "cancelDir", request.cancelDir);
+    setInt(p, "slot-browser", "allowCustomize", request.allowCustomize);
+}
+
 void SlotBrowserState::enter()
 {
     SettingsStore &p = params();

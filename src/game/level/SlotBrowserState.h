@@ -22,6 +22,22 @@ class GPanel;
 
 const int kEventNextLevel = 4;   // posted by the play screen's next button
 
+// The wishes a caller hands to the browser (the "in" keys above, except the
+// list itself, which openSlotList sets).
+struct SlotBrowserRequest
+{
+    int allowEmpty;          // 1: empty slots may be chosen
+    int direction;           // slide the browser leaves with after OK
+    int current;             // -1 all selectable; n: later slots locked, n pre-selected
+    const char *cancelState; // where Back goes
+    const char *okState;     // where OK goes
+    int cancelDir;           // slide for Back
+    int allowCustomize;      // 1: the title row shows (save mode)
+};
+
+// Writes the request into the parameter store's "slot-browser" section.
+void requestSlotBrowser(const SlotBrowserRequest &request);
+
 // How a row of the list looks.
 enum SlotRowLook
 {

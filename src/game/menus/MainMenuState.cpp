@@ -10,6 +10,7 @@
 #include "hl/SoundManager.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
+#include "level/SlotBrowserState.h"
 #include "menus/MenuHover.h"
 #include "online/NetInterface.h"
 #include "render/Font.h"
@@ -157,15 +158,8 @@ void MainMenuState::showPlayMenu(bool show)
 
 void MainMenuState::prepareBrowser(int allowEmpty, int current, const char *okState)
 {
-    SettingsStore &p = params();
-    setInt(p, "slot-browser", "allowEmpty", allowEmpty);
-    setInt(p, "slot-browser", "direction", kSlideFromRight);
-    setInt(p, "slot-browser", "current", current);
-    setText(p, "slot-browser", "cancelState", name());
-    setText(p, "slot-browser", "okState", okState);
-    setInt(p, "slot-browser", "cancelDir", kSlideFromLeft);
-    // Left over from an editor save otherwise.
-    setInt(p, "slot-browser", "allowCustomize", 0);
+    // No title row: it would be left over from an editor save otherwise.
+    requestSlotBrowser({allowEmpty, kSlideFromRight, current, name(), okState, kSlideFromLeft, 0});
     setChooseModeFlag(true);
     setPlayTestFlag(false);
 }

@@ -14,6 +14,7 @@
 #include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
+#include "level/SlotBrowserState.h"
 #include "online/NetMan.h"
 #include "render/ResourceQueue.h"
 #include "util/FileUtil.h"
@@ -186,14 +187,8 @@ void OnlineBrowser::downloadFinished()
         logError("Download failed");
         return;
     }
-    SettingsStore &p = params();
-    setInt(p, "slot-browser", "allowEmpty", 1);
-    setText(p, "slot-browser", "cancelState", name());
-    setText(p, "slot-browser", "okState", name());
-    setInt(p, "slot-browser", "cancelDir", kSlideFromLeft);
-    setInt(p, "slot-browser", "direction", kSlideFromLeft);
-    setInt(p, "slot-browser", "current", -1);
-    setText(p, "slot-browser", "path", "");   // no stale choice may be taken for the new one
+    requestSlotBrowser({1, kSlideFromLeft, -1, name(), name(), kSlideFromLeft, 0});
+    setText(params(), "slot-browser", "path", "");   // no stale choice may be taken for the new one
     openSlotList(netSlots(), kNetSlots, "net", "Save");
     if (!download_->loadLevel(kNetDownloadPath)) {
         showMessage("OB_ERROR", false);
@@ -202,7 +197,6 @@ void OnlineBrowser::downloadFinished()
     }
     awaitingSave_ = true;
     listReset_ = true;
-    setInt(p, "slot-browser", "allowCustomize", 0);
     switchTo("slot-browse-state", kSlideFromRight);
 }
 
