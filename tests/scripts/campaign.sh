@@ -1,9 +1,10 @@
 #!/bin/bash
-# The shipped campaign: every level source assets/levels/campaign<n>.txt is
-# in the game folder as Levels/campaign<n>.qlv, passes the level tool's checks
-# with the level id and campaign mark of its slot, and the replay runner
-# completes it, collecting every star, from campaign<n>.solution.txt. The
-# campaign index lists the titles in slot order.
+# The shipped campaign of 30 levels: every level source
+# assets/levels/campaign<n>.txt is in the game folder as
+# Levels/campaign<n>.qlv, passes the level tool's checks with the level id and
+# campaign mark of its slot, and the replay runner completes it, collecting
+# every star, from campaign<n>.solution.txt. The campaign index lists the
+# titles in slot order.
 # Usage: campaign.sh RELEASE_BUILD_DIR SOURCE_DIR
 set -u
 build="$1"
@@ -25,10 +26,10 @@ for f in "$qlv" "$replay" "$data/quillo-data-2.pk7" "$data/Levels/campaign.dat";
     [ -e "$f" ] || { echo "missing $f"; exit 1; }
 done
 
-# Slots are filled from 0 without gaps; the campaign has ten levels or more.
+# Slots are filled from 0 without gaps; the campaign fills all 30.
 count=0
 while [ -e "$levels/campaign$count.txt" ]; do count=$((count + 1)); done
-[ "$count" -ge 10 ] || fail "only $count campaign levels (campaign0.txt .. campaign$count.txt)"
+[ "$count" -eq 30 ] || fail "$count campaign levels instead of 30 (campaign0.txt .. campaign29.txt)"
 for extra in "$levels"/campaign*.txt; do
     name=$(basename "$extra")
     [[ "$name" =~ ^campaign([0-9]+)(\.solution)?\.txt$ ]] || { fail "unexpected file $name"; continue; }
