@@ -36,6 +36,7 @@ if [ "${1:-}" = "--inner" ]; then
 fi
 
 REL=${1:?release build folder}
+SRC=${2:?source folder}
 BIN="$REL/quillo"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -61,13 +62,11 @@ for archive in quillo-data-1.pk7 quillo-data-2.pk7 quillo-arm-patch-2.pk7; do
 done
 printf '[vid]\nfullscreen=0\n' > "$WORK/run/settings.ini"
 
-# Other test runs may start X servers at the same moment: start the search
-# for a free display at a random number, and try once more when the server
-# could not be reached.
+# The private X server answers before the game starts (scripts/with-xvfb);
+# should another test run take the display at the same moment, try once more.
 log="$WORK/run/vexa.log"
 for attempt in 1 2; do
-    SDL_VIDEODRIVER=x11 timeout 180 xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x480x24" \
-        bash "$0" --inner "$WORK/run" "$BIN"
+    SDL_VIDEODRIVER=x11 timeout 180 "$SRC/scripts/with-xvfb" bash "$0" --inner "$WORK/run" "$BIN"
     status=$?
     grep -q "SDL video init failed" "$log" 2>/dev/null || break
     echo "the X server could not be reached (attempt $attempt)"
