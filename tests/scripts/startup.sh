@@ -6,7 +6,7 @@
 set -u
 
 if [ "${1:-}" = "--inner" ]; then
-    # Runs inside xvfb-run: start the game, wait for its main loop, press F12.
+    # Runs on the private X server: start the game, wait for its main loop, press F12.
     # The log file is block-buffered; standard output, line-buffered, is polled.
     cd "$2" || exit 90
     stdbuf -oL "$3" > stdout.txt 2>&1 &
