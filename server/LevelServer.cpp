@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -278,6 +279,19 @@ RTileSet *loadServerTileSet(const ServerConfig &config)
     return tileset;
 }
 
+// "time address method path status bytes": the form fields (names,
+// passwords, sessions) are never printed.
+void logRequest(const httplib::Request &request, const httplib::Response &response)
+{
+    char when[32];
+    time_t now = time(nullptr);
+    struct tm local;
+    strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", localtime_r(&now, &local));
+    printf("%s %s %s %s %d %zu\n", when, request.remote_addr.c_str(), request.method.c_str(),
+           request.path.c_str(), response.status, response.body.size());
+    fflush(stdout);
+}
+
 }  // namespace
 
 LevelServer *createLevelServer(const ServerConfig &config)
@@ -296,6 +310,7 @@ LevelServer *createLevelServer(const ServerConfig &config)
     server->http.set_payload_max_length(kMaxLevelUpload + 16 * 1024);
     server->http.set_read_timeout(10, 0);
     server->http.set_write_timeout(10, 0);
+    if (config.logRequests) server->http.set_logger(logRequest);
     route(server, "/quillo/test_login.php", handleLogin);
     route(server, "/quillo/test_getlevels.php", handleList);
     route(server, "/quillo/test_dl.php", handleDownload);

@@ -14,6 +14,7 @@ struct ServerConfig {
     std::string dbPath;       // empty: DATA/quillo.db
     std::string dataDir = "server-data";
     std::string tilesetPath;  // empty: DATA/tileset.xml, else the source tree's
+    bool logRequests = false; // one line per answered request on stdout
 };
 
 const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file

@@ -1,17 +1,26 @@
-// quillo-server [--port N] [--db FILE] [--data DIR] [--tileset FILE]
-// Serves the game's level requests on 127.0.0.1 until interrupted.
+// quillo-server [--port N] [--db FILE] [--data DIR] [--tileset FILE] [--host ADDR]
+// Serves the game's level requests (on 127.0.0.1 unless --host says
+// otherwise) until SIGINT or SIGTERM, logging one line per request.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
+#include <thread>
 
 #include "LevelServer.h"
 
 namespace {
 
-LevelServer *gServer = nullptr;
-
-void onSignal(int) { if (gServer) stopLevelServer(gServer); }
+// Stops the server on SIGINT or SIGTERM. The signals are blocked in every
+// thread and taken here with sigwait, so stopping runs as ordinary code
+// rather than inside a signal handler. SIGUSR1 only wakes the thread when
+// the server ended by itself.
+void waitForStop(LevelServer *server, sigset_t signals)
+{
+    int taken = 0;
+    if (sigwait(&signals, &taken) == 0 && taken != SIGUSR1) stopLevelServer(server);
+}
 
 int usage()
 {
@@ -39,19 +48,29 @@ int main(int argc, char **argv)
         else return usage();
         ++i;
     }
-    gServer = createLevelServer(config);
-    if (!gServer) return 1;
-    int port = bindLevelServer(gServer);
+    config.logRequests = true;
+    LevelServer *server = createLevelServer(config);
+    if (!server) return 1;
+    int port = bindLevelServer(server);
     if (port < 0) {
         fprintf(stderr, "quillo-server: cannot listen on %s:%d\n", config.host.c_str(), config.port);
-        destroyLevelServer(gServer);
+        destroyLevelServer(server);
         return 1;
     }
-    signal(SIGINT, onSignal);
-    signal(SIGTERM, onSignal);
+    // Blocked before any worker thread starts, so every thread inherits it.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread stopper(waitForStop, server, signals);
     printf("quillo-server: listening on http://%s:%d/quillo/\n", config.host.c_str(), port);
     fflush(stdout);
-    bool ok = runLevelServer(gServer);
-    destroyLevelServer(gServer);
+    bool ok = runLevelServer(server);
+    pthread_kill(stopper.native_handle(), SIGUSR1);
+    stopper.join();
+    destroyLevelServer(server);
+    printf("quillo-server: stopped\n");
     return ok ? 0 : 1;
 }
