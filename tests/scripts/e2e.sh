@@ -35,17 +35,17 @@ if [ "${1:-}" = "--inner" ]; then
     run="$5"
     grab="$PWD/grab.png"
 
-    # True when every point spec matches the screenshot in $grab.
+    # True when every point probe matches the screenshot in $grab.
     matches() {
-        local spec x y w n r g b want
-        for spec in "$@"; do
-            case "$spec" in
+        local probe x y w n r g b want
+        for probe in "$@"; do
+            case "$probe" in
             bright:* | dim:*)
-                IFS=, read -r x y w n <<< "${spec#*:}"
+                IFS=, read -r x y w n <<< "${probe#*:}"
                 local count
                 count=$(convert "$grab" -crop "${w}x1+$x+$y" txt:- |
                     awk 'NR > 1 { split($2, c, /[(),]/); if (c[2] > 200) n++ } END { print n + 0 }')
-                if [ "${spec%%:*}" = bright ]; then
+                if [ "${probe%%:*}" = bright ]; then
                     [ "$count" -ge "$n" ] || return 1
                 else
                     [ "$count" -le "$n" ] || return 1
@@ -53,8 +53,8 @@ if [ "${1:-}" = "--inner" ]; then
                 ;;
             *)
                 want=1
-                if [ "${spec:0:1}" = "!" ]; then want=0; spec=${spec:1}; fi
-                IFS=, read -r x y r g b <<< "$spec"
+                if [ "${probe:0:1}" = "!" ]; then want=0; probe=${probe:1}; fi
+                IFS=, read -r x y r g b <<< "$probe"
                 local near
                 near=$(convert "$grab" -format "%[fx:int(255*p{$x,$y}.r)] %[fx:int(255*p{$x,$y}.g)] %[fx:int(255*p{$x,$y}.b)]" info: |
                     awk -v r="$r" -v g="$g" -v b="$b" '{ d = 0; if ($1 - r > 40 || r - $1 > 40) d = 1;
