@@ -230,6 +230,16 @@ TEST_F(EditorTest, UploadNeedsASavedAndBeatenLevel)
     click(editor->uploadDialog.second);
     EXPECT_FALSE(editor->overlayActive());
 
+    // Backing out of a slot browser (Save or Load) does not forget the slot.
+    for (GButton *opener : {editor->btnSave, editor->btnLoad}) {
+        click(opener);
+        browser->goBack();
+        ASSERT_STREQ(currentName(), "dummy-state");
+        click(editor->btnUpload);
+        EXPECT_EQ(editor->overlay(), editor->uploadDialog.panel);
+        click(editor->uploadDialog.second);
+    }
+
     // Any edit afterwards needs a new play-test.
     editor->selectTileRow(1);
     editor->paintCell(12, 5);

@@ -73,8 +73,33 @@ TEST_F(LanguageTest, SetLanguageRefreshesOnlyOnChange)
     setLanguage(0);
     EXPECT_EQ(gRefreshes, 2);
     EXPECT_STREQ(lookupTag("YES"), "Yes");
-    setLanguage(7);  // an unloaded table: every tag shows as itself
-    EXPECT_STREQ(lookupTag("YES"), "YES");
+}
+
+TEST_F(LanguageTest, MissingLanguagesAndTagsFallBackToEnglish)
+{
+    writeFile("en.txt", "[Language]\nYES=Yes\nNO=No\n");
+    writeFile("sr.txt", "[Language]\nYES=Da\n");
+    ASSERT_TRUE(loadLanguage("en.txt", 0));
+    ASSERT_TRUE(loadLanguage("sr.txt", 1));
+    struct Case {
+        int language;   // asked for
+        int current;    // then current
+        const char *yes, *no;
+    };
+    const Case cases[] = {
+        {1, 1, "Da", "No"},     // a tag Serbian lacks shows in English
+        {7, 0, "Yes", "No"},    // a table without texts: English
+        {3, 0, "Yes", "No"},
+        {1, 1, "Da", "No"},
+    };
+    for (const Case &c : cases) {
+        setLanguage(c.language);
+        EXPECT_EQ(currentLanguage(), c.current) << c.language;
+        EXPECT_STREQ(lookupTag("YES"), c.yes) << c.language;
+        EXPECT_STREQ(lookupTag("NO"), c.no) << c.language;
+    }
+    const char *missing = "NOWHERE";
+    EXPECT_EQ(lookupTag(missing), missing);
 }
 
 TEST_F(LanguageTest, BadFilesLeaveTheTableAsItWas)

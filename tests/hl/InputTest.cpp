@@ -183,22 +183,36 @@ TEST_F(InputLayer, FocusLossSuspendsAndTellsTheCurrentState)
     RecordingState s("focus-state");
     registerState(&s);
     switchTo(&s, 0);
-    s.calls.clear();
-    LogCapture log("focus.log");
-    SDL_Event e = {};
-    e.type = SDL_ACTIVEEVENT;
-    e.active.gain = 0;
-    e.active.state = SDL_APPINPUTFOCUS;   // keyboard focus only: still a deactivation
-    send(e);
-    EXPECT_TRUE(isSuspended());
-    EXPECT_TRUE(isInputSuspended());
-    EXPECT_EQ(s.calls, std::vector<std::string>{"onSuspend"});
-    e.active.gain = 1;
-    send(e);
-    EXPECT_FALSE(isSuspended());
-    std::string text = log.text();
-    EXPECT_NE(text.find("| Deactivate\n"), std::string::npos);
-    EXPECT_NE(text.find("| Activate\n"), std::string::npos);
+    // Keyboard focus or minimising suspend; the pointer leaving does not.
+    struct Case {
+        Uint8 state;
+        bool suspends;
+    };
+    const Case cases[] = {
+        {SDL_APPMOUSEFOCUS, false},
+        {SDL_APPINPUTFOCUS, true},
+        {SDL_APPACTIVE, true},
+        {SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS, true},
+    };
+    for (const Case &c : cases) {
+        s.calls.clear();
+        LogCapture log("focus.log");
+        SDL_Event e = {};
+        e.type = SDL_ACTIVEEVENT;
+        e.active.gain = 0;
+        e.active.state = c.state;
+        send(e);
+        EXPECT_EQ(isSuspended(), c.suspends) << (int)c.state;
+        EXPECT_EQ(isInputSuspended(), c.suspends) << (int)c.state;
+        EXPECT_EQ(s.calls, c.suspends ? std::vector<std::string>{"onSuspend"} : std::vector<std::string>{})
+            << (int)c.state;
+        e.active.gain = 1;
+        send(e);
+        EXPECT_FALSE(isSuspended());
+        std::string text = log.text();
+        EXPECT_EQ(text.find("| Deactivate\n") != std::string::npos, c.suspends) << (int)c.state;
+        EXPECT_EQ(text.find("| Activate\n") != std::string::npos, c.suspends) << (int)c.state;
+    }
 }
 
 TEST_F(InputLayer, QuitEventClearsTheRunFlag)

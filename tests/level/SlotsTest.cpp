@@ -87,6 +87,15 @@ TEST_F(Slots, IndexIsRepairedAgainstSlotFiles)
     ASSERT_TRUE(back.loadLevel("Levels/repair2.qlv"));
     EXPECT_EQ(back.levelId, 102);
     EXPECT_EQ(back.title, "A title longer than thirty-one characters");
+
+    // A deleted index is rebuilt from the slot files in the same reading.
+    ASSERT_EQ(std::remove("Levels/repair.dat"), 0);
+    readIndex("repair", entries, 4, 100);
+    EXPECT_STREQ(entries[0].title, "First");
+    EXPECT_FALSE(entries[0].empty);
+    EXPECT_TRUE(entries[1].empty);
+    EXPECT_FALSE(entries[2].empty);
+    EXPECT_EQ(readFile("Levels/repair.dat"), "First\n\nA title longer than thirty-one \n\n");
 }
 
 TEST_F(Slots, MissingOrGarbledIndexIsRewritten)
@@ -157,7 +166,8 @@ TEST_F(Slots, CampaignProgressCountsFinishedLevelsInARow)
         std::initializer_list<int> scores; // for ids 100, 101, ...
         int progress;
     };
-    const Case cases[] = {{{5, 7, 0, 9}, 2}, {{0, 7}, 0}, {{1, 1, 1}, 3}, {{-4, 3}, 0}};
+    // -1 marks a level finished without points: it counts like any score.
+    const Case cases[] = {{{5, 7, 0, 9}, 2}, {{0, 7}, 0}, {{1, 1, 1}, 3}, {{-1, 3}, 2}, {{4, -1, 0, 2}, 2}};
     for (const Case &c : cases) {
         std::string file(400000, '\0');
         int id = 100;
@@ -170,10 +180,13 @@ TEST_F(Slots, CampaignProgressCountsFinishedLevelsInARow)
         updateCampaignProgress();
         EXPECT_EQ(campaignProgress(), c.progress);
     }
-    unlockCampaign(); // from the last case: -4, 3, then zeros
-    EXPECT_EQ(campaignProgress(), 0);  // a negative score is not a zero score
-    EXPECT_EQ(localScore(101), 3);     // kept
+    unlockCampaign(); // from the last case: 4, -1, 0, 2, then zeros
+    EXPECT_EQ(campaignProgress(), 100);
+    EXPECT_EQ(localScore(100), 4);     // kept
+    EXPECT_EQ(localScore(101), 0);     // finished without points: kept, shown as 0
+    EXPECT_EQ(readFile("local-scores.dat").substr(101 * 4, 4), std::string("\xff\xff\xff\xff", 4));
     EXPECT_EQ(localScore(102), 1);     // was 0
+    EXPECT_EQ(localScore(103), 2);
     EXPECT_EQ(localScore(199), 1);
     EXPECT_EQ(localScore(200), 0);
     EXPECT_EQ(readFile("local-scores.dat").substr(199 * 4, 4), std::string("\x01\0\0\0", 4));

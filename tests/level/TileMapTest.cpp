@@ -4,6 +4,7 @@
 #include <string>
 
 #include "LevelFixture.h"
+#include "level/Level.h"
 #include "level/TileMap.h"
 #include "level/Validation.h"
 #include "util/ByteStream.h"
@@ -222,29 +223,46 @@ TEST_F(TileMapTest, MapFilesRoundTripAndBadBlocksAreRefused)
 
 TEST_F(TileMapTest, ValidationCodes)
 {
+    // Tiles go on row 3 from column 0; `stars` more stars follow on row 5.
+    // The cell is where the problem is seen (-1 when it has none).
+    const int kStar = 13;   // the fixture's star tile index
     struct Case {
         const char *name;
         std::vector<int> tiles;
         int code;
+        int width = 50, height = 50, stars = 0, column = -1, row = -1;
     };
+    const int S = kStartIndex, F = kFinishIndex;
     const Case cases[] = {
         {"empty", {}, 1},
-        {"start only", {kStartIndex}, 2},
-        {"no portals", {kStartIndex, kFinishIndex}, 0},
-        {"red in only, green broken too", {kStartIndex, kFinishIndex, kPortal1aIndex, kPortal2aIndex}, 3},
-        {"red out only", {kStartIndex, kFinishIndex, kPortal1bIndex}, 3},
-        {"red pair, green exit only", {kStartIndex, kFinishIndex, kPortal1aIndex, kPortal1bIndex, kPortal2bIndex}, 4},
-        {"cyan in only", {kStartIndex, kFinishIndex, kPortal3aIndex}, 5},
-        {"all pairs", {kStartIndex, kFinishIndex, 14, 15, 16, 17, 18, 19}, 0},
+        {"start only", {S}, 2},
+        {"no portals", {S, F}, 0},
+        {"red in only, green broken too", {S, F, kPortal1aIndex, kPortal2aIndex}, 3, 50, 50, 0, 2, 3},
+        {"red out only", {S, F, kPortal1bIndex}, 3, 50, 50, 0, 2, 3},
+        {"red pair, green exit only", {S, F, kPortal1aIndex, kPortal1bIndex, kPortal2bIndex}, 4, 50, 50, 0, 4, 3},
+        {"cyan in only", {S, F, kPortal3aIndex}, 5, 50, 50, 0, 2, 3},
+        {"all pairs", {S, F, 14, 15, 16, 17, 18, 19}, 0},
+        {"30 stars", {S, F}, 0, 50, 50, 30},
+        {"31 stars", {S, F}, kTooManyStars, 50, 50, 31, 30, 5},
+        {"31 stars, no finish", {S}, 2, 50, 50, 31},
+        {"51 wide, empty past the edge", {S, F}, kLevelTooLarge, 51, 50, 0, 50, 0},
+        {"60 wide, a star past the edge", {S, F}, kLevelTooLarge, 60, 50, 52, 50, 5},
+        {"51 high, nothing else", {}, kLevelTooLarge, 10, 51, 0, 0, 50},
     };
+    ASSERT_EQ(tileset->tileAt(kStar)->id, kStarTileId);
     for (const Case &c : cases) {
-        TileMap map(50, 50, tileset);
+        TileMap map(c.width, c.height, tileset);
         int column = 0;
         for (int tile : c.tiles) map.setCell(column++, 3, tile);
-        EXPECT_EQ(validateLevel(&map), c.code) << c.name;
+        for (int i = 0; i < c.stars; ++i) map.setCell(i, 5, kStar);
+        int cell[2] = {7, 7};
+        EXPECT_EQ(validateLevel(&map, &cell[0], &cell[1]), c.code) << c.name;
+        EXPECT_EQ(cell[0], c.column) << c.name;
+        EXPECT_EQ(cell[1], c.row) << c.name;
     }
     EXPECT_STREQ(validationTag(1), "NEED_STARTING_POINT");
     EXPECT_STREQ(validationTag(5), "CYAN_PORTAL_NO_PAIR");
+    EXPECT_STREQ(validationTag(kTooManyStars), "TOO_MANY_STARS");
     EXPECT_STREQ(validationTag(9), "UNKNOWN_ERROR");
     EXPECT_EQ(validationTag(0), nullptr);
 }

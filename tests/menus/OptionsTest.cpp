@@ -75,8 +75,27 @@ TEST_F(Options, MissingKeysGiveTheDefaults)
     EXPECT_FLOAT_EQ(options.scrEffects->value(), 128);
     EXPECT_FLOAT_EQ(options.scrSensitivity->value(), 1.0f);
     EXPECT_TRUE(options.chkUseJoystick->isChecked()) << "onscreen 0";
-    EXPECT_TRUE(options.rFps[2]->isChecked()) << "frameskip 2: 30 frames per second";
     EXPECT_TRUE(options.rEnglish->isChecked());
+}
+
+TEST_F(Options, OkWithoutAStoredFrameRateKeepsTheRunningOne)
+{
+    for (int steps : {1, 2, 4})
+    {
+        clearStore(settings());
+        setStepsPerFrame(steps);
+        initFrameLimiter(60.0 / steps);
+        if (steps == 1)
+            openOptions();
+        else
+            switchTo(&options, 0);
+        EXPECT_TRUE(options.rFps[choiceForFrameskip(steps)]->isChecked()) << steps;
+        options.btnOK->activate();
+        EXPECT_EQ(stepsPerFrame(), steps);
+        ASSERT_NE(frameLimiter(), nullptr);
+        EXPECT_DOUBLE_EQ(frameLimiter()->targetFps, 60.0 / steps);
+        EXPECT_EQ(getInt(settings(), "vid", "frameskip", 0), steps);
+    }
 }
 
 TEST_F(Options, FrameRateChoicesMapToFrameskip)

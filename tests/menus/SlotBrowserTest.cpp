@@ -4,6 +4,7 @@
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
+#include "gui/GPanel.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
@@ -209,6 +210,23 @@ TEST_F(SlotBrowser, NextLevelEventAdvancesToTheNextFilledSlot)
     deliverEvents();
     EXPECT_TRUE(log.has("Next not found"));
     EXPECT_EQ(result("id"), 1) << "the id is kept";
+}
+
+TEST_F(SlotBrowser, ALevelThatDoesNotLoadIsRefusedForPlayWithANotice)
+{
+    mkdir("Levels", 0755);
+    writeFile("Levels/campaign1.qlv", std::string("QLV\x01\x00cut", 8));   // cut off after a few bytes
+    open(kModeCampaign, "campaign", 30, {0, 1}, 0, 1);
+    setText(params(), "slot-browser", "path", "");
+    EXPECT_FALSE(browser.choose(1));
+    EXPECT_EQ(path(), "") << "nothing chosen";
+    EXPECT_STREQ(currentName(), "slot-browse-state");
+    EXPECT_EQ(browser.overlay(), (GenericElement *)browser.notice().panel);
+    EXPECT_TRUE(browser.overlayActive());
+    EXPECT_EQ(browser.notice().title->text, "LEVEL_DAMAGED");   // the tag: the test languages lack it
+    browser.notice().first->activate();
+    EXPECT_FALSE(browser.overlayActive());
+    std::remove("Levels/campaign1.qlv");
 }
 
 TEST_F(SlotBrowser, SavingNamesTheEditorLevel)

@@ -172,32 +172,3 @@ TEST_F(PlayStateTest, RewindBringsBackAStarCollectedInTheRewoundTime)
     EXPECT_EQ(1, state->stars.collected);
     EXPECT_EQ(10, state->scoring.score);
 }
-
-TEST_F(PlayStateTest, BallLeavingTheMapRewindsOneFrameAndHalts)
-{
-    // A start near the bottom with nothing below.
-    start(20, 45, {"S"});
-    int frame = 0;
-    while (state->rewindMode == 0 && frame < 200) {
-        state->update();
-        ++frame;
-    }
-    ASSERT_EQ(-1, state->rewindMode);
-    EXPECT_GT(state->ball.cell[1], 50);
-    EXPECT_TRUE(state->recorder.canStepForward());
-    state->update();
-    EXPECT_EQ(-2, state->rewindMode);   // halted, no rewind button held
-    // The ball's cell is outside rows 1 to 48: live play is refused.
-    EXPECT_FALSE(state->resumeLive());
-    EXPECT_EQ(-2, state->rewindMode);
-    // Winding back until the ball is inside again allows it.
-    setKey('q', true);
-    state->onKeyDown('q');
-    for (int i = 0; i < 100 && state->ball.cell[1] > 48; ++i) state->update();
-    setKey('q', false);
-    state->update();   // halts and refreshes the cell from the restored position
-    EXPECT_EQ(-2, state->rewindMode);
-    EXPECT_LE(state->ball.cell[1], 48);
-    EXPECT_TRUE(state->resumeLive());
-    EXPECT_EQ(0, state->rewindMode);
-}

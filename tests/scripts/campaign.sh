@@ -17,6 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
+declare -a stars_of
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
@@ -57,6 +58,7 @@ for ((n = 0; n < count; n++)); do
     done
     [ "${index[$n]:-}" = "${title:0:31}" ] || fail "campaign$n: index line '${index[$n]:-}' is not the title '$title'"
     stars=$(sed -n 's/^stars: //p' <<< "$info")
+    stars_of[$n]=$stars
 
     if [ ! -e "$solution" ]; then fail "campaign$n: no solution script"; continue; fi
     "$replay" --data "$data" "$shipped" "$solution" > "replay$n.txt" 2>&1
@@ -67,6 +69,28 @@ for ((n = 0; n < count; n++)); do
     [[ "$last" =~ ^complete\ frames=[0-9]+\ score=[0-9]+\ stars=$stars/$stars$ ]] \
         || fail "campaign$n: '$last' is not a completion with $stars/$stars stars"
 done
+# The whole campaign in one process from a fresh records folder, through the
+# slot browser and the next-level button: each level completes with exactly
+# its own stars and unlocks the next.
+mkdir -p records
+cp -r "$data/Levels" records/
+: > list.txt
+for ((n = 0; n < count; n++)); do
+    echo "Levels/campaign$n.qlv $levels/campaign$n.solution.txt" >> list.txt
+done
+"$replay" --data "$data" --campaign records list.txt > campaign-run.txt 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "replay --campaign exit status $status: $(tail -n 3 campaign-run.txt)"
+mapfile -t results < <(grep '^Levels/' campaign-run.txt)
+[ "${#results[@]}" -eq "$count" ] || fail "replay --campaign reported ${#results[@]} levels, not $count"
+for ((n = 0; n < ${#results[@]}; n++)); do
+    want="${stars_of[$n]:-?}"
+    [[ "${results[$n]}" =~ ^Levels/campaign$n\.qlv\ complete\ frames=[0-9]+\ score=-?[0-9]+\ stars=$want/$want\ progress=$((n + 1))$ ]] \
+        || fail "in a row, level $n: '${results[$n]}'"
+done
+grep -qx "campaign progress=$count/30" campaign-run.txt || fail "progress: $(tail -n 1 campaign-run.txt)"
+[ "$(stat -c %s records/local-scores.dat)" -eq 400000 ] || fail "local-scores.dat changed its size"
+
 for ((n = count; n < 30; n++)); do
     [ -z "${index[$n]:-}" ] || fail "index line $n names '${index[$n]}' without a level"
 done

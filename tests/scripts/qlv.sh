@@ -55,7 +55,24 @@ printf 'title: x\nmap:\nSS\n' > twice.txt
 "$QLV" --tileset "$TILESET" compile twice.txt t.qlv 2> /dev/null && fail "two starts accepted"
 printf 'title: x\nmap:\n###\n##\n' > ragged.txt
 "$QLV" --tileset "$TILESET" compile ragged.txt r.qlv 2> /dev/null && fail "ragged rows accepted"
-printf 'map:\n%s\n' "$(printf '*%.0s' $(seq 31))" > stars.txt
-"$QLV" --tileset "$TILESET" compile stars.txt s.qlv 2> /dev/null && fail "31 stars accepted"
-[ -e u.qlv ] || [ -e t.qlv ] || [ -e r.qlv ] || [ -e s.qlv ] && fail "a refused source left a file"
+[ -e u.qlv ] || [ -e t.qlv ] || [ -e r.qlv ] && fail "a refused source left a file"
+
+# Levels the game could not play are refused by its own check, naming the
+# problem and the cell: name | first map row | message.
+stars31=$(printf '*%.0s' $(seq 31))
+wide="S.F$(printf '.%.0s' $(seq 52))*....."
+while IFS='|' read -r name row message; do
+    printf 'title: x\nmap:\n%s\n%s\n' "$(tr -c '\n' '.' <<<"$row")" "$row" > "$name.txt"
+    "$QLV" --tileset "$TILESET" compile "$name.txt" "$name.qlv" 2> err.txt && fail "$name: accepted"
+    grep -qF "$name.txt:$message" err.txt || fail "$name: message '$(cat err.txt)', wanted '$message'"
+    [ -e "$name.qlv" ] && fail "$name: a refused source left a file"
+done <<CASES
+wide|${wide:0:60}|4: column 55, row 1: the level is larger than the 50 x 50 play map
+nostart|F..*.| the level has no start
+nofinish|S..*.| the level has no finish
+stars|S${stars31}F|4: column 31, row 1: the level has more than 30 stars
+portal|S.[.F|4: column 2, row 1: the red portal has no partner
+CASES
+printf 'title: x\nmap:\nS%sF\n' "$(printf '*%.0s' $(seq 30))" > thirty.txt
+"$QLV" --tileset "$TILESET" compile thirty.txt thirty.qlv || fail "30 stars refused"
 echo "qlv: all checks passed"

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TestUtil.h"
 #include "util/Log.h"
@@ -31,4 +35,25 @@ TEST(Log, LongMessagesAreCutNotOverrun)
     ASSERT_NE(start, std::string::npos);
     size_t end = text.find('\n', start);
     EXPECT_EQ(end - start, 1023u);
+}
+
+// Every line is in the file as soon as it is logged: a process killed
+// without any chance to flush leaves them all behind.
+TEST(Log, LinesSurviveACrash)
+{
+    std::remove("log-crash.txt");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        openLog("log-crash.txt");
+        logInfo("before the crash");
+        logError("last words");
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string text = readFile("log-crash.txt");
+    EXPECT_NE(text.find("| before the crash\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("| [ERROR] last words\n"), std::string::npos) << text;
 }

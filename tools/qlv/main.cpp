@@ -20,6 +20,7 @@
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
+#include "level/Validation.h"
 
 static FILE *gOut = stdout;
 
@@ -135,6 +136,7 @@ static bool parseHeaderLine(const std::string &line, Level *level, int number, c
     else if (key == "levelId") level->levelId = atoi(value.c_str());
     else if (key == "authorId") level->authorId = atoi(value.c_str());
     else if (key == "campaignMark") level->campaignMark = atoi(value.c_str());
+    else if (key == "route" || key == "routeFrames") return true;   // the player bot's, not the level's
     else {
         fprintf(stderr, "%s:%d: unknown key \"%s\"\n", path, number, key.c_str());
         return false;
@@ -198,9 +200,15 @@ static int compile(RTileSet *tileset, const char *source, const char *output)
             level.map->setCell(c, r, index);
         }
     }
-    int stars = level.map->countTileId(kStarTileId);
-    if (stars > kMaxStars) {
-        fprintf(stderr, "%s: %d stars, at most %d are allowed\n", source, stars, kMaxStars);
+    // The game's own check: a level it could not play is not written.
+    int column = -1, row = -1;
+    int code = validateLevel(level.map, &column, &row);
+    if (code != kLevelPlayable) {
+        if (column >= 0)
+            fprintf(stderr, "%s:%d: column %d, row %d: %s\n", source, (int)first + 2 + row, column, row,
+                    validationProblem(code));
+        else
+            fprintf(stderr, "%s: %s\n", source, validationProblem(code));
         return 1;
     }
     if (!level.saveLevel(output)) {

@@ -86,6 +86,8 @@ bool parseLine(std::istringstream &in, const std::string &command, ReplayScript 
     return true;
 }
 
+}  // namespace
+
 void injectPointer(int type, int x, int y)
 {
     SDL_Event event = {};
@@ -109,8 +111,6 @@ void injectKey(int code, bool down)
     event.key.keysym.sym = (SDLKey)code;
     injectEvent(event);
 }
-
-}  // namespace
 
 bool parseReplayScript(const std::string &text, ReplayScript &script, std::string &error)
 {
@@ -168,6 +168,8 @@ void ReplayPlayer::apply(const ReplayCommand &c)
     case ReplayCommand::PointerDown:
         injectPointer(SDL_MOUSEMOTION, c.a, c.b);
         injectPointer(SDL_MOUSEBUTTONDOWN, c.a, c.b);
+        downX_ = c.a;
+        downY_ = c.b;
         break;
     case ReplayCommand::PointerMove:
         injectPointer(SDL_MOUSEMOTION, c.a, c.b);
@@ -175,6 +177,9 @@ void ReplayPlayer::apply(const ReplayCommand &c)
     case ReplayCommand::PointerUp:
         injectPointer(SDL_MOUSEMOTION, c.a, c.b);
         injectPointer(SDL_MOUSEBUTTONUP, c.a, c.b);
+        lastDrag_[0] = c.a - downX_;
+        lastDrag_[1] = c.b - downY_;
+        ++pointerUps_;
         break;
     case ReplayCommand::Axis:
         if (deviceCount() > 0) device(0).axes[c.a] = c.value;

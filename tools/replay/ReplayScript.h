@@ -25,6 +25,11 @@ struct ReplayScript {
 bool loadReplayScript(const char *path, ReplayScript &script, std::string &error);
 bool parseReplayScript(const std::string &text, ReplayScript &script, std::string &error);
 
+// Events as SDL would deliver them: a pointer event of button 1 (type
+// SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN or SDL_MOUSEBUTTONUP) and a key.
+void injectPointer(int type, int x, int y);
+void injectKey(int code, bool down);
+
 // Turns input device 0 into an 8-axis, 16-button joystick fed by the script.
 void makeScriptJoystick();
 
@@ -35,6 +40,9 @@ public:
     // Applies everything that happens before the next frame; false when the
     // script has no frame left.
     bool applyNextFrame();
+    // Pointer releases so far and the drag (release minus press) of the last.
+    int pointerUps() const { return pointerUps_; }
+    const int *lastDrag() const { return lastDrag_; }
 
 private:
     void apply(const ReplayCommand &command);
@@ -45,4 +53,7 @@ private:
     int remaining_ = 0;          // frames left of the running Frames command
     std::vector<int> held_;      // keys held now
     int pointerX_ = 0, pointerY_ = 0;
+    int downX_ = 0, downY_ = 0;  // last pointer press
+    int lastDrag_[2] = {0, 0};
+    int pointerUps_ = 0;
 };

@@ -3,18 +3,29 @@
 // completed.
 //
 //   replay [--data DIR] [--trace] LEVEL.qlv INPUT.txt
+//   replay [--data DIR] --campaign RECORDS LIST.txt
+//   replay [--data DIR] --route LEVEL.qlv INPUT.txt
+//   replay [--data DIR] --bot SOURCE.txt [--runs N] [--seed S] LEVEL.qlv
 //
 // The tileset and the other game data come from the archives in the working
 // directory or in DIR. The script format is described in README.md. The last
 // line printed is "complete frames=N score=S stars=C/T" or
 // "incomplete frames=N stars=C/T"; the exit status is 0 only when complete.
+// With --campaign the levels of LIST.txt are played in a row through the
+// slot browser and the next-level button, with the local records in RECORDS.
+// --route prints the waypoints of a script's run for the level source;
+// --bot lets the player bot follow the route of SOURCE.txt N times.
 #include <SDL/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
+#include "CampaignRun.h"
+#include "PlayerBot.h"
 #include "ReplayScript.h"
 #include "Startup.h"
 #include "hl/ArchiveFS.h"
@@ -37,7 +48,12 @@ struct Options {
     const char *dataDir = nullptr;
     const char *levelPath = nullptr;
     const char *scriptPath = nullptr;
+    const char *recordsDir = nullptr;   // --campaign: the game's working folder
+    const char *botSource = nullptr;    // --bot: level source with the route
+    int runs = 50;
+    unsigned seed = 1;
     bool trace = false;
+    bool route = false;
 };
 
 bool parseOptions(int argc, char **argv, Options &options)
@@ -47,6 +63,16 @@ bool parseOptions(int argc, char **argv, Options &options)
             options.dataDir = argv[++i];
         else if (std::strcmp(argv[i], "--trace") == 0)
             options.trace = true;
+        else if (std::strcmp(argv[i], "--campaign") == 0 && i + 1 < argc)
+            options.recordsDir = argv[++i];
+        else if (std::strcmp(argv[i], "--route") == 0)
+            options.route = true;
+        else if (std::strcmp(argv[i], "--bot") == 0 && i + 1 < argc)
+            options.botSource = argv[++i];
+        else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            options.runs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            options.seed = (unsigned)std::strtoul(argv[++i], nullptr, 10);
         else if (!options.levelPath)
             options.levelPath = argv[i];
         else if (!options.scriptPath)
@@ -54,6 +80,8 @@ bool parseOptions(int argc, char **argv, Options &options)
         else
             return false;
     }
+    if (options.recordsDir) return options.levelPath && !options.scriptPath && !options.trace;
+    if (options.botSource) return options.levelPath && !options.scriptPath && options.runs > 0;
     return options.levelPath && options.scriptPath;
 }
 
@@ -69,14 +97,20 @@ void mountData(const char *dataDir)
     }
 }
 
-// The game-wide data the play state reads: tileset and current level.
-bool prepareLevel(const char *levelPath)
+bool prepareTileSet()
 {
     RTileSet *tileset = new RTileSet(nullptr, "media/tileset.xml");
     loadPendingResources();
     tileset->assignAtlasRegions();
     if (!initSpecialTiles(tileset)) return false;
     setCurrentTileSet(tileset);
+    return true;
+}
+
+// The game-wide data the play state reads: tileset and current level.
+bool prepareLevel(const char *levelPath)
+{
+    if (!prepareTileSet()) return false;
     Level *level = new Level(0);
     setCurrentLevel(level);
     if (!level->loadLevel(levelPath)) {
@@ -111,16 +145,66 @@ void traceFrame(int frame, const PlayState &play)
 
 }  // namespace
 
+// The bot's runs, one line each, then the share that finished with every
+// star (finishing needs them all).
+int botMain(const Options &options, PlayState &play, const BotRoute &route)
+{
+    BotSettings settings;
+    int finished = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        const unsigned seed = options.seed + (unsigned)run;
+        const bool done = runBot(play, route, settings, seed);
+        finished += done ? 1 : 0;
+        std::printf("run %d seed %u %s frames=%d stars=%d/%d\n", run + 1, seed, done ? "complete" : "incomplete",
+                    play.frameCount, play.stars.collected, play.stars.starCount);
+    }
+    std::printf("bot runs=%d allstars=%d share=%d%%\n", options.runs, finished, finished * 100 / options.runs);
+    return 0;
+}
+
+// The campaign in one process; the data folder is taken before changing
+// into the records folder.
+int campaignMain(const Options &options)
+{
+    std::vector<CampaignStep> steps;
+    std::string error;
+    if (!loadCampaignList(options.levelPath, steps, error)) {
+        std::fprintf(stderr, "replay: %s\n", error.c_str());
+        return 2;
+    }
+    char *data = realpath(options.dataDir ? options.dataDir : ".", nullptr);
+    if (!data || chdir(options.recordsDir) != 0) {
+        std::fprintf(stderr, "replay: cannot use the records folder %s\n", options.recordsDir);
+        std::free(data);
+        return 2;
+    }
+    setRendererHeadless(true);
+    mountData(data);
+    std::free(data);
+    prepareSettings();
+    initInput(800, 480);
+    for (const CampaignStep &step : steps)
+        if (step.script.usesJoystick) makeScriptJoystick();
+    initStateManager();
+    if (!prepareTileSet()) return 2;
+    return runCampaign(steps);
+}
+
 int main(int argc, char **argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: replay [--data DIR] [--trace] LEVEL.qlv INPUT.txt\n");
+        std::fprintf(stderr, "usage: replay [--data DIR] [--trace] [--route] LEVEL.qlv INPUT.txt\n"
+                             "       replay [--data DIR] --campaign RECORDS LIST.txt\n"
+                             "       replay [--data DIR] --bot SOURCE.txt [--runs N] [--seed S] LEVEL.qlv\n");
         return 2;
     }
+    if (options.recordsDir) return campaignMain(options);
     ReplayScript script;
+    BotRoute route;
     std::string error;
-    if (!loadReplayScript(options.scriptPath, script, error)) {
+    if (options.botSource ? !loadBotRoute(options.botSource, route, error)
+                          : !loadReplayScript(options.scriptPath, script, error)) {
         std::fprintf(stderr, "replay: %s\n", error.c_str());
         return 2;
     }
@@ -137,14 +221,20 @@ int main(int argc, char **argv)
     startMainLoop();
     setStepsPerFrame(1);
     setTransitionsEnabled(false);
+    if (options.botSource) return botMain(options, *play, route);
     switchTo(play, kSlideNone);
 
     // One main-loop iteration per frame: events, one logic step, the drawing
     // record (never executed: the renderer is headless).
     ReplayPlayer player(script);
-    for (int frame = 1; player.applyNextFrame() && runLoopIteration(); ++frame) {
+    RouteRecorder recorder;
+    for (int frame = 1;; ++frame) {
+        recorder.beforeFrame(*play, player);
+        if (!player.applyNextFrame() || !runLoopIteration()) break;
+        recorder.afterFrame(*play, player);
         if (options.trace) traceFrame(frame, *play);
     }
+    if (options.route) std::fputs(formatRouteLines(recorder.route).c_str(), stdout);
 
     const int frames = play->frameCount;
     const int collected = play->stars.collected, total = play->stars.starCount;

@@ -249,7 +249,8 @@ void injectEvent(const SDL_Event &event)
 {
     switch (event.type) {
     case SDL_ACTIVEEVENT:
-        onFocusChange(event.active.gain != 0);
+        // The pointer leaving or entering the window is no change of focus.
+        if (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) onFocusChange(event.active.gain != 0);
         break;
     case SDL_KEYDOWN:
         onKey(event.key.keysym.sym, true);

@@ -56,7 +56,13 @@ bool loadLanguage(const char *path, int index)
 
 void setLanguage(int index)
 {
-    if ((unsigned)index >= (unsigned)MaxLanguages || index == gCurrent) return;
+    if ((unsigned)index >= (unsigned)MaxLanguages) return;
+    // A language without texts would show raw tags everywhere: English serves.
+    if (index != EnglishLanguage && gTables[index].count() == 0) {
+        logInfo("Language %d has no texts; using English", index);
+        index = EnglishLanguage;
+    }
+    if (index == gCurrent) return;
     gCurrent = index;
     if (gRefreshHook) gRefreshHook();
 }
@@ -77,6 +83,11 @@ const char *lookupTag(const char *tag)
     if (gCurrent < 0) return tag;
     const char *text = (const char *)gTables[gCurrent].find(tag);
     if (text) return text;
+    // A tag this language lacks shows its English text.
+    if (gCurrent != EnglishLanguage) {
+        text = (const char *)gTables[EnglishLanguage].find(tag);
+        if (text) return text;
+    }
     // Only the keys of this table matter; the values are unused markers.
     if (gLogOpen && gMissingTags.indexOf(tag) < 0) gMissingTags.insert(tag, (void *)1);
     return tag;

@@ -13,19 +13,21 @@
 #pragma once
 
 const int MaxLanguages = 8;
+const int EnglishLanguage = 0;   // the fallback for missing languages and tags
 
 // Fills table `index` (0..7) from a language file read through the archive
 // layer. On failure logs "Loading language-map from \"%s\" failed" and leaves
 // the table as it was.
 bool loadLanguage(const char *path, int index);
 // Makes table `index` current and calls the refresh hook. Indexes outside
-// 0..7 and the current index do nothing.
+// 0..7 and the current index do nothing; a table without texts makes
+// English current instead.
 void setLanguage(int index);
 // -1 before setLanguage, else 0..7.
 int currentLanguage();
 
-// The translation of `tag`, or `tag` itself (the same pointer) when there is
-// none; a miss in a loaded table logs "Key missing - \"<tag>\"". A null tag
+// The translation of `tag`, else its English text, or `tag` itself (the same
+// pointer) when there is none; a miss in a loaded table logs "Key missing - \"<tag>\"". A null tag
 // gives "".
 const char *lookupTag(const char *tag);
 

@@ -34,7 +34,11 @@ void logLine(const char *text)
     unsigned t = ticks();
     snprintf(s.line, sizeof s.line, "%4u.%03u | %s\n", t / 1000, t % 1000, text);
     fputs(s.line, stdout);
-    if (s.file) fputs(s.line, s.file);
+    if (s.file) {
+        // Written through at once: a crash keeps every line before it.
+        fputs(s.line, s.file);
+        fflush(s.file);
+    }
 }
 
 void logInfoV(const char *format, va_list args)

@@ -129,6 +129,7 @@ public:
     Level *level = nullptr;
     TileMap *map() const;
 
+    int savedSlot = -1;         // user slot the level was last saved into or loaded from; -1 none
     int brush = 1;              // tile index painted by the pointer (0 erases)
     int tool = kToolPaint;
     int mode = kEditorEditing;

@@ -228,6 +228,7 @@ void DummyState::pickUpSave()
     level->levelId = id + getInt(settings(), "save", "idoffset", 60);
     level->campaignMark = getInt(settings(), "save", "campaign", 0);
     if (!saveIntoSlot(level, id, path)) showMessage("UNKNOWN_ERROR", nullptr);
+    else savedSlot = id;
 }
 
 void DummyState::pickUpLoad()
@@ -248,7 +249,9 @@ void DummyState::pickUpLoad()
         messageDialog.title->setText(kBrokenLevelText);
         messageDialog.text->setText("");
         openDialog(messageDialog);
+        return;
     }
+    savedSlot = id;
 }
 
 void DummyState::newLevel()
@@ -270,6 +273,7 @@ void DummyState::newLevel()
     level->uploaded = 0;
     level->starCount = 0;
     level->beaten = 0;
+    savedSlot = -1;
 }
 
 void DummyState::requestUpload()
@@ -278,7 +282,9 @@ void DummyState::requestUpload()
         logInfo("Checks failed");
         return;
     }
-    const int id = getInt(params(), "slot-browser", "id", -1);
+    // The editor's own record of the slot: a later visit to a slot browser
+    // left with Back does not forget where the level was saved.
+    const int id = savedSlot;
     if (id < 0 || id >= kUserSlots || userSlots()[id].empty) {
         logInfo("Level not saved");
         showMessage("MUST_SAVE_LEVEL", nullptr);

@@ -68,7 +68,20 @@ void loadLocalRecords()
     }
 }
 
-int localScore(int levelId) { return validId(levelId) ? gScores[levelId] : 0; }
+int localScore(int levelId) { return validId(levelId) && gScores[levelId] > 0 ? gScores[levelId] : 0; }
+
+bool levelFinished(int levelId) { return validId(levelId) && gScores[levelId] != 0; }
+
+bool recordFinish(int levelId, int score)
+{
+    if (!validId(levelId)) return false;
+    if (score > 0 && score > gScores[levelId]) {
+        setLocalScore(levelId, score);
+        return true;
+    }
+    if (gScores[levelId] == 0) setLocalScore(levelId, kFinishedWithoutPoints);
+    return false;
+}
 
 void setLocalScore(int levelId, int score)
 {
@@ -91,7 +104,7 @@ void updateCampaignProgress()
 {
     gCampaignProgress = 0;
     for (int id = kFirstCampaignId; id <= kLastCampaignId; ++id) {
-        if (gScores[id] < 1) break;
+        if (gScores[id] == 0) break;
         gCampaignProgress = id - (kFirstCampaignId - 1);
     }
 }

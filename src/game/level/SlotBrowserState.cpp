@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
@@ -15,6 +16,8 @@
 #include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
+#include "level/TileMap.h"
+#include "level/Validation.h"
 #include "menus/MenuHover.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
@@ -103,6 +106,12 @@ void GSlotList::drawIcon(float ox, float oy, float inherited)
 
 SlotBrowserState::SlotBrowserState() {}
 
+SlotBrowserState::~SlotBrowserState()
+{
+    setOverlay(nullptr);
+    delete notice_.panel;
+}
+
 void SlotBrowserState::create()
 {
     heading_ = new GLabel(this);
@@ -142,6 +151,9 @@ void SlotBrowserState::create()
     titleBox_->langTag = "NO_TITLE";
     bindText("NO_TITLE", &titleBox_->emptyText);
     titleRow_->addChild(titleBox_);
+
+    notice_ = createMessageBox("", "", this);
+    notice_.panel->jumpToHidden();
 }
 
 void requestSlotBrowser(const SlotBrowserRequest &request)
@@ -223,6 +235,8 @@ bool SlotBrowserState::choose(int row)
         return false;
     if (slots[row].empty && allowEmpty_ == 0)
         return false;
+    if (refusedForPlay(row))
+        return false;
 
     Level *level = currentLevel();
     if (!chooseModeFlag() && level)
@@ -238,6 +252,50 @@ bool SlotBrowserState::choose(int row)
     writeResult(row, slots[row].empty);
     switchToNamed("okState", getInt(params(), "slot-browser", "direction", 0));
     return true;
+}
+
+static bool fileExists(const char *path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A level chosen for play must load and pass the level check; otherwise the
+// notice names the problem and the player stays in the list.
+bool SlotBrowserState::refusedForPlay(int row)
+{
+    const char *okState = getText(params(), "slot-browser", "okState", "");
+    if (!chooseModeFlag() || strcmp(okState, "play-state") != 0 || currentSlotList()[row].empty)
+        return false;
+    char path[kPathSize];
+    slotPath(getText(params(), "slot-browser", "prefix", ""), row, path, sizeof path);
+    if (!fileExists(path))
+        return false;   // the index is repaired at start-up; nothing to judge here
+    Level level(0);
+    const char *tag = nullptr;
+    int column = -1, cellRow = -1;
+    if (!level.loadLevel(path))
+        tag = "LEVEL_DAMAGED";
+    else if (int code = validateLevel(level.map, &column, &cellRow))
+        tag = validationTag(code);
+    if (!tag)
+        return false;
+    logError("Level %s refused for play (%s)", path, tag);
+    notice_.title->setText(lookupTag(tag));
+    char where[48] = "";
+    if (column >= 0)
+        snprintf(where, sizeof where, "(%d, %d)", column, cellRow);
+    notice_.text->setText(where);
+    setOverlay(notice_.panel);
+    setOverlayActive(true);
+    notice_.panel->show();
+    return true;
+}
+
+void SlotBrowserState::closeNotice()
+{
+    setOverlayActive(false);
+    notice_.panel->hide();
 }
 
 void SlotBrowserState::goBack()
@@ -284,6 +342,8 @@ void SlotBrowserState::onGuiEvent(const GuiEvent &event)
         choose(list_->selection());
     else if (event.sender == back_)
         goBack();
+    else if (event.sender == notice_.first)
+        closeNotice();
 }
 
 void SlotBrowserState::update() { refreshHover(this); }

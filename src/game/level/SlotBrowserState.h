@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gui/GList.h"
+#include "gui/MessageBox.h"
 #include "hl/GameState.h"
 
 class GButton;
@@ -61,6 +62,7 @@ class SlotBrowserState : public GameState
 {
 public:
     SlotBrowserState();
+    ~SlotBrowserState() override;
 
     const char *name() const override { return "slot-browse-state"; }   // 0
     void enter() override;                                              // 2
@@ -71,7 +73,9 @@ public:
     void onEvent(const GSEvent &event, bool isCurrent, int flag) override; // 12
 
     // Choosing a row (OK or a double tap): false when the choice is ignored
-    // (no row, a locked row, an empty slot that may not be chosen).
+    // (no row, a locked row, an empty slot that may not be chosen) or refused
+    // (a level chosen for play that does not load or cannot be played: the
+    // notice says why).
     bool choose(int row);
     // A single tap on a row.
     void selectRow(int row);
@@ -86,9 +90,13 @@ public:
     bool titleRowShown() const;
     GButton *okButton() const { return ok_; }
     GButton *backButton() const { return back_; }
+    const DialogParts &notice() const { return notice_; }
     GLabel *heading() const { return heading_; }
 
 private:
+    bool refusedForPlay(int row);
+    void closeNotice();
+
     GLabel *heading_ = nullptr;     // the list's title
     GSlotList *list_ = nullptr;     // one row per slot
     GButton *ok_ = nullptr;         // _G_OK
@@ -96,6 +104,7 @@ private:
     GPanel *titleRow_ = nullptr;    // TITLE: label and the title box
     GLabel *titleLabel_ = nullptr;
     GInputBox *titleBox_ = nullptr; // empty text NO_TITLE
+    DialogParts notice_ = {};       // why a level cannot be played; outside the GUI tree
     std::string headingText_;       // "title" parameter
     int current_ = -1;              // "current" parameter
     int allowEmpty_ = 0;            // "allowEmpty" parameter

@@ -88,11 +88,14 @@ void readIndex(const char *prefix, SlotEntry *entries, int count, int idOffset)
     }
     char path[256];
     indexPath(prefix, path, sizeof(path));
+    // A missing index reads as all lines empty: the slot files found give
+    // their titles and the index is written again at once.
     ByteStream *index = loadStream(path);
     bool dirty = index == nullptr;
-    if (index) {
-        std::string text((const char *)index->data, index->size);
-        freeStream(index);
+    std::string text;
+    if (index) text.assign((const char *)index->data, index->size);
+    freeStream(index);
+    {
         size_t position = 0;
         Level scratch(0);
         for (int n = 0; n < count; ++n) {

@@ -103,7 +103,8 @@ void OptionsState::enter()
     tick(chkFlyers, getInt(s, "vid", "flyers", 1) > 0);
     tick(chkTransitions, getInt(s, "vid", "transitions", 1) > 0);
     tick(chkUseJoystick, getInt(s, "control", "onscreen", 0) == 0);
-    if (GRadioButton *fps = rFps[choiceForFrameskip(getInt(s, "vid", "frameskip", 2))])
+    // Without a stored frame rate the running one is shown, so OK keeps it.
+    if (GRadioButton *fps = rFps[choiceForFrameskip(getInt(s, "vid", "frameskip", stepsPerFrame()))])
         fps->select();
     GRadioButton *language = getInt(s, "misc", "language", 0) == 1 ? rSerbian : rEnglish;
     if (language)

@@ -86,6 +86,10 @@ void GBall::collide()
     const float lx = x - c * T, ly = y - r * T;
     if (onGround) contact = 1;
 
+    if (ly >= h && dropIntoNarrowHole(h)) {
+        collideHorizontal(x - c * T, h);
+        return;
+    }
     // Corners, in the order lower-right, lower-left, upper-left, upper-right.
     if (lx >= h && ly >= h) collideCorner(c + 1, r + 1, (c + 1) * T, (r + 1) * T, false, true);
     if (lx <= h && ly >= h) collideCorner(c - 1, r + 1, c * T, (r + 1) * T, false, false);
@@ -94,6 +98,21 @@ void GBall::collide()
 
     collideVertical(ly, h);
     collideHorizontal(lx, h);
+}
+
+// A hole one cell wide is exactly as wide as the ball: the two corners at
+// its rim would push a slow ball back and forth over it for ever. A ball
+// over such a hole that is not rolling on (under 1 pixel per frame) slides
+// to its middle within a few frames and drops in.
+bool GBall::dropIntoNarrowHole(float h)
+{
+    const int c = cell[0], r = cell[1];
+    if (std::fabs(velocity[0]) >= kNarrowHoleSpeed || solid(c, r + 1)) return false;
+    if (!solid(c - 1, r + 1) || !solid(c + 1, r + 1)) return false;
+    x += (c * width + h - x) * 0.3f;
+    velocity[0] = 0;
+    onGround = 0;
+    return true;
 }
 
 // A corner tile touches the ball only when both cells beside it (sharing an

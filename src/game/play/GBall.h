@@ -12,6 +12,10 @@ class TileMap;
 struct Sound;
 struct Texture;
 
+// Below this horizontal speed (pixels per frame) a ball over a hole one
+// cell wide drops into it.
+const float kNarrowHoleSpeed = 1.0f;
+
 class GBall : public RObject2D {
 public:
     GBall();
@@ -50,6 +54,7 @@ public:
 private:
     bool solid(int column, int row);
     void collide();
+    bool dropIntoNarrowHole(float halfWidth);
     bool collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right);
     void collideVertical(float ly, float h);
     void collideHorizontal(float lx, float h);

@@ -35,6 +35,16 @@ Texture *gUnusedTexture = nullptr;      // receives the requested tile atlas
 
 bool cheatOn(const char *key) { return getInt(params(), "cheat", key, 0) > 0; }
 
+// The play map holds only this level's cells: whatever an earlier, larger
+// level left outside this one's area goes first.
+void fillPlayMap(const TileMap *from, TileMap *to)
+{
+    to->clear();
+    for (int r = 0; r < to->getHeight(); ++r)
+        for (int c = 0; c < to->getWidth(); ++c) to->setTint(c, r, 1, 1, 1);
+    from->copyInto(to);
+}
+
 }  // namespace
 
 PlayState::PlayState()
@@ -137,11 +147,11 @@ void PlayState::loadLevel()
     if (!playTestFlag()) {
         const char *path = getText(params(), "slot-browser", "path", nullptr);
         if (!path || !level->loadLevel(path)) map->clear();
-        else level->map->copyInto(map);
+        else fillPlayMap(level->map, map);
         map->specialDrawUserFlag = 0;
         logInfo("MAP LOAD : %s", path ? path : "(null)");
     } else {
-        level->map->copyInto(map);
+        fillPlayMap(level->map, map);
     }
     levelTitle = level->title;
     levelAuthor = level->author;

@@ -37,6 +37,9 @@ enum PlayKey {
     kKeyOnscreen = 'o',
 };
 
+// The ball's cell must lie inside columns 1..49 and rows 1..48 before live
+// play may resume from the recording.
+bool resumableCell(const int cell[2]);
 
 class PlayState : public GameState {
 public:

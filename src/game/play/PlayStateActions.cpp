@@ -20,12 +20,11 @@
 
 namespace {
 
-// The ball's cell must lie inside this range before live play may resume.
-bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
-
 int levelIdOf(const Level *level) { return level ? level->levelId : 0; }
 
 }  // namespace
+
+bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
 
 void PlayState::completeLevel()
 {
@@ -36,18 +35,16 @@ void PlayState::completeLevel()
     play(finishSound, 0.7f);
     if (playTestFlag()) {
         if (!cheatActive() && level) level->beaten = 1;
-        recordFlag = true;
+        recordFlag = scoring.score > 0;
         showNextButton();
         return;
     }
-    int id = levelIdOf(level);
-    if (scoring.score > localScore(id)) {
-        setLocalScore(id, scoring.score);
-        updateCampaignProgress();
-        setInt(params(), "slot-browser", "current", campaignProgress());
-    }
+    // Any finish unlocks the next campaign level; only a better score above
+    // 0 is a personal best.
+    recordFlag = recordFinish(levelIdOf(level), scoring.score);
+    updateCampaignProgress();
+    if (gameMode() == kModeCampaign) setInt(params(), "slot-browser", "current", campaignProgress());
     showVoteButtons();
-    recordFlag = true;
     showNextButton();
 }
 

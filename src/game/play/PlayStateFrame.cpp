@@ -148,7 +148,9 @@ void PlayState::liveFrame()
     if (scoring.bonusTimer > kMaxBonusTimer) scoring.bonusTimer = kMaxBonusTimer;
 
     const InputDevice *joystick = deviceCount() > 0 ? &device(0) : nullptr;
-    if (!finished) {
+    // A ball inside a portal is out of reach: it leaves with the velocity it
+    // entered with.
+    if (!finished && controls.transit.t == 0) {
         bool left = isKeyDown(kKeySteerLeft) || isKeyDown(kKeyLeft) || (widgets.btnLeft && widgets.btnLeft->pressed);
         bool right =
             isKeyDown(kKeySteerRight) || isKeyDown(kKeyRight) || (widgets.btnRight && widgets.btnRight->pressed);
@@ -156,14 +158,19 @@ void PlayState::liveFrame()
     }
 
     const int column = ball.cell[0], row = ball.cell[1];
-    if ((column < 0 || row < 0 || column > kMapSize || row > kMapSize) && !finished && !paused) {
-        // The ball left the map: wind the fall back one frame and halt there.
+    if ((column < 0 || row < 0 || column >= kMapSize || row >= kMapSize) && !finished && !paused) {
+        // The ball left the map: wind the fall back to the last frame from
+        // which play may resume, and halt there.
         rewindMode = -1;
         slideIn(widgets.btnRevFwd);
         slideIn(widgets.btnPlay);
         recorder.stepBack();
-        elapsedMs = elapsedMsFor(frameCount);
         ball.refreshCell();
+        while (!resumableCell(ball.cell) && recorder.canStepBack()) {
+            recorder.stepBack();
+            ball.refreshCell();
+        }
+        elapsedMs = elapsedMsFor(frameCount);
         updateCamera(*map, ball, rewindMode);
         clampCamera(map->camera);
         followLeaves(-1);
