@@ -2,6 +2,7 @@
 
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
+#include "render/TextFit.h"
 
 GLabel::GLabel(GameState *owner) : GenericElement(owner), align(2), padding(0)
 {
@@ -25,12 +26,14 @@ void GLabel::drawText(float ox, float oy, float inherited)
     {
         const Colour &c = textColour;
         const float ty = sy + height / 2 - 10;
+        FittedLine line;
+        fitCaption(&line);
         if (align == 1)
-            ::drawText(defaultFont(), text.c_str(), sx + padding, ty, textSize, c.r, c.g, c.b, a);
+            ::drawText(defaultFont(), line.text, sx + padding, ty, line.size, c.r, c.g, c.b, a);
         else if (align == 3)
-            drawTextRight(defaultFont(), text.c_str(), sx + width - padding, ty, textSize, c.r, c.g, c.b, a);
+            drawTextRight(defaultFont(), line.text, sx + width - padding, ty, line.size, c.r, c.g, c.b, a);
         else
-            drawTextCentred(defaultFont(), text.c_str(), sx + width / 2, ty, textSize, c.r, c.g, c.b, a);
+            drawTextCentred(defaultFont(), line.text, sx + width / 2, ty, line.size, c.r, c.g, c.b, a);
     }
     textChildren(sx, sy, a);
 }
@@ -43,3 +46,10 @@ void GLabel::drawIcon(float ox, float oy, float inherited)
 }
 
 void GLabel::activate() {}
+
+void GLabel::fitCaption(FittedLine *line) const
+{
+    // Captions of several lines are laid out by their writer.
+    const float room = text.find('\n') == std::string::npos ? width - 2 * padding : 0;
+    fitTextLine(defaultFont(), text.c_str(), textSize, room, line);
+}

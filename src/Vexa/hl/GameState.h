@@ -98,6 +98,7 @@ public:
     RObject2D *node() const { return node_; }
 
     // Text bindings: ignored when tag or target is missing or the tag is empty.
+    // A target follows one tag; binding it again moves it to the new tag.
     void bindText(const char *tag, std::string *target);
     // Rewrites every bound text from the current language.
     void refreshTexts();

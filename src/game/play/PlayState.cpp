@@ -107,6 +107,7 @@ void PlayState::create()
     controls.dragOrigin[1] = 240;
 
     createPlayOverlay(*this);   // missing ids are logged by the loader and stay null
+    results.create(*this);
     setupPlayLeaves(leavesBack, leavesFront, leafTexture);
     for (int i = 0; i < kFeatTextCount; ++i) {
         bindText(kFeatTags[i], &scoring.texts[i]);
@@ -247,6 +248,7 @@ void PlayState::resetLevel()
     findStart(&column, &row);
     recordFlag = false;
     hideNow(widgets.btnNext);
+    closeResults();
 
     cheatGravity = cheatOn("gravity");
     cheatPogoStep = cheatOn("pogostep");

@@ -30,6 +30,7 @@ int levelIdOf(const Level *level) { return level ? level->levelId : 0; }
 void PlayState::completeLevel()
 {
     logInfo("Level complete!");
+    const int previousBest = localScore(levelIdOf(level));
     finished = true;
     endDrag();
     completionFeats(scoring);
@@ -37,7 +38,7 @@ void PlayState::completeLevel()
     if (playTestFlag()) {
         if (!cheatActive() && level) level->beaten = 1;
         recordFlag = true;
-        showNextButton();
+        openResults(previousBest);
         return;
     }
     int id = levelIdOf(level);
@@ -46,9 +47,8 @@ void PlayState::completeLevel()
         updateCampaignProgress();
         setInt(params(), "slot-browser", "current", campaignProgress());
     }
-    showVoteButtons();
     recordFlag = true;
-    showNextButton();
+    openResults(previousBest);
 }
 
 void PlayState::showNextButton()
@@ -161,7 +161,7 @@ static void closeDialogNow(PlayState &state, GenericElement *dialog)
 void PlayState::onGuiEvent(const GuiEvent &event)
 {
     GenericElement *sender = event.sender;
-    if (!sender) return;
+    if (!sender || takeResultAction(sender)) return;
     PlayWidgets &w = widgets;
     if (sender == w.btnPause) {
         pause();
