@@ -118,6 +118,7 @@ void SlotBrowserState::create()
 
     ok_ = makeButton(this, "OK", "_G_OK", 580, 180);
     back_ = makeButton(this, "Nazad", "_G_BACK", 580, 270);
+    addBackButton(back_);
 
     titleRow_ = new GPanel(this);
     titleRow_->skin = nullptr;

@@ -108,6 +108,10 @@ void PlayState::create()
 
     createPlayOverlay(*this);   // missing ids are logged by the loader and stay null
     results.create(*this);
+    // Escape: the results' Back, then resume from the pause menu, then pause.
+    addBackButton(results.btnBack);
+    addBackButton(widgets.btnResume);
+    addBackButton(widgets.btnPause);
     setupPlayLeaves(leavesBack, leavesFront, leafTexture);
     for (int i = 0; i < kFeatTextCount; ++i) {
         bindText(kFeatTags[i], &scoring.texts[i]);
