@@ -19,4 +19,5 @@ public:
 
     int align;          // 1 left, 2 centre, 3 right
     float padding;      // side padding for left and right alignment
+    int maxLines;       // lines the caption may be broken into to fit (1)
 };

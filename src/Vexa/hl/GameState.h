@@ -48,6 +48,8 @@ enum {
     kKeyReturn = 13,
     kKeyEscape = 27,
     kKeyPadEnter = 271,
+    kKeyUp = 273,
+    kKeyDown = 274,
     kBackButtons = 4,
 };
 

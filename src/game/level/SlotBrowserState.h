@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gui/GList.h"
+#include "gui/MessageBox.h"
 #include "hl/GameState.h"
 
 class GButton;
@@ -61,6 +62,7 @@ class SlotBrowserState : public GameState
 {
 public:
     SlotBrowserState();
+    ~SlotBrowserState() override;
 
     const char *name() const override { return "slot-browse-state"; }   // 0
     void enter() override;                                              // 2
@@ -69,10 +71,14 @@ public:
     void draw() override;                                               // 7
     void onGuiEvent(const GuiEvent &event) override;                    // 9
     void onEvent(const GSEvent &event, bool isCurrent, int flag) override; // 12
+    void onKeyDown(int key) override;                                   // 13 arrows move, Enter chooses
 
     // Choosing a row (OK or a double tap): false when the choice is ignored
-    // (no row, a locked row, an empty slot that may not be chosen).
+    // (no row, a locked row, an empty slot that may not be chosen); the
+    // player is told why in a message box.
     bool choose(int row);
+    // The message box of a refused choice (shown while it is the overlay).
+    const DialogParts &notice() const { return notice_; }
     // A single tap on a row.
     void selectRow(int row);
     // Back: clears the result and returns to the caller.
@@ -96,6 +102,8 @@ private:
     GPanel *titleRow_ = nullptr;    // TITLE: label and the title box
     GLabel *titleLabel_ = nullptr;
     GInputBox *titleBox_ = nullptr; // empty text NO_TITLE
+    DialogParts notice_ = {};       // why a choice was refused
+    void refuse(const char *titleTag, const char *textTag);
     std::string headingText_;       // "title" parameter
     int current_ = -1;              // "current" parameter
     int allowEmpty_ = 0;            // "allowEmpty" parameter
