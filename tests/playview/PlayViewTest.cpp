@@ -386,7 +386,8 @@ TEST_F(PlayViewFrame, BonusAndFeatMessagesShowOnlyWhileTheyCount)
             return s.root == fontSheet() && hasColour(s, 0.5f, 1, 1) && near(s.a, c.messageAlpha) &&
                    s.y0 < 110 + 45 && s.y1 > 110;
         });
-        EXPECT_EQ(message, c.messageAlpha > 0 ? glyphCount("Star! +10") : 0) << c.bonusTimer;
+        // Once finished the results panel tells the score: no feat lines under it.
+        EXPECT_EQ(message, c.messageAlpha > 0 && !c.finished ? glyphCount("Star! +10") : 0) << c.bonusTimer;
         popTransforms(transformDepth());
         endFrame();
     }

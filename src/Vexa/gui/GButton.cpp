@@ -5,6 +5,7 @@
 #include "gui/GuiSkin.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
+#include "render/TextFit.h"
 
 GButton::GButton(GameState *owner) : GenericElement(owner), iconLeft(false), buttonColour(skinControlColour())
 {
@@ -37,7 +38,9 @@ void GButton::drawText(float ox, float oy, float inherited)
     if (!text.empty())
     {
         const float tx = iconLeft ? sx + (width - height) / 2 + 0.85f * height : sx + width / 2;
-        drawTextCentred(defaultFont(), text.c_str(), tx, sy + height / 2 - 0.3f * textSize, textSize, 1, 1, 1, a);
+        FittedLine line;
+        fitCaption(&line);
+        drawTextCentred(defaultFont(), line.text, tx, sy + height / 2 - 0.3f * line.size, line.size, 1, 1, 1, a);
     }
     textChildren(sx, sy, a);
 }
@@ -64,4 +67,12 @@ void GButton::activate()
         return;
     GenericElement::activate();
     report(kGuiActivated);
+}
+
+void GButton::fitCaption(FittedLine *line) const
+{
+    // Room left and right of the caption's centre, inside the frame's edges.
+    const float margin = 0.08f * height;
+    const float room = iconLeft ? width - 0.7f * height - 2 * margin : width - 2 * margin;
+    fitTextLine(defaultFont(), text.c_str(), textSize, room, line);
 }

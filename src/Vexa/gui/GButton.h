@@ -3,6 +3,8 @@
 
 #include "gui/GenericElement.h"
 
+struct FittedLine;
+
 class GButton : public GenericElement
 {
 public:
@@ -12,6 +14,8 @@ public:
     void drawText(float ox, float oy, float alpha) override;   // caption centred (right of the icon with iconLeft)
     void drawIcon(float ox, float oy, float alpha) override;   // centred, or in the left square
     void activate() override;                                  // ignored while sliding; reports kind 1
+    // The caption as drawn: shrunk or cut to the room inside the frame.
+    void fitCaption(FittedLine *line) const;
 
     bool iconLeft;          // icon in a square at the left end, caption to its right
     Colour buttonColour;    // taken from the skin at construction

@@ -2,6 +2,7 @@
 
 #include "gui/GuiSkin.h"
 #include "render/Font.h"
+#include "render/TextFit.h"
 #include "render/ResourceQueue.h"
 
 GCheckBox::GCheckBox(GameState *owner)
@@ -29,7 +30,11 @@ void GCheckBox::drawText(float ox, float oy, float inherited)
     if (!passStart(ox, oy, inherited, &sx, &sy, &a))
         return;
     if (!text.empty())
-        ::drawText(defaultFont(), text.c_str(), sx + 1.2f * height, sy + 0.5f * height - 10, textSize, 1, 1, 1, a);
+    {
+        FittedLine line;
+        fitCaption(&line);
+        ::drawText(defaultFont(), line.text, sx + 1.2f * height, sy + 0.5f * height - 10, line.size, 1, 1, 1, a);
+    }
     textChildren(sx, sy, a);
 }
 
@@ -40,4 +45,10 @@ void GCheckBox::activate()
     GenericElement::activate();
     checked = !checked;
     report(kGuiActivated, 0, checked);
+}
+
+void GCheckBox::fitCaption(FittedLine *line) const
+{
+    // The caption starts right of the mark and ends at the box's edge.
+    fitTextLine(defaultFont(), text.c_str(), textSize, width - 1.2f * height, line);
 }

@@ -4,6 +4,8 @@
 
 #include "gui/GenericElement.h"
 
+struct FittedLine;
+
 class GCheckBox : public GenericElement
 {
 public:
@@ -12,6 +14,8 @@ public:
     void drawSkin(float ox, float oy, float alpha) override;   // the checked or unchecked icon
     void drawText(float ox, float oy, float alpha) override;   // caption, left-aligned
     void activate() override;                                  // toggles, reports kind 1
+    // The caption as drawn: shrunk or cut to the room right of the mark.
+    void fitCaption(FittedLine *line) const;
 
     void setChecked(bool on) { checked = on; }
     bool isChecked() const { return checked; }

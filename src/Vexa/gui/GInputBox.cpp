@@ -21,7 +21,6 @@ namespace
 enum
 {
     kKeyBackspace = 8,
-    kKeyReturn = 13,
     kKeySpace = 32,
     kKeyDelete = 127,
     kKeyPad0 = 256,
@@ -29,7 +28,6 @@ enum
     kKeyPadPeriod = 266,
     kKeyPadDivide = 267,
     kKeyPadMultiply = 268,
-    kKeyPadEnter = 271,
     kKeyRight = 275,
     kKeyLeft = 276,
     kKeyEnd = 279,

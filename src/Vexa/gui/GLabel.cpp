@@ -1,9 +1,12 @@
 #include "gui/GLabel.h"
 
+#include <cstring>
+
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
+#include "render/TextFit.h"
 
-GLabel::GLabel(GameState *owner) : GenericElement(owner), align(2), padding(0)
+GLabel::GLabel(GameState *owner) : GenericElement(owner), align(2), padding(0), maxLines(1)
 {
     setSize(150, 48);
     isStatic = true;
@@ -25,12 +28,23 @@ void GLabel::drawText(float ox, float oy, float inherited)
     {
         const Colour &c = textColour;
         const float ty = sy + height / 2 - 10;
-        if (align == 1)
-            ::drawText(defaultFont(), text.c_str(), sx + padding, ty, textSize, c.r, c.g, c.b, a);
-        else if (align == 3)
-            drawTextRight(defaultFont(), text.c_str(), sx + width - padding, ty, textSize, c.r, c.g, c.b, a);
-        else
-            drawTextCentred(defaultFont(), text.c_str(), sx + width / 2, ty, textSize, c.r, c.g, c.b, a);
+        FittedLine fitted;
+        fitCaption(&fitted);
+        // Several lines are centred on the label's middle as one block.
+        float y = ty - 0.5f * (fitted.lines - 1) * fitted.size;
+        for (char *line = fitted.text; line; y += fitted.size)
+        {
+            char *end = strchr(line, '\n');
+            if (end)
+                *end = 0;
+            if (align == 1)
+                ::drawText(defaultFont(), line, sx + padding, y, fitted.size, c.r, c.g, c.b, a);
+            else if (align == 3)
+                drawTextRight(defaultFont(), line, sx + width - padding, y, fitted.size, c.r, c.g, c.b, a);
+            else
+                drawTextCentred(defaultFont(), line, sx + width / 2, y, fitted.size, c.r, c.g, c.b, a);
+            line = end ? end + 1 : nullptr;
+        }
     }
     textChildren(sx, sy, a);
 }
@@ -43,3 +57,10 @@ void GLabel::drawIcon(float ox, float oy, float inherited)
 }
 
 void GLabel::activate() {}
+
+void GLabel::fitCaption(FittedLine *line) const
+{
+    // With one line allowed, captions of several lines are laid out by their writer.
+    const bool ownLines = maxLines <= 1 && text.find('\n') != std::string::npos;
+    fitTextLines(defaultFont(), text.c_str(), textSize, ownLines ? 0 : width - 2 * padding, maxLines, line);
+}

@@ -3,6 +3,8 @@
 
 #include "gui/GenericElement.h"
 
+struct FittedLine;
+
 class GLabel : public GenericElement
 {
 public:
@@ -12,7 +14,10 @@ public:
     void drawText(float ox, float oy, float alpha) override;   // the caption
     void drawIcon(float ox, float oy, float alpha) override;   // nothing
     void activate() override;                                  // never reacts
+    // The caption as drawn: shrunk or cut to the width inside the padding.
+    void fitCaption(FittedLine *line) const;
 
     int align;          // 1 left, 2 centre, 3 right
     float padding;      // side padding for left and right alignment
+    int maxLines;       // lines the caption may be broken into to fit (1)
 };

@@ -8,10 +8,11 @@
 #include "gui/GScroller.h"
 #include "gui/GuiSkin.h"
 #include "render/Font.h"
+#include "render/TextFit.h"
 #include "render/ResourceQueue.h"
 
 GList::GList(GameState *owner)
-    : GenericElement(owner), rowHeight(45), topPadding(15), scrollOffset(0), selected(-1), lastClick(0),
+    : GenericElement(owner), rowHeight(45), rowIconRoom(0), topPadding(15), scrollOffset(0), selected(-1), lastClick(0),
       doubleClickMs(300), clickedBefore(false)
 {
     textSize = 41.25f;
@@ -130,10 +131,11 @@ void GList::drawText(float ox, float oy, float inherited)
         const float top = sy + topPadding + row * rowHeight - scrollOffset;
         if (top > sy + height)
             break;
-        const float size = std::min(textSize, rowHeight);
         const bool own = row < (int)itemColours.size() && itemColours[row].r >= 0;
         const Colour &c = own ? itemColours[row] : textColour;
-        ::drawText(defaultFont(), items[row].c_str(), sx + 15, top + (rowHeight - 0.7f * size) / 2, size,
+        FittedLine line;
+        fitRow(row, &line);
+        ::drawText(defaultFont(), line.text, sx + 15, top + (rowHeight - 0.7f * line.size) / 2, line.size,
                    c.r, c.g, c.b, a);
     }
     popScissor();
@@ -145,4 +147,21 @@ void GList::drawIcon(float ox, float oy, float inherited)
     float sx, sy, a;
     if (passStart(ox, oy, inherited, &sx, &sy, &a))
         iconChildren(sx, sy, a);
+}
+
+void GList::fitRow(int row, FittedLine *line) const
+{
+    // Rows start 15 in; the scroll bar and the row icons keep the right end.
+    const float room = width - 15 - 60 - rowIconRoom;
+    fitTextLine(defaultFont(), item(row), std::min(textSize, rowHeight), room, line);
+}
+
+void GList::scrollToRow(int row)
+{
+    const float top = row * rowHeight, view = height - 2 * topPadding;
+    if (top < scrollOffset)
+        scrollOffset = top;
+    else if (top + rowHeight > scrollOffset + view)
+        scrollOffset = top + rowHeight - view;
+    scrollOffset = std::max(0.0f, std::min(scrollOffset, maxScroll()));
 }

@@ -12,6 +12,8 @@
 class GScrollBar;
 class GScroller;
 
+struct FittedLine;
+
 class GList : public GenericElement
 {
 public:
@@ -34,10 +36,16 @@ public:
     // The row under screen y, or -1.
     int rowAt(float pointerY) const;
     float maxScroll() const;
+    // Scrolls the least that shows the whole row.
+    void scrollToRow(int row);
+    // A row's text as drawn: shrunk or cut to the room left of the scroll
+    // bar and the row icons.
+    void fitRow(int row, FittedLine *line) const;
 
     std::vector<std::string> items;   // one per row
     std::vector<Colour> itemColours;  // one per row; r below 0: the text colour
     float rowHeight;                  // 45
+    float rowIconRoom;                // kept free at the right end of a row for its icons (0)
     float topPadding;                 // 15
     float scrollOffset;               // rows scrolled, in units; bound to the scroll bar
     int selected;                     // -1 for none

@@ -28,7 +28,7 @@ GButton *makeButton(GameState *owner, GPanel *panel, const char *caption, const 
     b->setText(caption);
     b->setSize(0.4f * panel->width, 0.3f * panel->height);
     b->setPosition(centreX - b->width / 2, panel->height - b->height - 20);
-    b->textSize = 22.5f;
+    b->textSize = 30;
     b->textColour = skinTextColour();
     if (tag && owner)
     {
@@ -54,7 +54,8 @@ DialogParts makeDialog(const char *title, const char *text, GameState *owner)
     panel->setHideOffset(0, 1.1f * H - H / 4);
     parts.panel = panel;
     parts.text = makeLabel(owner, panel, text);
-    parts.text->setPosition((panel->width - parts.text->width) / 2, 0.3f * panel->height);
+    parts.text->maxLines = 2;   // messages break into two lines before they shrink to the floor
+    parts.text->setPosition((parts.panel->width - parts.text->width) / 2, 0.3f * panel->height);
     parts.title = makeLabel(owner, panel, title);
     parts.title->setPosition(parts.text->x, parts.text->y - parts.text->height + 10);
     return parts;

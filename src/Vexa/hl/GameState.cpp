@@ -56,6 +56,13 @@ void GameState::bindText(const char *tag, std::string *target)
 {
     if (!tag || !target || !*tag)
         return;
+    // A caption follows one tag: binding it again moves it to the new tag.
+    for (TextBinding &bound : textBindings_) {
+        if (bound.target == target) {
+            snprintf(bound.tag, sizeof(bound.tag), "%s", tag);
+            return;
+        }
+    }
     TextBinding binding;
     snprintf(binding.tag, sizeof(binding.tag), "%s", tag);
     binding.target = target;

@@ -43,6 +43,16 @@ struct TextBinding
     std::string *target;      // the bound text; never null
 };
 
+// Keys with a meaning on every screen (SDL 1.2 key codes).
+enum {
+    kKeyReturn = 13,
+    kKeyEscape = 27,
+    kKeyPadEnter = 271,
+    kKeyUp = 273,
+    kKeyDown = 274,
+    kBackButtons = 4,
+};
+
 class GameState
 {
 public:
@@ -89,6 +99,11 @@ public:
     bool overlayActive() const { return overlayActive_; }
     void setOverlayActive(bool active) { overlayActive_ = active; }
     bool pointerCaptured() const { return pointerCaptured_; }
+    // Escape presses the first of these buttons that is shown and takes
+    // input (the screen's Back, Cancel or Exit), in the order they were added;
+    // while a dialog is up, Enter presses its first button and Escape its
+    // last. Up to kBackButtons; null is ignored.
+    void addBackButton(GenericElement *button);
     // Clears the capture, the hover element and the focus element.
     void resetPointerState();
 
@@ -98,6 +113,7 @@ public:
     RObject2D *node() const { return node_; }
 
     // Text bindings: ignored when tag or target is missing or the tag is empty.
+    // A target follows one tag; binding it again moves it to the new tag.
     void bindText(const char *tag, std::string *target);
     // Rewrites every bound text from the current language.
     void refreshTexts();
@@ -143,6 +159,8 @@ private:
     GenericElement *focusElement_ = nullptr;  // receives keys, or null
     GenericElement *overlay_ = nullptr;       // drawn above the root (dialogs), may be null
     bool overlayActive_ = false;              // only the overlay is hit-tested
+    GenericElement *backButtons_[kBackButtons] = {};  // pressed by Escape, first shown wins
+    bool routeDialogKey(int key);             // Escape / Enter for dialogs and Back; true when taken
     cpSpace *space_ = nullptr;                // physics space, 10 iterations
     RObject2D *node_ = nullptr;               // plain node for the state's own use
     std::vector<TextBinding> textBindings_;   // captions that follow the language

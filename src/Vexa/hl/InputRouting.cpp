@@ -7,8 +7,61 @@
 #include "hl/AnimSlot.h"
 #include "hl/GameState.h"
 
+namespace {
+
+bool takesInput(const GenericElement *e) { return e && e->visible && e->interactive && !e->hidden; }
+
+// The first (or last) child of a dialog panel that takes input: its buttons,
+// in the order they were made (OK or Yes first).
+GenericElement *dialogButton(GenericElement *panel, bool last)
+{
+    GenericElement *found = nullptr;
+    for (RObject2D *node : panel->children) {
+        GenericElement *e = asElement(node);
+        if (!takesInput(e)) continue;
+        found = e;
+        if (!last) break;
+    }
+    return found;
+}
+
+}  // namespace
+
+void GameState::addBackButton(GenericElement *button)
+{
+    for (GenericElement *&slot : backButtons_) {
+        if (slot == button) return;
+        if (!slot) {
+            slot = button;
+            return;
+        }
+    }
+}
+
+bool GameState::routeDialogKey(int key)
+{
+    const bool enter = key == kKeyReturn || key == kKeyPadEnter;
+    if (key != kKeyEscape && !enter) return false;
+    if (overlayActive_ && overlay_) {
+        GenericElement *button = overlay_->hidden ? nullptr : dialogButton(overlay_, !enter);
+        if (button && !button->isSliding()) button->activate();
+        return true;   // nothing behind a dialog takes these keys
+    }
+    if (enter) return false;
+    for (GenericElement *button : backButtons_) {
+        const GenericElement *parent = button ? button->parentElement() : nullptr;
+        if (takesInput(button) && !button->isSliding() && !(parent && (parent->hidden || parent->isSliding()))) {
+            button->activate();
+            return true;
+        }
+    }
+    return false;
+}
+
 void GameState::routeKeyDown(int key)
 {
+    if (!focusElement_ && routeDialogKey(key))
+        return;
     if (focusElement_)
         focusElement_->keyDown(key);
     else

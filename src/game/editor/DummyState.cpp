@@ -136,6 +136,8 @@ void DummyState::findElements(NamedTable *table)
     btnLoad = dynamic_cast<GButton *>(guiElement(table, "btnLoad"));
     btnPlay = dynamic_cast<GButton *>(guiElement(table, "btnPlay"));
     btnExit = dynamic_cast<GButton *>(guiElement(table, "btnExit"));
+    addBackButton(btnBack);   // closes the menu; without it, Escape opens it
+    addBackButton(btnPause);
     paintBox = dynamic_cast<GPanel *>(guiElement(table, "paintBox"));
     togglePanel = dynamic_cast<GPanel *>(guiElement(table, "togglePanel"));
     btnShowPaint = dynamic_cast<GButton *>(guiElement(table, "btnShowPaint"));

@@ -108,8 +108,9 @@ SlotBrowserState::SlotBrowserState() {}
 
 SlotBrowserState::~SlotBrowserState()
 {
-    setOverlay(nullptr);
-    delete notice_.panel;
+    if (overlay() == notice_.panel)
+        setOverlay(nullptr);
+    delete notice_.panel;   // not in the GUI tree
 }
 
 void SlotBrowserState::create()
@@ -123,10 +124,12 @@ void SlotBrowserState::create()
     list_ = new GSlotList(this);
     list_->setPosition(40, 62);
     list_->setSize(500, 330);
+    list_->rowIconRoom = 50;   // the slot look icon
     guiRoot()->addChild(list_);
 
     ok_ = makeButton(this, "OK", "_G_OK", 580, 180);
     back_ = makeButton(this, "Nazad", "_G_BACK", 580, 270);
+    addBackButton(back_);
 
     titleRow_ = new GPanel(this);
     titleRow_->skin = nullptr;
@@ -230,11 +233,20 @@ bool SlotBrowserState::choose(int row)
 {
     const SlotEntry *slots = currentSlotList();
     if (!slots || row < 0 || row >= currentSlotCount())
+    {
+        refuse("SLOT_NONE1", "SLOT_NONE2");
         return false;
+    }
     if (current_ >= 0 && row > current_)
+    {
+        refuse("SLOT_LOCKED1", "SLOT_LOCKED2");
         return false;
+    }
     if (slots[row].empty && allowEmpty_ == 0)
+    {
+        refuse("SLOT_EMPTY1", "SLOT_EMPTY2");
         return false;
+    }
     if (refusedForPlay(row))
         return false;
 
@@ -344,6 +356,34 @@ void SlotBrowserState::onGuiEvent(const GuiEvent &event)
         goBack();
     else if (event.sender == notice_.first)
         closeNotice();
+}
+
+void SlotBrowserState::refuse(const char *titleTag, const char *textTag)
+{
+    if (!notice_.panel)
+        return;
+    notice_.title->setText(lookupTag(titleTag));
+    notice_.text->setText(lookupTag(textTag));
+    setOverlay(notice_.panel);
+    setOverlayActive(true);
+    notice_.panel->show();
+}
+
+void SlotBrowserState::onKeyDown(int key)
+{
+    const int count = currentSlotCount();
+    const int row = list_ ? list_->selection() : -1;
+    if (key == kKeyUp || key == kKeyDown)
+    {
+        if (!list_ || count <= 0)
+            return;
+        const int next = row < 0 ? 0 : std::max(0, std::min(count - 1, row + (key == kKeyDown ? 1 : -1)));
+        list_->setSelection(next);
+        list_->scrollToRow(next);
+        selectRow(next);
+    }
+    else if (key == kKeyReturn || key == kKeyPadEnter)
+        choose(row);
 }
 
 void SlotBrowserState::update() { refreshHover(this); }

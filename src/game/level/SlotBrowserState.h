@@ -71,12 +71,15 @@ public:
     void draw() override;                                               // 7
     void onGuiEvent(const GuiEvent &event) override;                    // 9
     void onEvent(const GSEvent &event, bool isCurrent, int flag) override; // 12
+    void onKeyDown(int key) override;                                   // 13 arrows move, Enter chooses
 
     // Choosing a row (OK or a double tap): false when the choice is ignored
     // (no row, a locked row, an empty slot that may not be chosen) or refused
-    // (a level chosen for play that does not load or cannot be played: the
-    // notice says why).
+    // (a level chosen for play that does not load or cannot be played); the
+    // player is told why in a message box.
     bool choose(int row);
+    // The message box of a refused choice (shown while it is the overlay).
+    const DialogParts &notice() const { return notice_; }
     // A single tap on a row.
     void selectRow(int row);
     // Back: clears the result and returns to the caller.
@@ -104,7 +107,8 @@ private:
     GPanel *titleRow_ = nullptr;    // TITLE: label and the title box
     GLabel *titleLabel_ = nullptr;
     GInputBox *titleBox_ = nullptr; // empty text NO_TITLE
-    DialogParts notice_ = {};       // why a level cannot be played; outside the GUI tree
+    DialogParts notice_ = {};       // why a choice was refused; outside the GUI tree
+    void refuse(const char *titleTag, const char *textTag);
     std::string headingText_;       // "title" parameter
     int current_ = -1;              // "current" parameter
     int allowEmpty_ = 0;            // "allowEmpty" parameter

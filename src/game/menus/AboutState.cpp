@@ -115,6 +115,7 @@ void AboutState::create()
     back_ = makeButton(this, "Nazad", 20, 410, 160);
     back_->langTag = "_G_BACK";
     bindText("_G_BACK", &back_->text);
+    addBackButton(back_);
     cheatBox_ = new GInputBox(this);
     cheatBox_->setSize(220, 60);
     cheatBox_->setPosition(480, 410);

@@ -107,6 +107,8 @@ void MainMenuState::create()
     btnDownloaded = makeButton("Skinuti", "DOWNLOADED", 1);
     btnBrowse = makeButton("Na mrezi", "BROWSE_ONLINE", 2);
     btnBack = makeButton("Nazad", "BACK", 4);
+    addBackButton(btnBack);   // the play sub-menu first, then the exit question
+    addBackButton(btnExit);
     for (GButton *b : {btnStandard, btnDownloaded, btnBrowse, btnBack})
         b->jumpToHidden();
 

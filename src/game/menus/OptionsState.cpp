@@ -87,6 +87,7 @@ void OptionsState::create()
     rSerbian = find<GRadioButton>(names_, "rSerbian");
     btnOK = find<GButton>(names_, "btnOK");
     btnCancel = find<GButton>(names_, "btnCancel");
+    addBackButton(btnCancel);
 }
 
 void OptionsState::enter()

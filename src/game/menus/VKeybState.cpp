@@ -24,9 +24,6 @@ const char *const kLayouts[kLayoutCount][kKeyRows] = {
     {"!@#$%^&*()", "QWERTZUIOP{", "ASDFGHJKL:'", "YXCVBNM;:''"},
 };
 
-const int kKeyEscape = 27;
-const int kKeyReturn = 13;
-const int kKeyPadEnter = 271;
 const int kSlideBack = 3;   // the calling screen comes back from above
 
 GButton *makeButton(GameState *owner, const char *caption, float w, float textSize)

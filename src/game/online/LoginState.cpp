@@ -60,6 +60,7 @@ void LoginState::create()
     names_ = loadGui("media/LoginGui.xml", guiRoot(), this);
     btnOk = find<GButton>(names_, "btnOk");
     btnBack = find<GButton>(names_, "btnBack");
+    addBackButton(btnBack);
     userName = find<GInputBox>(names_, "user_name");
     password = find<GInputBox>(names_, "password");
     pnlLogin = find<GPanel>(names_, "pnlLogin");

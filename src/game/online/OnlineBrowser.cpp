@@ -122,6 +122,7 @@ void OnlineBrowser::create()
     btnNext = addButton("OB_NEXT", 254, 388, 70, 46);
     btnDownload = addButton("OB_DOWNLOAD", 400, 388, 170, 46);
     btnBack = addButton("OB_BACK", 580, 388, 140, 46);
+    addBackButton(btnBack);
 
     message_ = createMessageBox("", "", this);
     GImage *spinner = new GImage(this);

@@ -117,6 +117,11 @@ void PlayState::create()
     controls.dragOrigin[1] = 240;
 
     createPlayOverlay(*this);   // missing ids are logged by the loader and stay null
+    results.create(*this);
+    // Escape: the results' Back, then resume from the pause menu, then pause.
+    addBackButton(results.btnBack);
+    addBackButton(widgets.btnResume);
+    addBackButton(widgets.btnPause);
     setupPlayLeaves(leavesBack, leavesFront, leafTexture);
     for (int i = 0; i < kFeatTextCount; ++i) {
         bindText(kFeatTags[i], &scoring.texts[i]);
@@ -257,6 +262,7 @@ void PlayState::resetLevel()
     findStart(&column, &row);
     recordFlag = false;
     hideNow(widgets.btnNext);
+    closeResults();
 
     cheatGravity = cheatOn("gravity");
     cheatPogoStep = cheatOn("pogostep");

@@ -14,6 +14,7 @@
 #include "play/GBall.h"
 #include "play/LeafLayer.h"
 #include "play/PlayWidgets.h"
+#include "play/ResultsPanel.h"
 #include "play/StarTable.h"
 
 class Level;
@@ -65,6 +66,11 @@ public:
     void resetLevel();
     // The level-complete flow.
     void completeLevel();
+    // The results panel: opened on completion, closed by a new run; true
+    // when the widget belonged to it and its action was taken.
+    void openResults(int previousBest);
+    void closeResults();
+    bool takeResultAction(GenericElement *sender);
     void showNextButton();
     void showVoteButtons();
     void hidePauseOverlay();
@@ -96,6 +102,7 @@ public:
     LeafLayer leavesBack;       // 6 leaves
     LeafLayer leavesFront;      // 4 leaves
     PlayWidgets widgets;
+    ResultsPanel results;       // the summary over a finished level
 
     // Play status
     bool paused;

@@ -29,6 +29,7 @@ bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && 
 void PlayState::completeLevel()
 {
     logInfo("Level complete!");
+    const int previousBest = localScore(levelIdOf(level));
     finished = true;
     endDrag();
     completionFeats(scoring);
@@ -36,7 +37,7 @@ void PlayState::completeLevel()
     if (playTestFlag()) {
         if (!cheatActive() && level) level->beaten = 1;
         recordFlag = scoring.score > 0;
-        showNextButton();
+        openResults(previousBest);
         return;
     }
     // Any finish unlocks the next campaign level; only a better score above
@@ -44,8 +45,7 @@ void PlayState::completeLevel()
     recordFlag = recordFinish(levelIdOf(level), scoring.score);
     updateCampaignProgress();
     if (gameMode() == kModeCampaign) setInt(params(), "slot-browser", "current", campaignProgress());
-    showVoteButtons();
-    showNextButton();
+    openResults(previousBest);
 }
 
 void PlayState::showNextButton()
@@ -158,7 +158,7 @@ static void closeDialogNow(PlayState &state, GenericElement *dialog)
 void PlayState::onGuiEvent(const GuiEvent &event)
 {
     GenericElement *sender = event.sender;
-    if (!sender) return;
+    if (!sender || takeResultAction(sender)) return;
     PlayWidgets &w = widgets;
     if (sender == w.btnPause) {
         pause();

@@ -94,7 +94,9 @@ void PlayState::update()
         waitingForVote = false;
         setOverlayActive(false);
         slideOut(widgets.spinner);
-        if (netTakeVoteResult() < 2 && level) setLocalVote(level->levelId, 1);
+        const bool accepted = netTakeVoteResult() < 2;
+        if (accepted && level) setLocalVote(level->levelId, 1);
+        results.voteDone(accepted);
     }
     updatePlayOverlay(*this);
     if (!paused) freezeClock(rewindMode != 0);

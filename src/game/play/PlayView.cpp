@@ -29,7 +29,6 @@ const Colour kStarYellow = {1, 1, 0.2f};
 const Colour kSparkle = {1, 1, 0.8f};
 const Colour kGaugeCyan = {0, 1, 1};
 const Colour kMessageCyan = {0.5f, 1, 1};
-const Colour kCompletionGreen = {0.2f, 1, 0.2f};
 const Colour kTitleYellow = {1, 1, 0.5f};
 const Colour kClockYellow = {1, 1, 0.8f};
 const Colour kWarningRed = {1, 0, 0};
@@ -204,20 +203,13 @@ void drawCounters(const PlayState &state)
     }
 }
 
-// Feat messages, completion lines and the title card.
+// Feat messages and the title card. Once finished, the results panel tells
+// the rest.
 void drawLines(const PlayState &state)
 {
-    for (int slot = 0; slot < kMessageSlots; ++slot) {
+    for (int slot = 0; slot < kMessageSlots && !state.finished; ++slot) {
         const FeatMessage &message = state.scoring.messages[slot];
         if (message.alpha > 0) text(message.text, 400, 70 + 40.0f * slot, 45, kMessageCyan, message.alpha, true);
-    }
-    const float f = state.completionFade;
-    if (f > 0.01f) {
-        text(state.scoring.texts[kTextComplete].c_str(), 400, 210, f * (70 + 0.3f * state.clockSwing),
-             kCompletionGreen, f, true);
-        if (state.recordFlag)
-            text(state.scoring.texts[kTextPersonalBest].c_str(), 400, 65, f * (40 + 0.1f * state.clockSwing),
-                 kCompletionGreen, f, true);
     }
     if (state.frameCount < 170 && !state.finished) {
         // Still for 140 frames, then it drops out of the screen.

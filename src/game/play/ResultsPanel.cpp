@@ -1,0 +1,192 @@
+#include "play/ResultsPanel.h"
+
+#include <cstdio>
+
+#include "gui/GButton.h"
+#include "gui/GLabel.h"
+#include "gui/GPanel.h"
+#include "gui/GuiSkin.h"
+#include "hl/GameState.h"
+#include "hl/Language.h"
+#include "play/Feats.h"
+#include "play/PlayWidgets.h"
+#include "play/StarTable.h"
+
+namespace {
+
+// Panel geometry on the 800 x 480 screen.
+const float kPanelW = 480, kPanelH = 420;
+const float kPanelX = (800 - kPanelW) / 2, kPanelY = 52;
+const float kRowTop = 64, kRowHeight = 30, kRowText = 24;
+const float kVoteTop = kRowTop + kResultRows * kRowHeight + 6;
+const float kButtonTop = kPanelH - 66, kButtonW = 140, kButtonH = 52;
+const int kStarFeatPoints = 10;   // what each star pays by itself
+
+enum ResultRow { kRowTime, kRowStars, kRowStarPoints, kRowFeats, kRowSpeed, kRowScore, kRowBest };
+
+const char *const kRowTags[kResultRows] = {"RES_TIME", "RES_STARS", "RES_STAR_POINTS", "RES_FEATS",
+                                           "RES_SPEED", "RES_SCORE", "RES_BEST"};
+
+const Colour kBestGreen = {0.45f, 1.0f, 0.45f};
+const Colour kScoreYellow = {1.0f, 0.9f, 0.3f};
+
+GLabel *addLabel(GameState &owner, GPanel *panel, float x, float y, float w, float h, int align, float size)
+{
+    GLabel *label = new GLabel(&owner);
+    label->setPosition(x, y);
+    label->setSize(w, h);
+    label->align = align;
+    label->textSize = size;
+    label->interactive = false;
+    panel->addChild(label);
+    return label;
+}
+
+void bindTag(GameState &owner, GenericElement *element, const char *tag)
+{
+    element->langTag = tag;
+    element->text = lookupTag(tag);
+    owner.bindText(tag, &element->text);
+}
+
+GButton *addButton(GameState &owner, GPanel *panel, float x, float y, float w, float h, const char *tag)
+{
+    GButton *button = new GButton(&owner);
+    button->setPosition(x, y);
+    button->setSize(w, h);
+    button->textSize = 24;
+    bindTag(owner, button, tag);
+    panel->addChild(button);
+    return button;
+}
+
+std::string number(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+}  // namespace
+
+ResultSummary summariseResult(const Scoring &scoring, const StarTable &stars, int elapsedMs, int previousBest)
+{
+    ResultSummary s = {};
+    s.elapsedMs = elapsedMs;
+    s.starsTaken = stars.collected;
+    s.starTotal = stars.starCount;
+    s.score = scoring.score;
+    s.speedBonus = scoring.bonusTimer > 2 ? scoring.bonusTimer / 3 : 0;
+    s.starPoints = kStarFeatPoints * stars.collected;
+    // The score stops at its cap: the parts are cut in the order they were
+    // least likely paid (speed last, stars first) so they always add up.
+    if (s.starPoints > s.score) s.starPoints = s.score;
+    if (s.speedBonus > s.score - s.starPoints) s.speedBonus = s.score - s.starPoints;
+    s.featPoints = s.score - s.starPoints - s.speedBonus;
+    s.previousBest = previousBest;
+    s.newBest = s.score > 0 && s.score > previousBest;
+    return s;
+}
+
+ResultsPanel::ResultsPanel()
+    : panel(nullptr), title(nullptr), captions(), values(), newBestLabel(nullptr), voteLabel(nullptr),
+      btnVoteUp(nullptr), btnVoteDown(nullptr), btnBack(nullptr), btnRetry(nullptr), btnNext(nullptr),
+      owner_(nullptr)
+{
+}
+
+void ResultsPanel::create(GameState &owner)
+{
+    owner_ = &owner;
+    panel = new GPanel(&owner);
+    panel->skin = skinFilledPanelFrame();
+    panel->fillCentre = true;
+    panel->interactive = false;
+    panel->setSize(kPanelW, kPanelH);
+    panel->setPosition(kPanelX, kPanelY);
+    owner.guiRoot()->addChild(panel);
+    panel->setHideOffset(0, 480 - kPanelY + 20);
+    panel->jumpToHidden();
+
+    title = addLabel(owner, panel, 20, 10, kPanelW - 40, 48, 2, 40);
+    title->textColour = kBestGreen;
+    bindTag(owner, title, "LEVEL_COMPLETE");
+    for (int row = 0; row < kResultRows; ++row) {
+        const float y = kRowTop + row * kRowHeight;
+        captions[row] = addLabel(owner, panel, 30, y, 270, kRowHeight, 1, kRowText);
+        bindTag(owner, captions[row], kRowTags[row]);
+        values[row] = addLabel(owner, panel, 300, y, kPanelW - 330, kRowHeight, 3, kRowText);
+    }
+    captions[kRowScore]->textColour = values[kRowScore]->textColour = kScoreYellow;
+    newBestLabel = addLabel(owner, panel, 30, kRowTop + kRowBest * kRowHeight, kPanelW - 60, kRowHeight, 2, 28);
+    newBestLabel->textColour = kBestGreen;
+    bindTag(owner, newBestLabel, "PERSONAL_BEST");
+
+    voteLabel = addLabel(owner, panel, 20, kVoteTop, 200, 44, 1, 22);
+    btnVoteUp = addButton(owner, panel, 225, kVoteTop, 110, 44, "VOTE_UP");
+    btnVoteDown = addButton(owner, panel, 345, kVoteTop, 115, 44, "VOTE_DOWN");
+    btnVoteUp->buttonColour = btnVoteUp->colour = btnVoteUp->normalColour = {0.45f, 0.85f, 0.45f};
+    btnVoteDown->buttonColour = btnVoteDown->colour = btnVoteDown->normalColour = {0.9f, 0.5f, 0.45f};
+
+    const float gap = (kPanelW - 3 * kButtonW) / 4;
+    btnBack = addButton(owner, panel, gap, kButtonTop, kButtonW, kButtonH, "BACK");
+    btnRetry = addButton(owner, panel, 2 * gap + kButtonW, kButtonTop, kButtonW, kButtonH, "RES_RETRY");
+    btnNext = addButton(owner, panel, 3 * gap + 2 * kButtonW, kButtonTop, kButtonW, kButtonH, "NEXT");
+}
+
+void ResultsPanel::open(const ResultSummary &s, const ResultOptions &options)
+{
+    if (!panel) return;
+    char clock[24];
+    formatClock(s.elapsedMs, clock, sizeof clock);
+    valueTexts[kRowTime] = clock;
+    valueTexts[kRowStars] = number(s.starsTaken) + " / " + number(s.starTotal);
+    valueTexts[kRowStarPoints] = number(s.starPoints);
+    valueTexts[kRowFeats] = number(s.featPoints);
+    valueTexts[kRowSpeed] = number(s.speedBonus);
+    valueTexts[kRowScore] = number(s.score);
+    valueTexts[kRowBest] = s.previousBest > 0 ? number(s.previousBest) : "-";
+    for (int row = 0; row < kResultRows; ++row) values[row]->setText(valueTexts[row].c_str());
+
+    const bool bestRow = options.showBest && !s.newBest;
+    captions[kRowBest]->visible = values[kRowBest]->visible = bestRow;
+    newBestLabel->visible = options.showBest && s.newBest;
+
+    voteLabel->visible = btnVoteUp->visible = btnVoteDown->visible = options.offerVote;
+    if (options.offerVote) bindTag(*owner_, voteLabel, "VOTE_ASK");
+
+    btnNext->visible = options.offerNext;
+    bindTag(*owner_, btnNext, options.nextIsEnd ? "THE_END" : "NEXT");
+    slideIn(panel);
+}
+
+void ResultsPanel::close() { hideNow(panel); }
+
+bool ResultsPanel::isOpen() const { return isShown(panel); }
+
+ResultAction ResultsPanel::actionOf(const GenericElement *sender) const
+{
+    if (!sender || !isOpen()) return kResultNone;
+    if (sender == btnBack) return kResultBack;
+    if (sender == btnRetry) return kResultRetry;
+    if (sender == btnNext && btnNext->visible) return kResultNext;
+    if (sender == btnVoteUp && btnVoteUp->visible) return kResultVoteUp;
+    if (sender == btnVoteDown && btnVoteDown->visible) return kResultVoteDown;
+    return kResultNone;
+}
+
+void ResultsPanel::voteSent()
+{
+    if (!panel) return;
+    btnVoteUp->visible = btnVoteDown->visible = false;
+    bindTag(*owner_, voteLabel, "OB_PLEASE_WAIT");
+}
+
+void ResultsPanel::voteDone(bool accepted)
+{
+    if (!panel) return;
+    voteLabel->visible = true;
+    bindTag(*owner_, voteLabel, accepted ? "VOTE_THANKS" : "VOTE_FAILED");
+    voteLabel->setSize(kPanelW - 40, voteLabel->height);
+    voteLabel->align = 2;
+}

@@ -1,0 +1,85 @@
+// ResultsPanel: the summary shown over the play screen when a level is
+// finished: time, stars, the score and its parts, the local best, the vote
+// for online levels, and the ways on (Back, Retry, Next). It only shows what
+// the play state hands it; it changes no score or record itself.
+#pragma once
+
+#include <string>
+
+struct Scoring;
+struct StarTable;
+class GameState;
+class GenericElement;
+class GButton;
+class GLabel;
+class GPanel;
+
+// A finished run taken apart for the panel.
+struct ResultSummary {
+    int elapsedMs;      // time of live play
+    int starsTaken;     // stars collected
+    int starTotal;      // stars in the level
+    int score;          // final score
+    int starPoints;     // paid by the star feats themselves (10 each)
+    int featPoints;     // everything else: stunts and the completion feat
+    int speedBonus;     // paid on completion from the bonus timer
+    int previousBest;   // local best before this run (0: none)
+    bool newBest;       // the run beat a best; never for a score of 0
+};
+
+// The parts of a finished run. `scoring` must be taken after the completion
+// feats were paid (bonus timer as it stood at the finish).
+ResultSummary summariseResult(const Scoring &scoring, const StarTable &stars, int elapsedMs, int previousBest);
+
+// What a panel button asks the play state to do.
+enum ResultAction {
+    kResultNone,
+    kResultBack,
+    kResultRetry,
+    kResultNext,
+    kResultVoteUp,
+    kResultVoteDown,
+};
+
+// How the panel is opened: which rows and buttons make sense for the level.
+struct ResultOptions {
+    bool showBest;      // the run counts for local records (not a test play)
+    bool offerNext;     // a next level exists, or the campaign's end
+    bool nextIsEnd;     // Next leads to the end of the campaign
+    bool offerVote;     // an online level the player has not voted on
+};
+
+enum { kResultRows = 7 };
+
+class ResultsPanel {
+public:
+    ResultsPanel();
+
+    // Builds the hidden panel under the owner's GUI root, captions bound to
+    // the language.
+    void create(GameState &owner);
+    // Slides in with the run's figures.
+    void open(const ResultSummary &summary, const ResultOptions &options);
+    // Away at once (a new run starts).
+    void close();
+    bool isOpen() const;
+    // The action of a widget event; kResultNone for widgets not on the panel.
+    ResultAction actionOf(const GenericElement *sender) const;
+    // The vote was sent: its buttons give way to a waiting line; then the
+    // answer arrives: thanks, or the failure.
+    void voteSent();
+    void voteDone(bool accepted);
+
+    GPanel *panel;                      // owned by the GUI root; null before create()
+    GLabel *title;
+    GLabel *captions[kResultRows];      // time, stars, star points, feats, speed, score, best
+    GLabel *values[kResultRows];
+    GLabel *newBestLabel;               // over the best row when beaten
+    GLabel *voteLabel;                  // "Rate this level", then the thanks
+    GButton *btnVoteUp, *btnVoteDown;
+    GButton *btnBack, *btnRetry, *btnNext;
+    std::string valueTexts[kResultRows];
+
+private:
+    GameState *owner_;
+};

@@ -1,0 +1,170 @@
+// Every caption of the menu, browser, options, about, login and online
+// screens fits its widget in both shipped languages, and so does every line
+// the game shows in a message or question box. A caption may shrink to the
+// floor size; one cut with "..." is an overflow.
+#include <sys/stat.h>
+
+#include "CaptionFit.h"
+#include "MenusFixture.h"
+#include "gui/GuiSkin.h"
+#include "gui/MessageBox.h"
+#include "hl/ArchiveFS.h"
+#include "level/SlotBrowserState.h"
+#include "menus/AboutState.h"
+#include "menus/MainMenuState.h"
+#include "menus/OptionsState.h"
+#include "menus/SplashState.h"
+#include "online/LoginState.h"
+#include "online/OnlineBrowser.h"
+#include "render/Renderer.h"
+#include "render/ResourceQueue.h"
+
+namespace
+{
+
+const char *const kArchives[] = {"quillo-data-1.pk7", "quillo-data-2.pk7", "quillo-arm-patch-2.pk7"};
+
+// Lines shown as the title or text of a message or question box.
+const char *const kDialogLines[] = {
+    "EXIT_SURE_1", "EXIT_SURE_2", "COMING_SOON", "ENABLE_SOUND", "SURE_RESTART1", "SURE_RESTART2", "SURE_EXIT1",
+    "SURE_EXIT2", "SURE_UPLOAD1", "SURE_UPLOAD2", "MUST_SAVE_LEVEL", "MUST_BEAT_LEVEL", "UPLOAD_SUCCESSFUL",
+    "YOUR_ID", "ERROR_UPLOADING", "PLEASE_TRY_AGAIN", "NEED_STARTING_POINT", "NEED_FINISH", "RED_PORTAL_NO_PAIR",
+    "GREEN_PORTAL_NO_PAIR", "CYAN_PORTAL_NO_PAIR", "UNKNOWN_ERROR", "AUTH_FAIL1", "AUTH_FAIL2",
+    "CONNECTION_FAIL1", "CONNECTION_FAIL2", "LOGIN_INPROGRESS", "LOGIN_SUCCESSFUL", "NETMAN_ACTIONFAILED",
+    "OB_ERROR", "OB_NO_RESPONSE", "OB_PLEASE_WAIT", "OB_DOWNLOADING",
+};
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class CaptionFit : public MenusTest
+{
+protected:
+    void SetUp() override
+    {
+        MenusTest::SetUp();
+        for (const char *a : kArchives)
+            if (!exists(dataPath(a)))
+                GTEST_SKIP() << "generated data not built: " << dataPath(a);
+        for (const char *a : kArchives)
+            ASSERT_TRUE(ArchiveFS::mount(dataPath(a).c_str())) << a;
+        setRendererHeadless(true);
+        loadDefaultResources();
+        loadPendingResources();
+        resetGuiSkin();
+        loadGuiSkin();
+        loadLanguage("media/language-tags-en.txt", 0);
+        loadLanguage("media/language-tags-sr.txt", 1);
+    }
+    void TearDown() override
+    {
+        resetGuiSkin();
+        ArchiveFS::unmountAll();
+        MenusTest::TearDown();
+    }
+};
+
+TEST_F(CaptionFit, EveryBoundCaptionOfTheMenuScreensFitsInBothLanguages)
+{
+    for (int language = 0; language < 2; language++)
+    {
+        SCOPED_TRACE(language == 0 ? "English" : "Serbian");
+        setLanguage(language);
+        setInt(settings(), "misc", "language", language);
+        SplashState splash;
+        MainMenuState menu;
+        SlotBrowserState browser;
+        OptionsState options;
+        AboutState about;
+        LoginState login;
+        OnlineBrowser online;
+        GameState *screens[] = {&splash, &menu, &browser, &options, &about, &login, &online};
+        initStateManager();
+        for (GameState *s : screens)
+            registerState(s);
+        loadAllStates();
+        refreshAllTexts();
+        std::vector<std::string> overflows;
+        int checked = 0;
+        for (GameState *s : screens)
+        {
+            collectOverflows(*s, s->guiRoot(), overflows, &checked);
+            collectOverflows(*s, s->overlay(), overflows, &checked);
+        }
+        EXPECT_GT(checked, 40);   // the walk reached the screens' captions
+        EXPECT_TRUE(overflows.empty()) << ::testing::PrintToString(overflows);
+        shutdownStateManager();
+    }
+}
+
+TEST_F(CaptionFit, EveryDialogLineFitsAMessageBoxInBothLanguages)
+{
+    // The slot browser's notice is a plain message box, as every screen's is.
+    SlotBrowserState browser;
+    registerState(&browser);
+    loadAllStates();
+    const DialogParts &box = browser.notice();
+    ASSERT_NE(box.panel, nullptr);
+    for (int language = 0; language < 2; language++)
+    {
+        setLanguage(language);
+        for (const char *tag : kDialogLines)
+        {
+            for (GLabel *line : {box.title, box.text})
+            {
+                line->setText(lookupTag(tag));
+                EXPECT_EQ(captionOverflow(*line, tag), "") << "language " << language;
+            }
+        }
+    }
+    shutdownStateManager();
+}
+
+// The rule the widgets draw by: shrink first, break when allowed, cut last.
+TEST_F(CaptionFit, TextIsShrunkThenBrokenThenCutToItsWidth)
+{
+    const Font *font = defaultFont();
+    ASSERT_NE(font, nullptr);
+    const char *text = "Check your connection and try again.";
+    const float natural = measureText(font, text, 30);
+    struct Case
+    {
+        const char *name;
+        float width;
+        int maxLines;
+        bool cut;
+        int lines;
+    } cases[] = {
+        {"fits as it is", natural + 1, 1, false, 1},
+        {"shrinks a little", 0.8f * natural, 1, false, 1},
+        {"too narrow for one line: cut", 0.4f * natural, 1, true, 1},
+        {"two lines allowed: broken", 0.6f * natural, 2, false, 2},
+        {"too narrow for two lines: cut", 0.2f * natural, 2, true, 2},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FittedLine line;
+        fitTextLines(font, text, 30, c.width, c.maxLines, &line);
+        EXPECT_EQ(line.cut, c.cut) << line.text;
+        EXPECT_EQ(line.lines, c.lines) << line.text;
+        EXPECT_LE(widestLine(font, line.text, line.size), c.width) << line.text;
+        EXPECT_GE(line.size, kTextFloorScale * 30 - 1e-3f);
+        EXPECT_LE(line.size, 30.0f);
+        if (c.cut)
+            EXPECT_STREQ(line.text + strlen(line.text) - 3, "...");
+        else
+        {
+            std::string joined = line.text;   // nothing lost when nothing was cut
+            for (char &ch : joined)
+                if (ch == '\n')
+                    ch = ' ';
+            EXPECT_EQ(joined, text);
+        }
+    }
+}
+
+} // namespace
