@@ -3,9 +3,11 @@
 ROOT     := $(CURDIR)
 BUILD    := $(ROOT)/build
 CHECK    := $(ROOT)/build/check
+FUZZ     := $(ROOT)/build/fuzz
+SECONDS  ?= 60
 JOBS     ?= $(shell nproc)
 
-.PHONY: all deps build run check bench clean
+.PHONY: all deps build run check bench clean fuzz fuzz-run
 
 all: build
 
@@ -25,7 +27,18 @@ $(CHECK)/build.ninja: | deps
 	@cmake -S . -B $(CHECK) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON \
 	  -DQUILLO_TESTS=ON -DQUILLO_ASSETS=OFF -DQUILLO_BENCH=OFF -DQUILLO_RELEASE_DIR=$(BUILD)
 
-check: build $(CHECK)/build.ninja
+# The fuzz targets: clang with libFuzzer and both sanitizers, seeds from the release build.
+$(FUZZ)/build.ninja: | deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_FUZZ=ON \
+	  -DQUILLO_SANITIZE=ON -DQUILLO_TESTS=OFF -DQUILLO_ASSETS=OFF -DQUILLO_BENCH=OFF -DQUILLO_RELEASE_DIR=$(BUILD)
+
+fuzz: build $(FUZZ)/build.ninja
+	@cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+
+fuzz-run: fuzz
+	@bash fuzz/run.sh $(FUZZ) $(SECONDS)
+
+check: build fuzz $(CHECK)/build.ninja
 	@cmake --build $(CHECK) -j $(JOBS)
 	@cd $(CHECK) && ctest --output-on-failure -j $(JOBS)
 

@@ -256,9 +256,9 @@ void handleVote(LevelServer *server, const httplib::Request &request, httplib::R
 
 typedef void (*Handler)(LevelServer *, const httplib::Request &, httplib::Response &);
 
-void route(LevelServer *server, const char *path, Handler handler)
+void route(LevelServer *server, httplib::Server &http, const char *path, Handler handler)
 {
-    server->http.Post(path, [server, handler](const httplib::Request &request, httplib::Response &response) {
+    http.Post(path, [server, handler](const httplib::Request &request, httplib::Response &response) {
         std::lock_guard<std::mutex> guard(server->lock);
         handler(server, request, response);
     });
@@ -311,13 +311,20 @@ LevelServer *createLevelServer(const ServerConfig &config)
     server->http.set_read_timeout(10, 0);
     server->http.set_write_timeout(10, 0);
     if (config.logRequests) server->http.set_logger(logRequest);
-    route(server, "/quillo/test_login.php", handleLogin);
-    route(server, "/quillo/test_getlevels.php", handleList);
-    route(server, "/quillo/test_dl.php", handleDownload);
-    route(server, "/quillo/test_lvlupload.php", handleUpload);
-    route(server, "/quillo/test_vote.php", handleVote);
+    addLevelServerRoutes(server, server->http);
     return server;
 }
+
+void addLevelServerRoutes(LevelServer *server, httplib::Server &http)
+{
+    route(server, http, "/quillo/test_login.php", handleLogin);
+    route(server, http, "/quillo/test_getlevels.php", handleList);
+    route(server, http, "/quillo/test_dl.php", handleDownload);
+    route(server, http, "/quillo/test_lvlupload.php", handleUpload);
+    route(server, http, "/quillo/test_vote.php", handleVote);
+}
+
+LevelStore &levelServerStore(LevelServer *server) { return server->store; }
 
 int bindLevelServer(LevelServer *server)
 {

@@ -7,6 +7,8 @@
 #include <string>
 
 struct LevelServer;
+namespace httplib { class Server; }
+struct LevelStore;
 
 struct ServerConfig {
     int port = 8642;
@@ -30,3 +32,10 @@ bool runLevelServer(LevelServer *server);
 // Safe from any thread.
 void stopLevelServer(LevelServer *server);
 void destroyLevelServer(LevelServer *server);
+
+// Puts the five request routes on `http`, answered from `server`'s store and
+// data folder. createLevelServer does this on its own listener; the fuzz
+// targets feed raw requests through a server of their own.
+void addLevelServerRoutes(LevelServer *server, httplib::Server &http);
+// The server's store (the fuzz targets reset and tune it).
+LevelStore &levelServerStore(LevelServer *server);

@@ -71,8 +71,9 @@ std::string likePattern(const std::string &text)
 int createUser(LevelStore &store, const std::string &name, const std::string &password)
 {
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    unsigned long long ops = store.cheapHashes ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    size_t memory = store.cheapHashes ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(hash, password.data(), password.size(), ops, memory) != 0)
         return 0;
     Statement insert(store.db, "INSERT INTO users(name, hash) VALUES(?, ?)");
     insert.bind(1, name);

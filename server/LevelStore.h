@@ -45,6 +45,9 @@ const int64_t kSessionSeconds = 30 * 24 * 3600;  // a login lasts a month
 
 struct LevelStore {
     sqlite3 *db = nullptr;
+    // New accounts get the cheapest password hash (fuzzing only: it makes a
+    // login cost microseconds instead of a large share of a second).
+    bool cheapHashes = false;
 };
 
 // Opens (creating when missing) the database; false and logs on failure.

@@ -2,7 +2,7 @@
 // screens look up, and bind only texts that both languages define.
 #include <gtest/gtest.h>
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <cstring>
 #include <map>
@@ -87,21 +87,20 @@ std::set<std::string> tagsOf(const char *file)
 }
 
 // Walks every element below `parent`, depth first in document order.
-void walk(const TiXmlElement *parent, std::vector<const TiXmlElement *> *out)
+void walk(const tinyxml2::XMLElement *parent, std::vector<const tinyxml2::XMLElement *> *out)
 {
-    for (const TiXmlElement *e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement *e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
         out->push_back(e);
         walk(e, out);
     }
 }
 
-bool parse(const std::string &name, TiXmlDocument *doc)
+bool parse(const std::string &name, tinyxml2::XMLDocument *doc)
 {
     bool found = false;
     std::string text = readGameFile(name, &found);
     if (!found) return false;
-    doc->Parse(text.c_str());
-    return !doc->Error();
+    return doc->Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS;
 }
 
 } // namespace
@@ -111,16 +110,16 @@ TEST(GuiDescriptors, ParseAndNameEveryElementTheScreensUse)
     ASSERT_TRUE(mountGameData());
     std::set<std::string> en = tagsOf("media/language-tags-en.txt"), sr = tagsOf("media/language-tags-sr.txt");
     for (const DescriptorCase &c : kDescriptors) {
-        TiXmlDocument doc;
-        ASSERT_TRUE(parse(c.file, &doc)) << c.file << ": " << doc.ErrorDesc();
-        const TiXmlElement *gui = doc.FirstChildElement("gui");
+        tinyxml2::XMLDocument doc;
+        ASSERT_TRUE(parse(c.file, &doc)) << c.file << ": " << doc.ErrorStr();
+        const tinyxml2::XMLElement *gui = doc.FirstChildElement("gui");
         ASSERT_NE(gui, nullptr) << c.file;
-        std::vector<const TiXmlElement *> elements;
+        std::vector<const tinyxml2::XMLElement *> elements;
         walk(gui, &elements);
         EXPECT_LE(elements.size(), 128u) << c.file << " exceeds the loader's element limit";
 
         std::map<std::string, int> names;
-        for (const TiXmlElement *e : elements) {
+        for (const tinyxml2::XMLElement *e : elements) {
             const char *name = e->Attribute("name");
             EXPECT_TRUE(kWidgetTags.count(e->Value())) << c.file << ": unknown element " << e->Value();
             ASSERT_TRUE(name && *name) << c.file << ": a " << e->Value() << " without a name";
@@ -178,12 +177,12 @@ TEST(GuiDescriptors, SlidingPanelsHideOffScreen)
         {"media/EditorGui.xml", "btnPause"}, {"media/LoginGui.xml", "pnlLogin"},
         {"media/LoginGui.xml", "pnlBezze"}};
     for (auto &s : sliding) {
-        TiXmlDocument doc;
+        tinyxml2::XMLDocument doc;
         ASSERT_TRUE(parse(s.first, &doc)) << s.first;
-        std::vector<const TiXmlElement *> elements;
+        std::vector<const tinyxml2::XMLElement *> elements;
         walk(doc.FirstChildElement("gui"), &elements);
-        const TiXmlElement *found = nullptr;
-        for (const TiXmlElement *e : elements)
+        const tinyxml2::XMLElement *found = nullptr;
+        for (const tinyxml2::XMLElement *e : elements)
             if (e->Attribute("name") && std::string(e->Attribute("name")) == s.second) found = e;
         ASSERT_NE(found, nullptr) << s.first << " " << s.second;
         double x = 0, y = 0, w = 0, h = 0, hx = 0, hy = 0;
@@ -203,9 +202,9 @@ TEST(GuiDescriptors, SlidingPanelsHideOffScreen)
 TEST(TilesetDescriptor, HoldsTheFourteenTilesInOrder)
 {
     ASSERT_TRUE(mountGameData());
-    TiXmlDocument doc;
-    ASSERT_TRUE(parse("media/tileset.xml", &doc)) << doc.ErrorDesc();
-    const TiXmlElement *set = doc.FirstChildElement("tileset");
+    tinyxml2::XMLDocument doc;
+    ASSERT_TRUE(parse("media/tileset.xml", &doc)) << doc.ErrorStr();
+    const tinyxml2::XMLElement *set = doc.FirstChildElement("tileset");
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->Attribute("textureName"), "media/pvr/tiletest1.pvr");
     EXPECT_STREQ(set->Attribute("orientation"), "rd");
@@ -224,7 +223,7 @@ TEST(TilesetDescriptor, HoldsTheFourteenTilesInOrder)
     std::set<std::string> en = tagsOf("media/language-tags-en.txt"), sr = tagsOf("media/language-tags-sr.txt");
     std::vector<std::string> tags;
     int i = 0;
-    for (const TiXmlElement *t = set->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile"), ++i) {
+    for (const tinyxml2::XMLElement *t = set->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile"), ++i) {
         ASSERT_LT(i, 14) << "more than fourteen tiles";
         int id = 0, otype = 0, specDraw = 0;
         t->QueryIntAttribute("id", &id);

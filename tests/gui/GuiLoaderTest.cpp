@@ -120,8 +120,11 @@ TEST(DescriptorIds, NumberInteractiveKindsInDocumentOrder)
 TEST(DescriptorInputBox, LengthLimitAndOptions)
 {
     Loaded gui("<gui><inputbox name='big' maxLength='200'/><inputbox name='ten' maxLength='10'/>"
+               "<inputbox name='huge' maxLength='2147483647'/><inputbox name='low' maxLength='-2147483648'/>"
                "<inputbox name='plain'/><inputbox name='pin' numeric='1' passwordMask='#x' emptyText='PIN'/></gui>");
     EXPECT_EQ(static_cast<GInputBox *>(gui["big"])->limit, 127);
+    EXPECT_EQ(static_cast<GInputBox *>(gui["huge"])->limit, 127);   // no overflow past the largest int
+    EXPECT_EQ(static_cast<GInputBox *>(gui["low"])->limit, 2);
     EXPECT_EQ(static_cast<GInputBox *>(gui["ten"])->limit, 11);
     EXPECT_EQ(static_cast<GInputBox *>(gui["plain"])->limit, 128);
     GInputBox *pin = static_cast<GInputBox *>(gui["pin"]);

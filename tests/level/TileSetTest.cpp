@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,6 +126,31 @@ TEST(TileSet, RandomAndTruncatedDescriptorsAreSurvived)
             EXPECT_LE(t->tileAt(i)->id, 127);
         }
         delete t;
+    }
+}
+
+// Inputs that once crashed the XML reader: an empty `default` value, and a
+// UTF-8 text that ends inside a multi-byte character. The text is handed over
+// in a block of exactly its length so the sanitizer build sees any read past it.
+TEST(TileSet, EmptyDefaultsAndCutCharactersAreSurvived)
+{
+    RTileSet *t = parse("<tileset><attributeBits><a default=\"\"/><b default=\"TRUE\"/></attributeBits>"
+                        "<tile id=\"1\" tag=\"x\"><a bit=\"0\"/></tile></tileset>");
+    EXPECT_EQ(t->attributeDefault[0], 0);
+    EXPECT_EQ(t->attributeDefault[1], 1);
+    ASSERT_EQ(t->tileCount(), 1);
+    EXPECT_EQ(t->tileAt(1)->type, 0x40);
+    delete t;
+
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string cut[] = {bom + "<tileset>\xF0", bom + "<tileset>\xF0\x9F\x98", "<tileset>\xE2\x82",
+                               bom + "<tileset name=\"\xC3", bom + "<tileset><tile id=\"1\"/>\xF0"};
+    for (const std::string &text : cut) {
+        std::unique_ptr<char[]> exact(new char[text.size()]);
+        memcpy(exact.get(), text.data(), text.size());
+        RTileSet tileset;
+        EXPECT_FALSE(tileset.loadFromText(exact.get(), text.size(), "cut")) << text;
+        EXPECT_EQ(tileset.tileCount(), 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,16 @@ std::vector<uint8_t> makePvr(uint32_t headerSize, uint32_t width, uint32_t heigh
     return f;
 }
 
-// Decodes with the loader's printed lines captured.
+// Decodes with the loader's printed lines captured. The file is copied to a
+// block of exactly its size so that the sanitizer build catches any read
+// past its end (a vector may hold spare capacity behind its last byte).
 bool decodeCapturing(const std::vector<uint8_t> &file, PvrPixels *out, std::string *printed, uint32_t level = 0)
 {
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[file.size()]);
+    if (!file.empty())
+        std::memcpy(exact.get(), file.data(), file.size());
     testing::internal::CaptureStdout();
-    bool ok = decodePvrLevel(file.data(), file.size(), level, out);
+    bool ok = decodePvrLevel(exact.get(), file.size(), level, out);
     *printed = testing::internal::GetCapturedStdout();
     return ok;
 }

@@ -1,6 +1,6 @@
 #include "gui/GuiLoader.h"
 
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,20 +54,20 @@ struct Loader
     bool bailed;              // the element limit was hit
 };
 
-const char *textAttr(const TiXmlElement *e, const char *name)
+const char *textAttr(const tinyxml2::XMLElement *e, const char *name)
 {
     const char *value = e->Attribute(name);
     return value ? value : "";
 }
 
-int intAttr(const TiXmlElement *e, const char *name)
+int intAttr(const tinyxml2::XMLElement *e, const char *name)
 {
     int value = 0;
     e->QueryIntAttribute(name, &value);
     return value;
 }
 
-float floatAttr(const TiXmlElement *e, const char *name, float fallback = 0)
+float floatAttr(const tinyxml2::XMLElement *e, const char *name, float fallback = 0)
 {
     double value = fallback;
     e->QueryDoubleAttribute(name, &value);
@@ -75,7 +75,7 @@ float floatAttr(const TiXmlElement *e, const char *name, float fallback = 0)
 }
 
 // The first of two attribute spellings that is present wins over the other.
-float pairAttr(const TiXmlElement *e, const char *preferred, const char *other)
+float pairAttr(const tinyxml2::XMLElement *e, const char *preferred, const char *other)
 {
     if (e->Attribute(preferred))
         return floatAttr(e, preferred);
@@ -83,7 +83,7 @@ float pairAttr(const TiXmlElement *e, const char *preferred, const char *other)
 }
 
 // Creates the widget of a tag with its kind's defaults; null for unknown tags.
-GenericElement *createWidget(Loader &L, const std::string &tag, const TiXmlElement *e)
+GenericElement *createWidget(Loader &L, const std::string &tag, const tinyxml2::XMLElement *e)
 {
     GameState *o = L.owner;
     if (tag == "button")
@@ -139,8 +139,9 @@ GenericElement *createWidget(Loader &L, const std::string &tag, const TiXmlEleme
         const bool filled = intAttr(e, "filled") != 0;
         b->skin = filled ? skinFilledPanelFrame() : skinPanelFrame();
         b->fillCentre = filled;
+        // The limit counts the terminating NUL; the largest box holds 126 characters.
         if (e->Attribute("maxLength"))
-            b->setLimit(std::min(intAttr(e, "maxLength") + 1, 127));
+            b->setLimit(std::min(intAttr(e, "maxLength"), 126) + 1);
         b->numeric = intAttr(e, "numeric") > 0;
         b->emptyText = textAttr(e, "emptyText");
         b->passwordMask = textAttr(e, "passwordMask")[0];
@@ -155,7 +156,7 @@ GenericElement *createWidget(Loader &L, const std::string &tag, const TiXmlEleme
     return nullptr;
 }
 
-void applyCaption(Loader &L, const std::string &tag, GenericElement *w, const TiXmlElement *e)
+void applyCaption(Loader &L, const std::string &tag, GenericElement *w, const tinyxml2::XMLElement *e)
 {
     const char *caption = textAttr(e, "text");
     const char *tag2 = textAttr(e, "langTag");
@@ -175,7 +176,7 @@ void applyCaption(Loader &L, const std::string &tag, GenericElement *w, const Ti
     }
 }
 
-void applyColours(GenericElement *w, const TiXmlElement *e)
+void applyColours(GenericElement *w, const tinyxml2::XMLElement *e)
 {
     if (parseGuiColour(e->Attribute("controlColor"), &w->normalColour))
         w->colour = w->normalColour;
@@ -185,7 +186,7 @@ void applyColours(GenericElement *w, const TiXmlElement *e)
     parseGuiColour(e->Attribute("textColor"), &w->textColour);
 }
 
-void applyIcon(GenericElement *w, const TiXmlElement *e)
+void applyIcon(GenericElement *w, const tinyxml2::XMLElement *e)
 {
     const int n = intAttr(e, "internalIcon");
     if (n >= 1 && n <= kSkinInternalIcons)
@@ -203,7 +204,7 @@ void applyIcon(GenericElement *w, const TiXmlElement *e)
 }
 
 // Places `w` next to the reference; false when there is none.
-bool stack(Loader &L, GenericElement *w, const TiXmlElement *e, GenericElement *previous)
+bool stack(Loader &L, GenericElement *w, const tinyxml2::XMLElement *e, GenericElement *previous)
 {
     const int side = intAttr(e, "stack");
     const std::string ref = textAttr(e, "ref");
@@ -245,7 +246,7 @@ float alignAxis(int mode, float parentSize, float size, float margin, float keep
     }
 }
 
-void place(Loader &L, GenericElement *w, GenericElement *parent, const TiXmlElement *e, GenericElement *previous)
+void place(Loader &L, GenericElement *w, GenericElement *parent, const tinyxml2::XMLElement *e, GenericElement *previous)
 {
     const bool stacked = stack(L, w, e, previous);
     const int ax = intAttr(e, "parentAlignX"), ay = intAttr(e, "parentAlignY");
@@ -273,7 +274,7 @@ void place(Loader &L, GenericElement *w, GenericElement *parent, const TiXmlElem
 }
 
 // Arranges the present children of `parent` in a row or a column.
-void layout(GenericElement *parent, const TiXmlElement *e)
+void layout(GenericElement *parent, const tinyxml2::XMLElement *e)
 {
     const std::string type = textAttr(e, "type");
     const bool h = type == "hstack";
@@ -320,9 +321,9 @@ void layout(GenericElement *parent, const TiXmlElement *e)
     }
 }
 
-void walk(Loader &L, const TiXmlElement *first, GenericElement *parent);
+void walk(Loader &L, const tinyxml2::XMLElement *first, GenericElement *parent);
 
-void widget(Loader &L, const TiXmlElement *e, GenericElement *parent)
+void widget(Loader &L, const tinyxml2::XMLElement *e, GenericElement *parent)
 {
     const std::string tag = e->Value();
     GenericElement *w = createWidget(L, tag, e);
@@ -355,9 +356,9 @@ void widget(Loader &L, const TiXmlElement *e, GenericElement *parent)
         walk(L, e->FirstChildElement(), w);
 }
 
-void walk(Loader &L, const TiXmlElement *first, GenericElement *parent)
+void walk(Loader &L, const tinyxml2::XMLElement *first, GenericElement *parent)
 {
-    for (const TiXmlElement *e = first; e && !L.bailed; e = e->NextSiblingElement())
+    for (const tinyxml2::XMLElement *e = first; e && !L.bailed; e = e->NextSiblingElement())
     {
         if (L.processed >= kGuiMaxElements)
         {
@@ -379,9 +380,9 @@ void walk(Loader &L, const TiXmlElement *first, GenericElement *parent)
 
 NamedTable *loadGuiFromText(const char *xml, const char *label, GenericElement *parent, GameState *owner)
 {
-    TiXmlDocument doc;
+    tinyxml2::XMLDocument doc;
     doc.Parse(xml ? xml : "");
-    const TiXmlElement *root = doc.FirstChildElement("gui");
+    const tinyxml2::XMLElement *root = doc.FirstChildElement("gui");
     if (!root)
     {
         logError("XML file doesn't contain GUI data");

@@ -110,9 +110,12 @@ uint32_t levelCount(const PvrHeader &h)
     return (h.flags & PVR_FLAG_MIPMAPS) ? h.mipmapCount + 1 : 1;
 }
 
+// `src` holds exactly the bytes of one pixel of `type`: one byte for I8 and
+// A8, so the second byte is read only for the wider types.
 void expandPixel(uint32_t type, const uint8_t *src, uint8_t *dst)
 {
-    uint32_t v = src[0] | (src[1] << 8);
+    const bool wide = type != PVR_I8 && type != PVR_A8;
+    uint32_t v = src[0] | (wide ? src[1] << 8 : 0);
     switch (type) {
     case PVR_RGBA4444:
         dst[0] = ((v >> 12) & 0xF) * 17; dst[1] = ((v >> 8) & 0xF) * 17;

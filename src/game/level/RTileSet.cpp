@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <tinyxml.h>
+#include <strings.h>
+#include <tinyxml2.h>
 
 #include "hl/ArchiveFS.h"
 #include "render/ResourceQueue.h"
@@ -75,7 +76,7 @@ RTileSet::RTileSet(GameState *owner, const char *path)
     freeMemBuffer(buffer);
 }
 
-RTileSet::RTileSet(const TiXmlElement *tilesetElement)
+RTileSet::RTileSet(const tinyxml2::XMLElement *tilesetElement)
 {
     reset();
     if (tilesetElement) parseDescriptor(tilesetElement);
@@ -109,15 +110,14 @@ bool RTileSet::loadFromText(const char *text, size_t length, const char *path)
         logError("XML parsing failed on file : %s", path);
         return false;
     }
-    // TinyXML wants a terminated text; the buffer may hold NULs or none at all.
-    std::string copy(text, length);
-    TiXmlDocument document;
-    document.Parse(copy.c_str());
-    if (document.Error()) {
+    // The parser takes the length: the text needs no terminating NUL, and a
+    // NUL inside it ends the document there.
+    tinyxml2::XMLDocument document;
+    if (document.Parse(text, length) != tinyxml2::XML_SUCCESS) {
         logError("XML parsing failed on file : %s", path);
         return false;
     }
-    const TiXmlElement *tileset = document.FirstChildElement("tileset");
+    const tinyxml2::XMLElement *tileset = document.FirstChildElement("tileset");
     if (!tileset) {
         logError("XML file doesn't contain tileset data");
         return false;
@@ -154,7 +154,7 @@ static AtlasStep decodeStep(char letter, bool allowRight, AtlasStep fallback)
     }
 }
 
-void RTileSet::parseDescriptor(const TiXmlElement *tileset)
+void RTileSet::parseDescriptor(const tinyxml2::XMLElement *tileset)
 {
     element = tileset;
     const char *textureName = tileset->Attribute("textureName");
@@ -164,8 +164,8 @@ void RTileSet::parseDescriptor(const TiXmlElement *tileset)
     }
     tileWidth = tileHeight = 64;
     int value;
-    if (tileset->QueryIntAttribute("tileWidth", &value) == TIXML_SUCCESS) tileWidth = value;
-    if (tileset->QueryIntAttribute("tileHeight", &value) == TIXML_SUCCESS) tileHeight = value;
+    if (tileset->QueryIntAttribute("tileWidth", &value) == tinyxml2::XML_SUCCESS) tileWidth = value;
+    if (tileset->QueryIntAttribute("tileHeight", &value) == tinyxml2::XML_SUCCESS) tileHeight = value;
     if (tileWidth <= 0 || tileHeight <= 0 || tileWidth > 4096 || tileHeight > 4096) {
         logError("Tile size %d x %d refused; using 64 x 64", tileWidth, tileHeight);
         tileWidth = tileHeight = 64;
@@ -175,12 +175,12 @@ void RTileSet::parseDescriptor(const TiXmlElement *tileset)
         primaryStep = decodeStep(orientation[0], false, AtlasStep{1, 0});
         lineStep = decodeStep(orientation[1], true, AtlasStep{0, 1});
     }
-    const TiXmlElement *bits = tileset->FirstChildElement("attributeBits");
+    const tinyxml2::XMLElement *bits = tileset->FirstChildElement("attributeBits");
     if (bits) parseAttributeBits(bits);
 
     for (RTile *tile : tiles) delete tile;
     tiles.clear();
-    for (const TiXmlElement *e = tileset->FirstChildElement("tile"); e; e = e->NextSiblingElement("tile")) {
+    for (const tinyxml2::XMLElement *e = tileset->FirstChildElement("tile"); e; e = e->NextSiblingElement("tile")) {
         RTile *tile = parseTile(e);
         if (tile) addTile(tile);
     }
@@ -189,14 +189,23 @@ void RTileSet::parseDescriptor(const TiXmlElement *tileset)
     onLoaded();
 }
 
-void RTileSet::parseAttributeBits(const TiXmlElement *bits)
+// An attribute's default: on for a value starting with "true", "yes" or "1"
+// in any case; off for anything else, an empty or a missing value included.
+static bool flagValue(const char *text)
+{
+    if (!text) return false;
+    static const char *const kOn[] = {"true", "yes", "1"};
+    for (const char *word : kOn)
+        if (strncasecmp(text, word, strlen(word)) == 0) return true;
+    return false;
+}
+
+void RTileSet::parseAttributeBits(const tinyxml2::XMLElement *bits)
 {
     int slot = 0;
-    for (const TiXmlElement *e = bits->FirstChildElement(); e && slot < kAttributeCount;
+    for (const tinyxml2::XMLElement *e = bits->FirstChildElement(); e && slot < kAttributeCount;
          e = e->NextSiblingElement(), ++slot) {
-        bool on = false;
-        if (e->QueryBoolAttribute("default", &on) != TIXML_SUCCESS) on = false;
-        attributeDefault[slot] = on ? 1 : 0;
+        attributeDefault[slot] = flagValue(e->Attribute("default")) ? 1 : 0;
         const char *name = e->Value();
         // A name registered earlier keeps its first slot.
         if (name && name[0] && attributeSlot(name) < 0)
@@ -212,7 +221,7 @@ int RTileSet::attributeSlot(const char *name) const
     return -1;
 }
 
-RTile *RTileSet::parseTile(const TiXmlElement *e)
+RTile *RTileSet::parseTile(const tinyxml2::XMLElement *e)
 {
     RTile *tile = new RTile();
     tile->element = e;
@@ -228,21 +237,21 @@ RTile *RTileSet::parseTile(const TiXmlElement *e)
     e->QueryFloatAttribute("density", &tile->density);
     e->QueryFloatAttribute("crop", &tile->crop);
     int unique = 0;
-    if (e->QueryIntAttribute("unique", &unique) == TIXML_SUCCESS) tile->unique = unique > 0;
+    if (e->QueryIntAttribute("unique", &unique) == tinyxml2::XML_SUCCESS) tile->unique = unique > 0;
     copyField(tile->tag, sizeof(tile->tag), e->Attribute("tag"));
     copyField(tile->name, sizeof(tile->name), e->Attribute("name"));
     copyField(tile->fileName, sizeof(tile->fileName), e->Attribute("fileName"));
 
-    if (e->QueryIntAttribute("type", &tile->type) != TIXML_SUCCESS && e->FirstChildElement()) {
+    if (e->QueryIntAttribute("type", &tile->type) != tinyxml2::XML_SUCCESS && e->FirstChildElement()) {
         int values[kAttributeCount];
         memcpy(values, attributeDefault, sizeof(values));
         int read = 0;
-        for (const TiXmlElement *child = e->FirstChildElement(); child && read < kAttributeCount;
+        for (const tinyxml2::XMLElement *child = e->FirstChildElement(); child && read < kAttributeCount;
              child = child->NextSiblingElement(), ++read) {
             int slot = attributeSlot(child->Value());
             if (slot < 0) continue;
             int bit = 0;
-            if (child->QueryIntAttribute("bit", &bit) != TIXML_SUCCESS) bit = 0;
+            if (child->QueryIntAttribute("bit", &bit) != tinyxml2::XML_SUCCESS) bit = 0;
             values[slot] = bit;
         }
         tile->type = packAttributeBits(values[0], values[1], values[2], values[3], values[4],

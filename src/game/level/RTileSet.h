@@ -9,7 +9,7 @@
 #include <vector>
 
 class GameState;
-class TiXmlElement;
+namespace tinyxml2 { class XMLElement; }
 struct Texture;
 class RTileSet;
 
@@ -38,7 +38,7 @@ public:
     int type;               // eight attribute bits packed into one byte
     char repr;              // one-character representation (text level format)
     int reserved;           // zeroed, unused
-    const TiXmlElement *element; // source element; valid only while the tileset is built
+    const tinyxml2::XMLElement *element; // source element; valid only while the tileset is built
     RTileSet *owner;        // tileset the tile belongs to
     char tag[kTileTagMax + 1];           // lookup key in the tileset
     char name[kTileNameMax + 1];         // display name
@@ -74,7 +74,7 @@ public:
     // object is usable with whatever was read. The owner is not used.
     RTileSet(GameState *owner, const char *path);
     // Parses an already parsed `tileset` element; the atlas starts null.
-    explicit RTileSet(const TiXmlElement *tilesetElement);
+    explicit RTileSet(const tinyxml2::XMLElement *tilesetElement);
     RTileSet(const RTileSet &) = delete;
     RTileSet &operator=(const RTileSet &) = delete;
 
@@ -111,7 +111,7 @@ public:
     int attributeSlot(const char *name) const;
 
     std::vector<RTile *> tiles;   // tile at position p (from 1) has tile index p
-    const TiXmlElement *element;  // the `tileset` element while building
+    const tinyxml2::XMLElement *element;  // the `tileset` element while building
     Texture *texture;             // the atlas, filled in by the resource loader
     bool hasTexture;              // textureName was given
     AtlasStep primaryStep;        // first step of the atlas walk
@@ -127,9 +127,9 @@ private:
 
     void reset();
     void queueAtlas(const char *textureName);
-    void parseDescriptor(const TiXmlElement *tileset);
-    void parseAttributeBits(const TiXmlElement *bits);
-    RTile *parseTile(const TiXmlElement *tileElement);
+    void parseDescriptor(const tinyxml2::XMLElement *tileset);
+    void parseAttributeBits(const tinyxml2::XMLElement *bits);
+    RTile *parseTile(const tinyxml2::XMLElement *tileElement);
 };
 
 // Eight attribute values to one byte: a0 becomes bit 7, a7 bit 0.

@@ -1,0 +1,18 @@
+// Language files: the "Language" section's tags and texts.
+#include "FuzzInput.h"
+#include "hl/ArchiveFS.h"
+#include "hl/Language.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    MemoryFile file(data, size);
+    if (!file.ok()) return 0;
+    if (loadLanguage(file.path(), 0)) {
+        setLanguage(0);
+        lookupTag("_G_LOADING");
+        lookupTag("");
+    }
+    resetLanguages();
+    ArchiveFS::unmountAll();
+    return 0;
+}

@@ -1,0 +1,179 @@
+// The level server's request handling: raw HTTP requests (login, list,
+// upload, download, vote) go through the HTTP parser, the form decoder and
+// the server's handlers, with an in-memory store. The text "qsession=SESSION"
+// in a request stands for a live session, so uploads and votes get past the
+// login check.
+#include <httplib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "FuzzInput.h"
+#include "LevelServer.h"
+#include "LevelStore.h"
+#include "level/Level.h"
+#include "util/ByteStream.h"
+
+namespace
+{
+
+// Requests served by one server before it is made afresh (the accounts the
+// login requests create would pile up otherwise).
+const int kRequestsPerServer = 2000;
+const char *const kSessionStandIn = "qsession=SESSION";
+
+// A connection whose incoming bytes are the input and whose answer is kept.
+class InputStream : public httplib::Stream
+{
+public:
+    explicit InputStream(const std::string &input) : input_(input) {}
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
+    ssize_t read(char *ptr, size_t size) override
+    {
+        size_t n = std::min(size, input_.size() - at_);
+        input_.copy(ptr, n, at_);
+        at_ += n;
+        return (ssize_t)n;
+    }
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        output.append(ptr, size);
+        return (ssize_t)size;
+    }
+    void get_remote_ip_and_port(std::string &ip, int &port) const override
+    {
+        ip = "127.0.0.1";
+        port = 40000;
+    }
+    void get_local_ip_and_port(std::string &ip, int &port) const override
+    {
+        ip = "127.0.0.1";
+        port = 8642;
+    }
+    socket_t socket() const override { return 0; }
+
+    std::string output;
+
+private:
+    const std::string &input_;
+    size_t at_ = 0;
+};
+
+class FuzzHttp : public httplib::Server
+{
+public:
+    void serve(InputStream &stream)
+    {
+        bool closed = false;
+        process_request(stream, true, closed, nullptr);
+    }
+};
+
+struct Fixture
+{
+    std::string dataDir;
+    LevelServer *server = nullptr;
+    FuzzHttp *http = nullptr;
+    std::string session;
+    int served = 0;
+};
+
+Fixture gFixture;
+
+void removeDataDir()
+{
+    rmdir((gFixture.dataDir + "/levels").c_str());
+    rmdir(gFixture.dataDir.c_str());
+}
+
+// One stored level (the first id) for the download and vote requests.
+void storeFirstLevel()
+{
+    Level level(0);
+    level.beaten = 1;
+    ByteStream *file = createStream(64 * 1024);
+    if (!file || !level.writeLevel(file)) abort();
+    const std::string bytes((const char *)file->data, file->position);
+    freeStream(file);
+    const std::string boundary = "fuzz-boundary";
+    const std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"Smola\"\r\n\r\nkv gdi ktv.\r\n--" +
+                             boundary + "\r\nContent-Disposition: form-data; name=\"LEVEL\"; filename=\"a.qlv\"\r\n\r\n" +
+                             bytes + "\r\n--" + boundary + "--\r\n";
+    const std::string request = "POST /quillo/test_lvlupload.php HTTP/1.1\r\nCookie: qsession=" + gFixture.session +
+                                "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    InputStream stream(request);
+    gFixture.http->serve(stream);
+    if (stream.output.find("\r\n\r\n0" + std::to_string(kFirstLevelId)) == std::string::npos) abort();
+}
+
+void freshServer()
+{
+    Fixture &f = gFixture;
+    delete f.http;
+    destroyLevelServer(f.server);
+    ServerConfig config;
+    config.dataDir = f.dataDir;
+    config.dbPath = ":memory:";
+    config.tilesetPath = QUILLO_SOURCE_DIR "/assets/tileset.xml";
+    f.server = createLevelServer(config);
+    if (!f.server) abort();
+    LevelStore &store = levelServerStore(f.server);
+    store.cheapHashes = true;
+    int userId = 0;
+    if (loginUser(store, "fuzzer", "secret", time(nullptr), &userId) != kLoginAccepted) abort();
+    f.session = createSession(store, userId, time(nullptr));
+    if (f.session.empty()) abort();
+    f.http = new FuzzHttp();
+    addLevelServerRoutes(f.server, *f.http);
+    f.served = 0;
+    storeFirstLevel();
+}
+
+// An accepted upload answers "0" and the new id; the level goes again so
+// the data folder does not fill up.
+void dropUpload(const std::string &answer)
+{
+    size_t body = answer.find("\r\n\r\n");
+    if (body == std::string::npos || answer.compare(body + 4, 1, "0") != 0) return;
+    std::string digits = answer.substr(body + 5);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return;
+    int id = atoi(digits.c_str());
+    removeLevel(levelServerStore(gFixture.server), id);
+    unlink((gFixture.dataDir + "/levels/" + digits + ".qlv").c_str());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    char folder[] = "/tmp/quillo-fuzz-server-XXXXXX";
+    if (!mkdtemp(folder)) abort();
+    gFixture.dataDir = folder;
+    atexit(removeDataDir);
+    sourceTileSet();
+    freshServer();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (gFixture.served++ >= kRequestsPerServer) freshServer();
+    std::string request((const char *)data, size);
+    const std::string live = std::string("qsession=") + gFixture.session;
+    for (size_t at = request.find(kSessionStandIn); at != std::string::npos;
+         at = request.find(kSessionStandIn, at + live.size()))
+        request.replace(at, strlen(kSessionStandIn), live);
+    InputStream stream(request);
+    gFixture.http->serve(stream);
+    // QUILLO_FUZZ_SHOW=1 prints each answer (for checking the seeds by hand).
+    static const bool show = getenv("QUILLO_FUZZ_SHOW") != nullptr;
+    if (show) fprintf(stderr, "%s\n----\n", stream.output.c_str());
+    dropUpload(stream.output);
+    return 0;
+}
