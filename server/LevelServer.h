@@ -1,10 +1,12 @@
 // The level server: answers the game's five requests under /quillo/ over
-// HTTP, keeps accounts, sessions, levels and votes in sqlite and the level
-// files in its data folder. Uploads are checked with the game's own level
-// reader before they are kept.
+// HTTP and keeps accounts, sessions, levels (with their bytes) and votes in
+// its database, so any number of server processes can share one database.
+// Uploads are checked with the game's own level reader before they are kept.
 #pragma once
 
 #include <string>
+
+#include "GuardedHttp.h"
 
 struct LevelServer;
 
@@ -15,9 +17,21 @@ struct ServerConfig {
     std::string dataDir = "server-data";
     std::string tilesetPath;  // empty: DATA/tileset.xml, else the source tree's
     bool logRequests = false; // one line per answered request on stdout
+    // Requests from this address (a proxy in front) are counted against the
+    // address in their X-Real-IP header instead. Empty: no proxy is trusted.
+    std::string trustedProxy;
+    ConnectionLimits limits;
+    int hashSlots = 2;                 // password hashes at once
+    double loginsPerHour = 600;        // per address, after a burst of loginBurst
+    double loginBurst = 30;
+    double accountsPerHour = 12;       // new accounts per address, after a burst
+    double accountBurst = 5;
 };
 
 const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file
+const size_t kMaxListText = 31;           // bytes of a title or author in a list
+// Bytes of a whole request: the largest level, its form and its headers.
+const size_t kMaxRequestBytes = kMaxLevelUpload + 24 * 1024;
 
 // Opens the store, the data folder and the tileset; null (and a message on
 // stderr) when any of them fails.
@@ -27,6 +41,22 @@ LevelServer *createLevelServer(const ServerConfig &config);
 int bindLevelServer(LevelServer *server);
 // Serves until stopLevelServer; false when serving could not start.
 bool runLevelServer(LevelServer *server);
-// Safe from any thread.
+// Safe from any thread. Requests being answered are finished first.
 void stopLevelServer(LevelServer *server);
 void destroyLevelServer(LevelServer *server);
+
+// Answers one request as the HTTP server would, chosen by its path (no
+// socket needed: for tests and fuzzing).
+void serveLevelRequest(LevelServer *server, const httplib::Request &request, httplib::Response &response);
+
+// Imports every .qlv file of a folder as if its author had uploaded it
+// (the same checks; authors without an account get one no password opens).
+// Returns the number stored; `refused` gets the number turned away.
+int importLevels(LevelServer *server, const std::string &folder, int *refused);
+
+// The longest start of `text` of at most `bytes` bytes that does not end
+// inside a UTF-8 letter.
+std::string cutAtLetter(const std::string &text, size_t bytes);
+// The text with control characters, backslashes and non-ASCII bytes written
+// as \xNN, safe for a one-line log.
+std::string escapeForLog(const std::string &text);

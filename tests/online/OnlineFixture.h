@@ -71,6 +71,10 @@ private:
     std::thread thread_;
 };
 
+// Tile ids of the fixture tileset's start and finish.
+const int kFixtureStart = 4;
+const int kFixtureFinish = 1;
+
 // A hand-made server whose answers the test chooses (for broken answers).
 class FakeServer {
 public:
@@ -145,6 +149,8 @@ protected:
         level.title = title;
         level.beaten = beaten;
         level.map->setCell(1 + variant % 40, 1 + variant / 40, 2);
+        level.map->setCell(0, 49, kFixtureStart);
+        level.map->setCell(49, 49, kFixtureFinish);
         std::string path = std::string("level-") + std::to_string(variant) + ".qlv";
         EXPECT_TRUE(level.saveLevel(path.c_str()));
         return path;
