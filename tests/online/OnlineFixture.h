@@ -40,10 +40,9 @@ private:
 // The level server on a thread of this process.
 class ServerRunner {
 public:
-    bool start(const std::string &dataDir)
+    bool start(const std::string &dataDir, ServerConfig config = ServerConfig())
     {
         writeFile("tileset.xml", fixtureDescriptor());
-        ServerConfig config;
         config.port = 0;
         config.dataDir = dataDir;
         config.tilesetPath = "tileset.xml";
@@ -64,6 +63,7 @@ public:
     }
     ~ServerRunner() { stop(); }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    LevelServer *get() const { return server_; }
 
 private:
     LevelServer *server_ = nullptr;
