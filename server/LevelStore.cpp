@@ -119,6 +119,9 @@ struct Statement {
     }
     bool row() { return stmt && sqlite3_step(stmt) == SQLITE_ROW; }
     bool run() { return stmt && sqlite3_step(stmt) == SQLITE_DONE; }
+    // Ends a read that stopped at a row; an unfinished read keeps its
+    // snapshot open, and the write-ahead log cannot start over behind it.
+    void finish() { sqlite3_reset(stmt); }
     int64_t integer(int column) { return sqlite3_column_int64(stmt, column); }
     std::string text(int column)
     {
@@ -356,7 +359,7 @@ int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std
     count.bind(2, address);
     if (!count.row()) return 0;
     int64_t until = now + lockSeconds((int)count.integer(0));
-    sqlite3_reset(count.stmt);
+    count.finish();
     Statement lock(c.db, "UPDATE login_failures SET locked_until = ? WHERE name = ? AND address = ?");
     lock.bind(1, until);
     lock.bind(2, name);
@@ -462,14 +465,17 @@ AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer
     same.bind(1, level.authorId);
     same.bind(2, level.digest);
     if (same.row()) return kAddRepeated;
+    same.finish();
     Statement others(c.db, "SELECT 1 FROM levels WHERE map_digest = ? AND author_id <> ?");
     others.bind(1, level.mapDigest);
     others.bind(2, level.authorId);
     if (others.row()) return kAddOthersMap;
+    others.finish();
     Statement next(c.db, "SELECT COALESCE(MAX(id) + 1, ?) FROM levels");
     next.bind(1, kFirstLevelId);
     if (!next.row()) return kAddFailed;
     *id = (int)next.integer(0);
+    next.finish();
     std::string bytes;
     if (!writer(context, *id, bytes)) return kAddFailed;
     Statement insert(c.db, "INSERT INTO levels(id, title, author, author_id, digest, map_digest, created, data)"
@@ -505,6 +511,7 @@ VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value)
     level.bind(1, levelId);
     // Authors do not rate their own levels.
     if (!t.ok() || !level.row() || level.integer(0) == userId) return kVoteRejected;
+    level.finish();
     Statement insert(c.db, "INSERT OR IGNORE INTO votes(level_id, user_id, value) VALUES(?, ?, ?)");
     insert.bind(1, levelId);
     insert.bind(2, userId);
