@@ -44,7 +44,7 @@
 struct LevelServer {
     explicit LevelServer(const ServerConfig &c)
         : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
-          hashing(c.hashSlots)
+          hashing(c.hashThreads)
     {
     }
     ServerConfig config;
@@ -53,7 +53,7 @@ struct LevelServer {
     GuardedHttpServer http;
     AddressBuckets logins;         // login tries per address
     AddressBuckets accounts;       // new accounts per address
-    HashGate hashing;              // password hashes at once
+    HashPool hashing;              // where password hashes run
 };
 
 namespace {
@@ -61,7 +61,7 @@ namespace {
 const char *const kSessionCookie = "qsession";
 const size_t kMaxText = 31;        // user names, passwords
 const char *const kUploadKey = "kv gdi ktv.";
-const int kHashWaitSeconds = 10;   // a login waits this long for a hashing slot
+const int kHashWaitSeconds = 10;   // a login waits this long for its hash to start
 
 const char *const kLoginPath = "/quillo/test_login.php";
 const char *const kListPath = "/quillo/test_getlevels.php";
@@ -172,12 +172,9 @@ void answer(httplib::Response &response, const std::string &body)
 
 // Runs a password hash in one of the bounded slots; false when no slot
 // came free in time.
-template <typename Work> bool hashInSlot(LevelServer *server, Work work)
+bool hashInSlot(LevelServer *server, const std::function<void()> &work)
 {
-    if (!server->hashing.enter(kHashWaitSeconds)) return false;
-    work();
-    server->hashing.leave();
-    return true;
+    return server->hashing.run(work, kHashWaitSeconds);
 }
 
 // Creates the account on a first login; the new user's id or 0.

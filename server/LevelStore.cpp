@@ -1,5 +1,7 @@
 #include "LevelStore.h"
 
+#include "LevelStorePg.h"
+
 #include <sodium.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -272,6 +274,11 @@ int pageCountFor(int64_t total)
 
 bool openStore(LevelStore &store, const char *path, const std::string &levelFolder)
 {
+    if (isPostgresAddress(path)) {
+        if (sodium_init() < 0) return false;
+        store.pg = pgOpen(path);
+        return store.pg != nullptr;
+    }
     if (sodium_init() < 0) return false;
     store.path = path;
     // Created private before SQLite opens it; its -wal and -shm files take
@@ -297,6 +304,8 @@ bool openStore(LevelStore &store, const char *path, const std::string &levelFold
 
 void closeStore(LevelStore &store)
 {
+    pgClose(store.pg);
+    store.pg = nullptr;
     std::lock_guard<std::mutex> guard(store.lock);
     for (sqlite3 *db : store.idle) sqlite3_close(db);
     store.idle.clear();
@@ -304,6 +313,7 @@ void closeStore(LevelStore &store)
 
 bool storeHealthy(LevelStore &store)
 {
+    if (store.pg) return pgHealthy(store.pg);
     Connection c(store);
     Statement probe(c.db, "SELECT total FROM level_counts LIMIT 1");
     return probe.stmt && sqlite3_step(probe.stmt) != SQLITE_ERROR;
@@ -311,6 +321,7 @@ bool storeHealthy(LevelStore &store)
 
 UserRecord findUser(LevelStore &store, const std::string &name)
 {
+    if (store.pg) return pgFindUser(store.pg, name);
     Connection c(store);
     Statement find(c.db, "SELECT id, hash FROM users WHERE name = ?");
     find.bind(1, name);
@@ -324,6 +335,7 @@ UserRecord findUser(LevelStore &store, const std::string &name)
 
 int createUser(LevelStore &store, const std::string &name, const std::string &hash)
 {
+    if (store.pg) return pgCreateUser(store.pg, name, hash);
     Connection c(store);
     Statement insert(c.db, "INSERT INTO users(name, hash) VALUES(?, ?) ON CONFLICT(name) DO NOTHING");
     insert.bind(1, name);
@@ -342,6 +354,7 @@ int64_t lockSeconds(int failures)
 
 int64_t loginLockedUntil(LevelStore &store, const std::string &name, const std::string &address)
 {
+    if (store.pg) return pgLoginLockedUntil(store.pg, name, address);
     Connection c(store);
     Statement find(c.db, "SELECT locked_until FROM login_failures WHERE name = ? AND address = ?");
     find.bind(1, name);
@@ -351,6 +364,7 @@ int64_t loginLockedUntil(LevelStore &store, const std::string &name, const std::
 
 int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std::string &address, int64_t now)
 {
+    if (store.pg) return pgRecordLoginFailure(store.pg, name, address, now);
     Connection c(store);
     Transaction t(c.db);
     Statement count(c.db, "INSERT INTO login_failures VALUES(?1, ?2, 1, 0) ON CONFLICT(name, address)"
@@ -371,6 +385,7 @@ int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std
 
 void clearLoginFailures(LevelStore &store, const std::string &name, const std::string &address)
 {
+    if (store.pg) return pgClearLoginFailures(store.pg, name, address);
     Connection c(store);
     Statement erase(c.db, "DELETE FROM login_failures WHERE name = ? AND address = ?");
     erase.bind(1, name);
@@ -384,6 +399,7 @@ std::string createSession(LevelStore &store, int userId, int64_t now)
     randombytes_buf(bytes, sizeof bytes);
     char token[sizeof bytes * 2 + 1];
     sodium_bin2hex(token, sizeof token, bytes, sizeof bytes);
+    if (store.pg) return pgCreateSession(store.pg, token, userId, now) ? std::string(token) : std::string();
     Connection c(store);
     Transaction t(c.db);
     Statement insert(c.db, "INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)");
@@ -402,6 +418,7 @@ std::string createSession(LevelStore &store, int userId, int64_t now)
 
 int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::string *name)
 {
+    if (store.pg) return token.empty() || token.size() > 128 ? 0 : pgSessionUser(store.pg, token, now, name);
     if (token.empty() || token.size() > 128) return 0;
     Connection c(store);
     Statement find(c.db, "SELECT users.id, users.name FROM sessions JOIN users ON users.id = sessions.user_id"
@@ -415,16 +432,20 @@ int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::s
 
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount)
 {
+    if (store.pg) return pgQueryLevels(store.pg, query, rows, page, pageCount);
     Connection c(store);
     bool byId = query.levelId != 0;
     bool byAuthor = !byId && query.option == kListByAuthor;
     bool search = !byId && !query.title.empty();
+    // Three letters or more are looked up in the title index; shorter
+    // searches scan the titles.
     bool indexed = search && letterCount(query.title) >= 3;
+    std::string from = indexed ? " FROM level_titles f JOIN levels l ON l.id = f.rowid" : " FROM levels l";
     std::string where = " WHERE 1";
-    if (byId) where += " AND id = ?1";
-    if (byAuthor) where += " AND author = ?2";
-    if (indexed) where += " AND id IN (SELECT rowid FROM level_titles WHERE level_titles MATCH ?3)";
-    else if (search) where += " AND title LIKE ?3 ESCAPE '\\'";
+    if (byId) where += " AND l.id = ?1";
+    if (byAuthor) where += " AND l.author = ?2";
+    if (indexed) where += " AND level_titles MATCH ?3";
+    else if (search) where += " AND l.title LIKE ?3 ESCAPE '\\'";
     auto bindAll = [&](Statement &s) {
         if (byId) s.bind(1, query.levelId);
         if (byAuthor) s.bind(2, query.byWhom);
@@ -434,8 +455,8 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
     // matches, but never past kMaxSearchPages pages.
     std::string countSql = "SELECT total FROM level_counts WHERE author = ?2";
     if (byId || search)
-        countSql = "SELECT COUNT(*) FROM (SELECT 1 FROM levels" + where + " LIMIT " +
-                   std::to_string(kMaxSearchPages * kLevelsPerPage) + ")";
+        countSql = "SELECT COUNT(*) FROM (SELECT 1" + (indexed && !byAuthor ? " FROM level_titles f" : from) + where +
+                   " LIMIT " + std::to_string(kMaxSearchPages * kLevelsPerPage) + ")";
     Statement count(c.db, countSql);
     if (!count.stmt) return false;
     bindAll(count);
@@ -443,8 +464,11 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
     int64_t total = count.row() ? count.integer(0) : 0;
     *pageCount = pageCountFor(total);
     *page = query.page < 1 ? 1 : query.page > *pageCount ? *pageCount : query.page;
-    std::string order = query.option == kListTopRated ? " ORDER BY score DESC, ups DESC, id DESC" : " ORDER BY id DESC";
-    Statement list(c.db, "SELECT id, ups, downs, title, author FROM levels" + where + order + " LIMIT ?4 OFFSET ?5");
+    std::string order = query.option == kListTopRated ? " ORDER BY l.score DESC, l.ups DESC, l.id DESC"
+                        : indexed                     ? " ORDER BY f.rowid DESC"
+                                                      : " ORDER BY l.id DESC";
+    Statement list(c.db, "SELECT l.id, l.ups, l.downs, l.title, l.author" + from + where + order +
+                             " LIMIT ?4 OFFSET ?5");
     if (!list.stmt) return false;
     bindAll(list);
     list.bind(4, kLevelsPerPage);
@@ -458,6 +482,7 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
 
 AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer, void *context, int *id)
 {
+    if (store.pg) return pgAddLevel(store.pg, level, writer, context, id);
     Connection c(store);
     Transaction t(c.db);
     if (!t.ok()) return kAddFailed;
@@ -494,6 +519,7 @@ AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer
 
 bool levelBytes(LevelStore &store, int levelId, std::string &bytes)
 {
+    if (store.pg) return pgLevelBytes(store.pg, levelId, bytes);
     Connection c(store);
     Statement find(c.db, "SELECT data FROM levels WHERE id = ?");
     find.bind(1, levelId);
@@ -504,6 +530,7 @@ bool levelBytes(LevelStore &store, int levelId, std::string &bytes)
 
 VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value)
 {
+    if (store.pg) return value == '+' || value == '-' ? pgVoteLevel(store.pg, levelId, userId, value) : kVoteRejected;
     if (value != '+' && value != '-') return kVoteRejected;
     Connection c(store);
     Transaction t(c.db);

@@ -1,5 +1,6 @@
 // The level server's store: accounts, sessions, failed-login records,
-// levels (their bytes included) and votes in one SQLite database. Every
+// levels (their bytes included) and votes in one SQLite database (or one
+// PostgreSQL database, LevelStorePg.h). Every
 // change that belongs together commits in one transaction, so a crash at
 // any point leaves either all of it or none of it.
 //
@@ -14,6 +15,7 @@
 #include <vector>
 
 struct sqlite3;
+struct PgPool;
 
 // One row of a level list.
 struct LevelRow {
@@ -74,11 +76,14 @@ struct LevelStore {
     std::string path;
     std::mutex lock;                 // guards idle
     std::vector<sqlite3 *> idle;     // open connections not in use
+    PgPool *pg = nullptr;            // set: the store is on PostgreSQL
 };
 
-// Opens (creating when missing, mode 0600) the database and brings an older
-// layout up to date; `levelFolder` is where an older server kept level
-// files, imported on the way. False and a message on failure.
+// Opens (creating when missing, mode 0600) the SQLite database and brings an
+// older layout up to date; `levelFolder` is where an older server kept level
+// files, imported on the way. A "postgresql://..." path opens that
+// PostgreSQL database instead (creating the tables). False and a message on
+// failure.
 bool openStore(LevelStore &store, const char *path, const std::string &levelFolder = std::string());
 void closeStore(LevelStore &store);
 // A cheap query that proves the database answers.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 const size_t kMaxTrackedAddresses = 100000;   // full buckets are dropped past this
 }
@@ -26,19 +30,55 @@ bool AddressBuckets::take(const std::string &address, double now)
     return true;
 }
 
-bool HashGate::enter(int seconds)
+HashPool::HashPool(int threads)
 {
-    std::unique_lock<std::mutex> hold(lock_);
-    if (!freed_.wait_for(hold, std::chrono::seconds(seconds), [this] { return free_ > 0; })) return false;
-    --free_;
-    return true;
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
 }
 
-void HashGate::leave()
+HashPool::~HashPool()
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        ++free_;
+        stopping_ = true;
     }
-    freed_.notify_one();
+    wake_.notify_all();
+    for (std::thread &thread : threads_) thread.join();
+}
+
+bool HashPool::run(const std::function<void()> &work, int seconds)
+{
+    auto job = std::make_shared<Job>();
+    job->work = &work;
+    std::unique_lock<std::mutex> hold(lock_);
+    if (stopping_ || queue_.size() >= (size_t)kMaxWaitingHashes) return false;
+    queue_.push_back(job);
+    wake_.notify_one();
+    if (!finished_.wait_for(hold, std::chrono::seconds(seconds), [&] { return job->started; })) {
+        // Not started in time: it never will be (the work it points to ends with this call).
+        job->abandoned = true;
+        return false;
+    }
+    finished_.wait(hold, [&] { return job->done; });
+    return true;
+}
+
+void HashPool::serve()
+{
+    // Below the request threads: nice 10 for this thread only.
+    setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), 10);
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        wake_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        std::shared_ptr<Job> job = queue_.front();
+        queue_.pop_front();
+        if (job->abandoned) continue;
+        job->started = true;
+        finished_.notify_all();
+        hold.unlock();
+        (*job->work)();
+        hold.lock();
+        job->done = true;
+        finished_.notify_all();
+    }
 }

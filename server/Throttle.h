@@ -3,6 +3,11 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,17 +30,34 @@ private:
     std::unordered_map<std::string, Bucket> buckets_;
 };
 
-// At most `slots` password hashes at once (each takes tens of megabytes and
-// a tenth of a second); the others wait their turn, holding no other lock.
-class HashGate {
+// Password hashes (each takes tens of megabytes and a tenth of a second of
+// a core) run on `threads` threads of their own at a lower scheduling
+// priority, so a storm of logins slows logins, not the lists. A caller
+// waits for its turn holding no other lock.
+class HashPool {
 public:
-    explicit HashGate(int slots) : free_(slots) {}
-    // Waits at most `seconds` for a slot; false when none came free.
-    bool enter(int seconds);
-    void leave();
+    explicit HashPool(int threads);
+    ~HashPool();
+    HashPool(const HashPool &) = delete;
+    HashPool &operator=(const HashPool &) = delete;
+    // Runs `work` on a hashing thread and waits for it; false (work not
+    // run) when kMaxWaiting jobs already wait or it did not start within
+    // `seconds`.
+    bool run(const std::function<void()> &work, int seconds);
 
 private:
-    std::mutex lock_;
-    std::condition_variable freed_;
-    int free_;
+    struct Job {
+        const std::function<void()> *work;
+        bool started = false, done = false, abandoned = false;
+    };
+    void serve();
+
+    std::mutex lock_;                    // guards everything below
+    std::condition_variable wake_;       // a job was queued or the pool stops
+    std::condition_variable finished_;   // a job finished
+    std::deque<std::shared_ptr<Job>> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
 };
+
+const int kMaxWaitingHashes = 256;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <libpq-fe.h>
 
 #include <string>
 #include <thread>
@@ -37,6 +38,26 @@ private:
     std::string name_;
 };
 
+// The PostgreSQL database the server tests run against (scripts/with-postgresql
+// sets it), or null for a fresh SQLite file per server.
+inline const char *testDatabase()
+{
+    const char *address = getenv("QUILLO_TEST_DB");
+    return address && *address ? address : nullptr;
+}
+
+// Empties the PostgreSQL test database; the server creates its tables anew.
+inline bool emptyTestDatabase(const char *address)
+{
+    PGconn *db = PQconnectdb(address);
+    PGresult *result = PQexec(db, "SET client_min_messages = warning;"
+                                  "DROP SCHEMA public CASCADE; CREATE SCHEMA public;");
+    bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    PQfinish(db);
+    return ok;
+}
+
 // The level server on a thread of this process.
 class ServerRunner {
 public:
@@ -45,6 +66,10 @@ public:
         writeFile("tileset.xml", fixtureDescriptor());
         config.port = 0;
         config.dataDir = dataDir;
+        if (testDatabase()) {
+            if (!emptyTestDatabase(testDatabase())) return false;
+            config.dbPath = testDatabase();
+        }
         config.tilesetPath = "tileset.xml";
         server_ = createLevelServer(config);
         if (!server_) return false;

@@ -247,6 +247,7 @@ TEST_F(Server, SessionsAreStoredHashedBoundedPerPlayerAndTheDatabaseIsPrivate)
     EXPECT_EQ(upload(level, first), "1u") << "the oldest session was revoked";
     EXPECT_EQ(upload(level, latest)[0], '0');
 
+    if (testDatabase()) return;   // the rest is about the SQLite file
     std::string token = latest.substr(latest.find('=') + 1);
     ASSERT_GE(token.size(), 32u);
     std::string db = dataDir + "/quillo.db";
