@@ -9,7 +9,7 @@
 set -u
 server="$1/tools/quillo-server"
 qlv="$1/tools/qlv --tileset $2/assets/tileset.xml"
-rounds="${3:-8}"
+rounds="${3:-12}"
 [ -x "$server" ] || { echo "missing $server"; exit 1; }
 work=$(mktemp -d)
 pids=()
@@ -66,7 +66,7 @@ upload_loop() {
             0*) id=${answer#0}
                 echo "$id $n" >> answered.txt
                 curl -s -f -o "refs/$id.part" -d "id=$id" "$(url test_dl.php)" && mv "refs/$id.part" "refs/$id"
-                curl -s -b bob.txt -d "action=vote&id=$id&submit=+" "$(url test_vote.php)" > /dev/null ;;
+                curl -s -b bob.txt -F action=vote -F "id=$id" -F "submit=+" "$(url test_vote.php)" >> votes.txt ;;
             1x) ;;   # stored before the last kill, its answer lost
             *) echo "upload of level $n answered '$answer'" >> problems.txt ;;
         esac
@@ -76,12 +76,13 @@ upload_loop() {
 
 seq 1 200 > todo.txt
 : > answered.txt
+: > votes.txt
 for round in $(seq 1 "$rounds"); do
     start_server "$@" || { fail "round $round: no listening line"; cat server.out; break; }
     upload_loop &
     loop_pid=$!
     pids+=("$loop_pid")
-    sleep "0.$((RANDOM % 9 + 1))"
+    sleep "0.$((RANDOM % 9 + 1))"; sleep 0.4
     kill -9 "$server_pid"
     wait "$server_pid" 2>/dev/null
     kill "$loop_pid" 2>/dev/null
@@ -104,8 +105,9 @@ for id in $(sqlite3 "$db" "SELECT id FROM levels"); do
 done
 wrong=$(sqlite3 "$db" "SELECT COUNT(*) FROM levels WHERE ups + downs <> (SELECT COUNT(*) FROM votes WHERE level_id = levels.id)")
 [ "$wrong" = 0 ] || fail "$wrong levels whose vote count differs from their vote rows"
+grep -q 0 votes.txt || fail "no vote was counted"
 kill "$server_pid"
 wait "$server_pid"
-echo "server_crash: $rounds kills, $answered answered uploads, $(sqlite3 "$db" "SELECT COUNT(*) FROM levels") levels stored"
+echo "server_crash: $rounds kills, $answered answered uploads, $(sqlite3 "$db" "SELECT COUNT(*) FROM levels") levels stored, $(sqlite3 "$db" "SELECT COUNT(*) FROM votes") votes"
 [ "$failures" -eq 0 ] && echo "server_crash: all checks passed"
 exit "$failures"
