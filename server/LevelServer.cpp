@@ -1,21 +1,26 @@
 // The HTTP side of the level server. Every answer's first byte is the one
-// the game reads; the rest is ours:
+// the game reads; the rest is ours (docs/protocol.md has the whole of it):
 //   login    "0" + user id (4 bytes, little-endian) and a session cookie;
 //            "1" wrong password; "2" unacceptable name or password;
-//            "3" cool-down after repeated wrong passwords.
+//            "3" wait: too many wrong passwords from this address, or too
+//            many logins or new accounts from it lately.
 //            An unused name creates the account on its first login.
 //   list     "0" and the binary page the online browser reads; "1" for a
 //            request that cannot be answered.
 //   download the level file; 404 for an unknown id.
 //   upload   "0" + the new level id in decimal; else "1" + a reason byte:
-//            u not logged in, k form key missing, s file too large,
+//            u not logged in, k form key missing, s too large,
 //            f not a readable level, p never finished by its author,
-//            x already uploaded by this author, o store failure.
+//            x already uploaded by this author, c the map is another
+//            author's, o store failure.
 //   vote     "0" counted, "1" already voted, "2" refused (not logged in,
-//            unknown level, value other than '+' or '-').
+//            unknown level, own level, value other than '+' or '-').
+// Game requests the HTTP layer refuses (too large, malformed) are answered
+// with status 200 and these codes, since the game reads any other status as
+// a failed transfer.
 #include "LevelServer.h"
 
-#include <httplib.h>
+#include <dirent.h>
 #include <sodium.h>
 #include <sys/stat.h>
 
@@ -24,22 +29,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
+#include <memory>
 
 #include "LevelStore.h"
+#include "Throttle.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
+#include "level/Validation.h"
 #include "util/ByteStream.h"
 #include "util/FileUtil.h"
 
 struct LevelServer {
+    explicit LevelServer(const ServerConfig &c)
+        : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
+          hashing(c.hashThreads)
+    {
+    }
     ServerConfig config;
     LevelStore store;
     RTileSet *tileset = nullptr;   // counts the stars of uploads
-    httplib::Server http;
-    std::mutex lock;               // one request touches the store at a time
+    GuardedHttpServer http;
+    AddressBuckets logins;         // login tries per address
+    AddressBuckets accounts;       // new accounts per address
+    HashPool hashing;              // where password hashes run
 };
 
 namespace {
@@ -47,6 +61,36 @@ namespace {
 const char *const kSessionCookie = "qsession";
 const size_t kMaxText = 31;        // user names, passwords
 const char *const kUploadKey = "kv gdi ktv.";
+const int kHashWaitSeconds = 10;   // a login waits this long for its hash to start
+
+const char *const kLoginPath = "/quillo/test_login.php";
+const char *const kListPath = "/quillo/test_getlevels.php";
+const char *const kDownloadPath = "/quillo/test_dl.php";
+const char *const kUploadPath = "/quillo/test_lvlupload.php";
+const char *const kVotePath = "/quillo/test_vote.php";
+const char *const kHealthPath = "/quillo/health";
+
+// Answers of the game's requests (first bytes).
+const char *const kLoginWrongPassword = "1";
+const char *const kLoginUnacceptable = "2";
+const char *const kLoginWait = "3";
+const char *const kListRefused = "1";
+const char *const kUploadNotLoggedIn = "1u";
+const char *const kUploadNoKey = "1k";
+const char *const kUploadTooLarge = "1s";
+const char *const kUploadUnreadable = "1f";
+const char *const kUploadNotBeaten = "1p";
+const char *const kUploadRepeated = "1x";
+const char *const kUploadOthersMap = "1c";
+const char *const kUploadStoreFailed = "1o";
+const char *const kVoteRefused = "2";
+
+double secondsNow()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
 
 std::string field(const httplib::Request &request, const char *name)
 {
@@ -98,6 +142,16 @@ std::string sessionToken(const httplib::Request &request)
     return std::string();
 }
 
+// The address limits count against: the client's, or for a trusted proxy
+// the one it names.
+std::string clientAddress(const LevelServer *server, const httplib::Request &request)
+{
+    const std::string &proxy = server->config.trustedProxy;
+    if (!proxy.empty() && request.remote_addr == proxy && request.has_header("X-Real-IP"))
+        return request.get_header_value("X-Real-IP").substr(0, 64);
+    return request.remote_addr;
+}
+
 void putU32(std::string &out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i) out += (char)((value >> (8 * i)) & 0xff);
@@ -106,34 +160,70 @@ void putU32(std::string &out, uint32_t value)
 // A text of the list: at most 31 bytes and its NUL.
 void putText(std::string &out, const std::string &text)
 {
-    out.append(text, 0, std::min(text.size(), kMaxText));
+    out += cutAtLetter(text, kMaxListText);
     out += '\0';
 }
 
 void answer(httplib::Response &response, const std::string &body)
 {
+    response.status = 200;
     response.set_content(body, "application/octet-stream");
 }
 
-std::string levelPath(const LevelServer *server, int id)
+// Runs a password hash in one of the bounded slots; false when no slot
+// came free in time.
+bool hashInSlot(LevelServer *server, const std::function<void()> &work)
 {
-    return server->config.dataDir + "/levels/" + std::to_string(id) + ".qlv";
+    return server->hashing.run(work, kHashWaitSeconds);
+}
+
+// Creates the account on a first login; the new user's id or 0.
+int createAccount(LevelServer *server, const std::string &name, const std::string &password)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    int made = -1;
+    const bool cheap = server->config.cheapHashes;
+    const unsigned long long ops = cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t memory = cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    hashInSlot(server, [&] { made = crypto_pwhash_str(hash, password.data(), password.size(), ops, memory); });
+    return made == 0 ? createUser(server->store, name, hash) : 0;
 }
 
 void handleLogin(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {
     std::string name = field(request, "user_name");
     std::string password = field(request, "user_password");
-    if (!acceptableName(name) || !acceptablePassword(password)) return answer(response, "2");
+    if (!acceptableName(name) || !acceptablePassword(password)) return answer(response, kLoginUnacceptable);
+    std::string address = clientAddress(server, request);
     int64_t now = (int64_t)time(nullptr);
-    int userId = 0;
-    LoginOutcome outcome = loginUser(server->store, name, password, now, &userId);
-    if (outcome != kLoginAccepted) return answer(response, std::string(1, (char)('0' + outcome)));
-    std::string token = createSession(server->store, userId, now);
-    if (token.empty()) return answer(response, "2");
+    if (!server->logins.take(address, secondsNow()) || loginLockedUntil(server->store, name, address) > now)
+        return answer(response, kLoginWait);
+    UserRecord user = findUser(server->store, name);
+    if (!user.id) {
+        if (!server->accounts.take(address, secondsNow())) return answer(response, kLoginWait);
+        user.id = createAccount(server, name, password);
+        // Taken by a login that raced this one: check against its password.
+        if (!user.id) user = findUser(server->store, name);
+        else user.hash.clear();
+    }
+    if (!user.id) return answer(response, kLoginUnacceptable);
+    if (!user.hash.empty()) {
+        int verified = -1;
+        if (!hashInSlot(server, [&] {
+                verified = crypto_pwhash_str_verify(user.hash.c_str(), password.data(), password.size());
+            }))
+            return answer(response, kLoginWait);
+        if (verified != 0) {
+            int64_t until = recordLoginFailure(server->store, name, address, now);
+            return answer(response, until > now ? kLoginWait : kLoginWrongPassword);
+        }
+        clearLoginFailures(server->store, name, address);
+    }
+    std::string token = createSession(server->store, user.id, now);
+    if (token.empty()) return answer(response, kLoginUnacceptable);
     response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + token + "; Path=/quillo/; HttpOnly");
     std::string body = "0";
-    putU32(body, (uint32_t)userId);
+    putU32(body, (uint32_t)user.id);
     answer(response, body);
 }
 
@@ -141,13 +231,13 @@ void handleList(LevelServer *server, const httplib::Request &request, httplib::R
 {
     LevelQuery query;
     query.levelId = (int)number(field(request, "LVL_ID"), 1, INT_MAX, 0);
-    query.title = field(request, "TITLE").substr(0, 127);
-    query.option = (int)number(field(request, "OPTION"), 1, 3, 1);
+    query.title = cutAtLetter(field(request, "TITLE"), 127);
+    query.option = (int)number(field(request, "OPTION"), kListNewest, kListByAuthor, kListNewest);
     query.byWhom = field(request, "BY_WHOM").substr(0, 127);
     query.page = (int)number(field(request, "page"), 1, INT_MAX, 1);
     std::vector<LevelRow> rows;
     int page = 1, pageCount = 1;
-    if (!queryLevels(server->store, query, rows, &page, &pageCount)) return answer(response, "1");
+    if (!queryLevels(server->store, query, rows, &page, &pageCount)) return answer(response, kListRefused);
     std::string body = "0";
     body += '\n';
     putU32(body, (uint32_t)rows.size());
@@ -170,21 +260,30 @@ void handleList(LevelServer *server, const httplib::Request &request, httplib::R
 void handleDownload(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {
     int id = (int)number(field(request, "id"), 1, INT_MAX, 0);
-    ByteStream *stream = id && levelExists(server->store, id) ? loadStream(levelPath(server, id).c_str()) : nullptr;
-    if (!stream) {
+    std::string bytes;
+    if (!id || !levelBytes(server->store, id, bytes)) {
         response.status = 404;
-        return answer(response, "1");
+        response.set_content("1", "application/octet-stream");
+        return;
     }
-    answer(response, std::string((const char *)stream->data, stream->size));
-    freeStream(stream);
+    answer(response, bytes);
 }
 
-// Digest of what makes a level the same level: its title and its cells.
-std::string levelDigest(const Level &level)
+std::string hexOf(crypto_generichash_state &state)
+{
+    unsigned char digest[16];
+    crypto_generichash_final(&state, digest, sizeof digest);
+    char hex[33];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
+// Digest of a level's size and cells, after `prefix`.
+std::string mapDigest(const Level &level, const std::string &prefix)
 {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, 16);
-    crypto_generichash_update(&state, (const unsigned char *)level.title.data(), level.title.size());
+    crypto_generichash_update(&state, (const unsigned char *)prefix.data(), prefix.size());
     TileMap *map = level.map;
     int size[2] = {map->getWidth(), map->getHeight()};
     crypto_generichash_update(&state, (const unsigned char *)size, sizeof size);
@@ -193,55 +292,72 @@ std::string levelDigest(const Level &level)
             unsigned char cell = map->getCell(column, row);
             crypto_generichash_update(&state, &cell, 1);
         }
-    unsigned char digest[16];
-    crypto_generichash_final(&state, digest, sizeof digest);
-    char hex[33];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
+    return hexOf(state);
 }
 
-// Writes the level as the server hands it out: its new id, its author and
-// the uploaded mark.
-bool storeLevelFile(LevelServer *server, Level &level, int id)
+// Reads an uploaded file with the game's own reader; false when it is not
+// a level.
+bool readUpload(const std::string &bytes, Level &level)
 {
-    ByteStream *stream = createStream(kMaxLevelUpload);
-    bool ok = stream && level.writeLevel(stream) && saveStream(stream, levelPath(server, id).c_str());
+    ByteStream *stream = wrapStream(bytes.data(), (uint32_t)bytes.size());
+    bool readable = stream && level.readLevel(stream);
+    freeStream(stream);
+    return readable;
+}
+
+// The level as the server hands it out: its new id, its author and the
+// uploaded mark.
+bool writeStoredLevel(void *context, int id, std::string &bytes)
+{
+    Level &level = *(Level *)context;
+    level.levelId = id;
+    level.uploaded = 1;
+    ByteStream *stream = createStream(kMaxLevelUpload + 1024);
+    bool ok = stream && level.writeLevel(stream);
+    if (ok) bytes.assign((const char *)stream->data, stream->size);
     freeStream(stream);
     return ok;
+}
+
+// Checks and stores one level for its author; the protocol's answer.
+std::string storeUpload(LevelServer *server, const std::string &bytes, int userId, const std::string &author)
+{
+    if (bytes.size() > (size_t)kMaxLevelUpload) return kUploadTooLarge;
+    // The level reader counts stars through the tileset the level is made on.
+    RTileSet *previous = currentTileSet();
+    setCurrentTileSet(server->tileset);
+    std::unique_ptr<Level> level(new Level(0));
+    setCurrentTileSet(previous);
+    if (!readUpload(bytes, *level)) return kUploadUnreadable;
+    // The editor writes 1 after a won play-test and uploads nothing else;
+    // a level without a start and a finish cannot have been won.
+    if (level->beaten != 1 || validateLevel(level->map) != kLevelPlayable) return kUploadNotBeaten;
+    NewLevel entry;
+    entry.title = level->title;
+    entry.author = author;
+    entry.authorId = userId;
+    entry.digest = mapDigest(*level, level->title + '\0');
+    entry.mapDigest = mapDigest(*level, std::string());
+    entry.created = (int64_t)time(nullptr);
+    level->authorId = userId;
+    level->author = author;
+    int id = 0;
+    switch (addLevel(server->store, entry, writeStoredLevel, level.get(), &id)) {
+    case kAddStored: return "0" + std::to_string(id);
+    case kAddRepeated: return kUploadRepeated;
+    case kAddOthersMap: return kUploadOthersMap;
+    default: return kUploadStoreFailed;
+    }
 }
 
 void handleUpload(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {
     std::string author;
     int userId = sessionUser(server->store, sessionToken(request), (int64_t)time(nullptr), &author);
-    if (!userId) return answer(response, "1u");
-    if (field(request, "Smola") != kUploadKey) return answer(response, "1k");
-    if (!request.has_file("LEVEL")) return answer(response, "1f");
-    const std::string &bytes = request.get_file_value("LEVEL").content;
-    if (bytes.size() > (size_t)kMaxLevelUpload) return answer(response, "1s");
-    // The level reader counts stars through the tileset the level is made on.
-    RTileSet *previous = currentTileSet();
-    setCurrentTileSet(server->tileset);
-    Level level(0);
-    setCurrentTileSet(previous);
-    ByteStream *stream = wrapStream(bytes.data(), (uint32_t)bytes.size());
-    bool readable = stream && level.readLevel(stream);
-    freeStream(stream);
-    if (!readable) return answer(response, "1f");
-    if (!level.beaten) return answer(response, "1p");
-    std::string digest = levelDigest(level);
-    if (hasDigest(server->store, userId, digest)) return answer(response, "1x");
-    int id = addLevel(server->store, level.title, author, userId, digest, (int64_t)time(nullptr));
-    if (!id) return answer(response, "1o");
-    level.levelId = id;
-    level.authorId = userId;
-    level.author = author;
-    level.uploaded = 1;
-    if (!storeLevelFile(server, level, id)) {
-        removeLevel(server->store, id);
-        return answer(response, "1o");
-    }
-    answer(response, "0" + std::to_string(id));
+    if (!userId) return answer(response, kUploadNotLoggedIn);
+    if (field(request, "Smola") != kUploadKey) return answer(response, kUploadNoKey);
+    if (!request.has_file("LEVEL")) return answer(response, kUploadUnreadable);
+    answer(response, storeUpload(server, request.get_file_value("LEVEL").content, userId, author));
 }
 
 void handleVote(LevelServer *server, const httplib::Request &request, httplib::Response &response)
@@ -250,18 +366,64 @@ void handleVote(LevelServer *server, const httplib::Request &request, httplib::R
     std::string value = field(request, "submit");
     int id = (int)number(field(request, "id"), 1, INT_MAX, 0);
     if (!userId || field(request, "action") != "vote" || value.size() != 1 || !id)
-        return answer(response, "2");
+        return answer(response, kVoteRefused);
     answer(response, std::string(1, (char)('0' + voteLevel(server->store, id, userId, value[0]))));
+}
+
+void handleHealth(LevelServer *server, const httplib::Request &, httplib::Response &response)
+{
+    bool healthy = storeHealthy(server->store);
+    response.status = healthy ? 200 : 503;
+    response.set_content(healthy ? "ok\n" : "database unavailable\n", "text/plain");
 }
 
 typedef void (*Handler)(LevelServer *, const httplib::Request &, httplib::Response &);
 
-void route(LevelServer *server, httplib::Server &http, const char *path, Handler handler)
+struct Route {
+    const char *path;
+    Handler handler;
+    const char *refusal;   // the answer to a request the HTTP layer refused
+};
+
+const Route kRoutes[] = {
+    {kLoginPath, handleLogin, kLoginUnacceptable},   {kListPath, handleList, kListRefused},
+    {kDownloadPath, handleDownload, nullptr},        {kUploadPath, handleUpload, kUploadUnreadable},
+    {kVotePath, handleVote, kVoteRefused},
+};
+
+const Route *findRoute(const std::string &path)
 {
-    http.Post(path, [server, handler](const httplib::Request &request, httplib::Response &response) {
-        std::lock_guard<std::mutex> guard(server->lock);
-        handler(server, request, response);
-    });
+    for (const Route &route : kRoutes)
+        if (path == route.path) return &route;
+    return nullptr;
+}
+
+// A game request the HTTP layer refused (too large, malformed form) gets
+// the request's own refusal, with status 200 so the game reads it.
+httplib::Server::HandlerResponse answerRefusal(const httplib::Request &request, httplib::Response &response)
+{
+    const Route *route = request.method == "POST" ? findRoute(request.path) : nullptr;
+    bool tooLarge = response.status == 413 || GuardedHttpServer::requestTooLarge();
+    if (response.status == 413) GuardedHttpServer::markRequestTooLarge();
+    if (!route || !route->refusal) return httplib::Server::HandlerResponse::Unhandled;
+    bool upload = route->handler == handleUpload;
+    answer(response, upload && tooLarge ? kUploadTooLarge : route->refusal);
+    return httplib::Server::HandlerResponse::Handled;
+}
+
+// One file of a bulk import, stored for the author its file names.
+std::string importOne(LevelServer *server, const std::string &bytes)
+{
+    RTileSet *previous = currentTileSet();
+    setCurrentTileSet(server->tileset);
+    std::unique_ptr<Level> level(new Level(0));
+    setCurrentTileSet(previous);
+    if (bytes.size() > (size_t)kMaxLevelUpload) return kUploadTooLarge;
+    if (!readUpload(bytes, *level) || !acceptableName(level->author)) return kUploadUnreadable;
+    UserRecord user = findUser(server->store, level->author);
+    if (!user.id) user.id = createUser(server->store, level->author, kUnusableHash);
+    if (!user.id) return kUploadStoreFailed;
+    return storeUpload(server, bytes, user.id, level->author);
 }
 
 RTileSet *loadServerTileSet(const ServerConfig &config)
@@ -280,57 +442,90 @@ RTileSet *loadServerTileSet(const ServerConfig &config)
 }
 
 // "time address method path status bytes": the form fields (names,
-// passwords, sessions) are never printed.
+// passwords, sessions) are never printed; what the client chose is escaped.
 void logRequest(const httplib::Request &request, const httplib::Response &response)
 {
     char when[32];
     time_t now = time(nullptr);
     struct tm local;
     strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", localtime_r(&now, &local));
-    printf("%s %s %s %s %d %zu\n", when, request.remote_addr.c_str(), request.method.c_str(),
-           request.path.c_str(), response.status, response.body.size());
+    printf("%s %s %s %s %d %zu\n", when, request.remote_addr.c_str(), escapeForLog(request.method).c_str(),
+           escapeForLog(request.path).c_str(), response.status, response.body.size());
     fflush(stdout);
 }
 
 }  // namespace
 
+std::string cutAtLetter(const std::string &text, size_t bytes)
+{
+    if (text.size() <= bytes) return text;
+    size_t end = bytes;
+    while (end > 0 && ((unsigned char)text[end] & 0xc0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+std::string escapeForLog(const std::string &text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c >= 0x7f || c == '\\') {
+            char code[5];
+            snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+LevelStore &levelServerStore(LevelServer *server) { return server->store; }
+
+void serveLevelRequest(LevelServer *server, const httplib::Request &request, httplib::Response &response)
+{
+    if (request.path == kHealthPath) return handleHealth(server, request, response);
+    const Route *route = findRoute(request.path);
+    if (!route) {
+        response.status = 404;
+        return;
+    }
+    route->handler(server, request, response);
+}
+
 LevelServer *createLevelServer(const ServerConfig &config)
 {
-    LevelServer *server = new LevelServer();
-    server->config = config;
+    LevelServer *server = new LevelServer(config);
     std::string db = config.dbPath.empty() ? config.dataDir + "/quillo.db" : config.dbPath;
-    bool ok = makeDirectory(config.dataDir.c_str()) && makeDirectory((config.dataDir + "/levels").c_str());
-    if (!ok) fprintf(stderr, "quillo-server: cannot create %s/levels\n", config.dataDir.c_str());
-    ok = ok && openStore(server->store, db.c_str());
+    bool ok = makeDirectory(config.dataDir.c_str());
+    if (!ok) fprintf(stderr, "quillo-server: cannot create %s\n", config.dataDir.c_str());
+    ok = ok && openStore(server->store, db.c_str(), config.dataDir + "/levels");
     ok = ok && (server->tileset = loadServerTileSet(config)) != nullptr;
     if (!ok) {
         destroyLevelServer(server);
         return nullptr;
     }
-    server->http.set_payload_max_length(kMaxLevelUpload + 16 * 1024);
-    server->http.set_read_timeout(10, 0);
-    server->http.set_write_timeout(10, 0);
+    ConnectionLimits limits = config.limits;
+    limits.maxRequestBytes = kMaxRequestBytes;
+    server->http.setLimits(limits);
+    server->http.set_payload_max_length(kMaxRequestBytes);
+    server->http.set_error_handler(httplib::Server::HandlerWithResponse(answerRefusal));
     if (config.logRequests) server->http.set_logger(logRequest);
-    addLevelServerRoutes(server, server->http);
+    auto serve = [server](const httplib::Request &request, httplib::Response &response) {
+        serveLevelRequest(server, request, response);
+    };
+    for (const Route &route : kRoutes) server->http.Post(route.path, serve);
+    server->http.Get(kHealthPath, serve);
     return server;
 }
-
-void addLevelServerRoutes(LevelServer *server, httplib::Server &http)
-{
-    route(server, http, "/quillo/test_login.php", handleLogin);
-    route(server, http, "/quillo/test_getlevels.php", handleList);
-    route(server, http, "/quillo/test_dl.php", handleDownload);
-    route(server, http, "/quillo/test_lvlupload.php", handleUpload);
-    route(server, http, "/quillo/test_vote.php", handleVote);
-}
-
-LevelStore &levelServerStore(LevelServer *server) { return server->store; }
 
 int bindLevelServer(LevelServer *server)
 {
     const ServerConfig &config = server->config;
-    if (config.port == 0) return server->http.bind_to_any_port(config.host);
-    return server->http.bind_to_port(config.host, config.port) ? config.port : -1;
+    int port = config.port;
+    if (port == 0) port = server->http.bind_to_any_port(config.host);
+    else if (!server->http.bind_to_port(config.host, port)) port = -1;
+    if (port > 0 && !server->http.raiseBacklog()) fprintf(stderr, "quillo-server: listen backlog not raised\n");
+    return port;
 }
 
 bool runLevelServer(LevelServer *server) { return server->http.listen_after_bind(); }
@@ -343,4 +538,34 @@ void destroyLevelServer(LevelServer *server)
     closeStore(server->store);
     delete server->tileset;
     delete server;
+}
+
+int importLevels(LevelServer *server, const std::string &folder, int *refused)
+{
+    *refused = 0;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) {
+        fprintf(stderr, "quillo-server: cannot read %s\n", folder.c_str());
+        return 0;
+    }
+    int stored = 0;
+    while (dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".qlv") != 0) continue;
+        std::string bytes, answerText = kUploadUnreadable;
+        FILE *file = fopen((folder + "/" + name).c_str(), "rb");
+        if (file) {
+            bytes.resize(kMaxLevelUpload + 1);
+            bytes.resize(fread(&bytes[0], 1, bytes.size(), file));
+            fclose(file);
+            answerText = importOne(server, bytes);
+        }
+        if (answerText[0] == '0') ++stored;
+        else {
+            ++*refused;
+            fprintf(stderr, "quillo-server: %s refused (%s)\n", escapeForLog(name).c_str(), answerText.c_str());
+        }
+    }
+    closedir(dir);
+    return stored;
 }

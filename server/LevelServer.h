@@ -1,14 +1,14 @@
 // The level server: answers the game's five requests under /quillo/ over
-// HTTP, keeps accounts, sessions, levels and votes in sqlite and the level
-// files in its data folder. Uploads are checked with the game's own level
-// reader before they are kept.
+// HTTP and keeps accounts, sessions, levels (with their bytes) and votes in
+// its database, so any number of server processes can share one database.
+// Uploads are checked with the game's own level reader before they are kept.
 #pragma once
 
 #include <string>
 
+#include "GuardedHttp.h"
+
 struct LevelServer;
-namespace httplib { class Server; }
-struct LevelStore;
 
 struct ServerConfig {
     int port = 8642;
@@ -17,9 +17,24 @@ struct ServerConfig {
     std::string dataDir = "server-data";
     std::string tilesetPath;  // empty: DATA/tileset.xml, else the source tree's
     bool logRequests = false; // one line per answered request on stdout
+    // Requests from this address (a proxy in front) are counted against the
+    // address in their X-Real-IP header instead. Empty: no proxy is trusted.
+    std::string trustedProxy;
+    ConnectionLimits limits;
+    int hashThreads = 1;               // password hashes at once (on their own threads)
+    double loginsPerHour = 600;        // per address, after a burst of loginBurst
+    double loginBurst = 30;
+    double accountsPerHour = 12;       // new accounts per address, after a burst
+    double accountBurst = 5;
+    // New accounts get the cheapest password hash (fuzzing only: a login
+    // then costs microseconds instead of a large share of a second).
+    bool cheapHashes = false;
 };
 
 const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file
+const size_t kMaxListText = 31;           // bytes of a title or author in a list
+// Bytes of a whole request: the largest level, its form and its headers.
+const size_t kMaxRequestBytes = kMaxLevelUpload + 24 * 1024;
 
 // Opens the store, the data folder and the tileset; null (and a message on
 // stderr) when any of them fails.
@@ -29,13 +44,25 @@ LevelServer *createLevelServer(const ServerConfig &config);
 int bindLevelServer(LevelServer *server);
 // Serves until stopLevelServer; false when serving could not start.
 bool runLevelServer(LevelServer *server);
-// Safe from any thread.
+// Safe from any thread. Requests being answered are finished first.
 void stopLevelServer(LevelServer *server);
 void destroyLevelServer(LevelServer *server);
 
-// Puts the five request routes on `http`, answered from `server`'s store and
-// data folder. createLevelServer does this on its own listener; the fuzz
-// targets feed raw requests through a server of their own.
-void addLevelServerRoutes(LevelServer *server, httplib::Server &http);
-// The server's store (the fuzz targets reset and tune it).
-LevelStore &levelServerStore(LevelServer *server);
+// The server's store (the fuzz targets seed it with an account).
+struct LevelStore &levelServerStore(LevelServer *server);
+
+// Answers one request as the HTTP server would, chosen by its path (no
+// socket needed: for tests and fuzzing).
+void serveLevelRequest(LevelServer *server, const httplib::Request &request, httplib::Response &response);
+
+// Imports every .qlv file of a folder as if its author had uploaded it
+// (the same checks; authors without an account get one no password opens).
+// Returns the number stored; `refused` gets the number turned away.
+int importLevels(LevelServer *server, const std::string &folder, int *refused);
+
+// The longest start of `text` of at most `bytes` bytes that does not end
+// inside a UTF-8 letter.
+std::string cutAtLetter(const std::string &text, size_t bytes);
+// The text with control characters, backslashes and non-ASCII bytes written
+// as \xNN, safe for a one-line log.
+std::string escapeForLog(const std::string &text);

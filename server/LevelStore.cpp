@@ -1,33 +1,109 @@
 #include "LevelStore.h"
 
+#include "LevelStorePg.h"
+
 #include <sodium.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+
 
 namespace {
 
 const char *const kSchema =
-    "PRAGMA journal_mode=WAL;"
-    "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL,"
-    " hash TEXT NOT NULL, failures INTEGER NOT NULL DEFAULT 0, locked_until INTEGER NOT NULL DEFAULT 0);"
-    "CREATE TABLE IF NOT EXISTS sessions(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+    "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, hash TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
     " created INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id, created);"
+    "CREATE TABLE IF NOT EXISTS login_failures(name TEXT NOT NULL, address TEXT NOT NULL,"
+    " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL, PRIMARY KEY(name, address)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS levels(id INTEGER PRIMARY KEY, title TEXT NOT NULL, author TEXT NOT NULL,"
     " author_id INTEGER NOT NULL, digest TEXT NOT NULL, created INTEGER NOT NULL,"
-    " ups INTEGER NOT NULL DEFAULT 0, downs INTEGER NOT NULL DEFAULT 0);"
+    " ups INTEGER NOT NULL DEFAULT 0, downs INTEGER NOT NULL DEFAULT 0,"
+    " map_digest TEXT NOT NULL DEFAULT '', score INTEGER NOT NULL DEFAULT 500, data BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS votes(level_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
     " value INTEGER NOT NULL, PRIMARY KEY(level_id, user_id));";
 
-const char *const kRatingExpr = "(CASE WHEN ups + downs > 0 THEN ups * 100 / (ups + downs) ELSE 0 END)";
+// Indexes, counts and the title search; created after an older layout was
+// brought up to date.
+const char *const kListSchema =
+    "CREATE INDEX IF NOT EXISTS levels_by_score ON levels(score DESC, ups DESC, id DESC);"
+    "CREATE INDEX IF NOT EXISTS levels_by_author ON levels(author, id DESC);"
+    "CREATE INDEX IF NOT EXISTS levels_by_digest ON levels(author_id, digest);"
+    "CREATE INDEX IF NOT EXISTS levels_by_map ON levels(map_digest);"
+    // Page counts are read here instead of counting the levels each time;
+    // the author "*" holds the count of all levels (no player name has "*").
+    "CREATE TABLE IF NOT EXISTS level_counts(author TEXT PRIMARY KEY, total INTEGER NOT NULL) WITHOUT ROWID;"
+    "CREATE VIRTUAL TABLE IF NOT EXISTS level_titles USING fts5(title, content='levels', content_rowid='id',"
+    " tokenize='trigram');"
+    "CREATE TRIGGER IF NOT EXISTS level_added AFTER INSERT ON levels BEGIN"
+    " INSERT INTO level_counts VALUES(new.author, 1) ON CONFLICT(author) DO UPDATE SET total = total + 1;"
+    " INSERT INTO level_counts VALUES('*', 1) ON CONFLICT(author) DO UPDATE SET total = total + 1;"
+    " INSERT INTO level_titles(rowid, title) VALUES(new.id, new.title); END;"
+    "CREATE TRIGGER IF NOT EXISTS level_removed AFTER DELETE ON levels BEGIN"
+    " UPDATE level_counts SET total = total - 1 WHERE author IN (old.author, '*');"
+    " INSERT INTO level_titles(level_titles, rowid, title) VALUES('delete', old.id, old.title); END;";
+
+// Fills the counts and the title search from the levels (for a database an
+// older server made).
+const char *const kRebuildLists =
+    "DELETE FROM level_counts;"
+    "INSERT INTO level_counts SELECT author, COUNT(*) FROM levels GROUP BY author;"
+    "INSERT INTO level_counts SELECT '*', COUNT(*) FROM levels;"
+    "INSERT INTO level_titles(level_titles) VALUES('rebuild');";
+
+const char *const kScoreExpr = "(ups + 1) * 1000 / (ups + downs + 2)";
+
+sqlite3 *openConnection(const std::string &path)
+{
+    sqlite3 *db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        fprintf(stderr, "quillo-server: cannot open %s: %s\n", path.c_str(), db ? sqlite3_errmsg(db) : "?");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// One connection of the store, borrowed for the life of this object.
+class Connection {
+public:
+    explicit Connection(LevelStore &store) : store_(store)
+    {
+        {
+            std::lock_guard<std::mutex> guard(store.lock);
+            if (!store.idle.empty()) {
+                db = store.idle.back();
+                store.idle.pop_back();
+            }
+        }
+        if (!db) db = openConnection(store.path);
+    }
+    ~Connection()
+    {
+        if (!db) return;
+        std::lock_guard<std::mutex> guard(store_.lock);
+        store_.idle.push_back(db);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    sqlite3 *db = nullptr;
+
+private:
+    LevelStore &store_;
+};
 
 // A prepared statement released on scope exit.
 struct Statement {
     sqlite3_stmt *stmt = nullptr;
     Statement(sqlite3 *db, const std::string &sql)
     {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            fprintf(stderr, "quillo-server: SQL error: %s\n", sqlite3_errmsg(db));
+        if (!db || sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            fprintf(stderr, "quillo-server: SQL error: %s\n", db ? sqlite3_errmsg(db) : "no connection");
             stmt = nullptr;
         }
     }
@@ -39,12 +115,19 @@ struct Statement {
     {
         sqlite3_bind_text(stmt, index, text.data(), (int)text.size(), SQLITE_TRANSIENT);
     }
+    void bindBlob(int index, const std::string &bytes)
+    {
+        sqlite3_bind_blob(stmt, index, bytes.data(), (int)bytes.size(), SQLITE_TRANSIENT);
+    }
     bool row() { return stmt && sqlite3_step(stmt) == SQLITE_ROW; }
     bool run() { return stmt && sqlite3_step(stmt) == SQLITE_DONE; }
+    // Ends a read that stopped at a row; an unfinished read keeps its
+    // snapshot open, and the write-ahead log cannot start over behind it.
+    void finish() { sqlite3_reset(stmt); }
     int64_t integer(int column) { return sqlite3_column_int64(stmt, column); }
     std::string text(int column)
     {
-        const unsigned char *value = sqlite3_column_text(stmt, column);
+        const void *value = sqlite3_column_blob(stmt, column);
         return value ? std::string((const char *)value, sqlite3_column_bytes(stmt, column)) : std::string();
     }
 };
@@ -52,10 +135,105 @@ struct Statement {
 bool execute(sqlite3 *db, const char *sql)
 {
     char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    fprintf(stderr, "quillo-server: SQL error: %s\n", message ? message : "?");
+    if (db && sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    fprintf(stderr, "quillo-server: SQL error: %s\n", message ? message : "no connection");
     sqlite3_free(message);
     return false;
+}
+
+// A write transaction: BEGIN IMMEDIATE takes the write lock at once, so two
+// writers never both read and then fail to upgrade. Rolled back unless
+// committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3 *db) : db_(db), open_(execute(db, "BEGIN IMMEDIATE")) {}
+    ~Transaction()
+    {
+        if (open_) execute(db_, "ROLLBACK");
+    }
+    bool ok() const { return open_; }
+    bool commit()
+    {
+        if (!open_) return false;
+        open_ = false;
+        if (execute(db_, "COMMIT")) return true;
+        execute(db_, "ROLLBACK");
+        return false;
+    }
+
+private:
+    sqlite3 *db_;
+    bool open_;
+};
+
+bool readWholeFile(const std::string &path, std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char buffer[65536];
+    size_t got;
+    bytes.clear();
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    bool ok = !ferror(file);
+    fclose(file);
+    return ok;
+}
+
+bool hasColumn(sqlite3 *db, const char *table, const char *column)
+{
+    Statement info(db, std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name = ?");
+    info.bind(1, std::string(column));
+    return info.row();
+}
+
+bool hasTable(sqlite3 *db, const char *name)
+{
+    Statement find(db, "SELECT 1 FROM sqlite_master WHERE name = ?");
+    find.bind(1, std::string(name));
+    return find.row();
+}
+
+// Brings a database of the previous layout up to date: level bytes move
+// into the database (rows whose file was lost are dropped, they could never
+// be downloaded), sessions are replaced by hashed ones (players log in once
+// more).
+bool upgradeStore(sqlite3 *db, const std::string &levelFolder)
+{
+    if (hasTable(db, "sessions") && hasColumn(db, "sessions", "token") && !execute(db, "DROP TABLE sessions"))
+        return false;
+    if (!hasTable(db, "levels") || hasColumn(db, "levels", "data")) return true;
+    if (!execute(db, "ALTER TABLE levels ADD COLUMN map_digest TEXT NOT NULL DEFAULT '';"
+                     "ALTER TABLE levels ADD COLUMN score INTEGER NOT NULL DEFAULT 500;"
+                     "ALTER TABLE levels ADD COLUMN data BLOB;"
+                     "UPDATE levels SET score = (ups + 1) * 1000 / (ups + downs + 2);"))
+        return false;
+    std::vector<int> ids;
+    {
+        Statement list(db, "SELECT id FROM levels");
+        while (list.row()) ids.push_back((int)list.integer(0));
+    }
+    for (int id : ids) {
+        std::string bytes;
+        if (!readWholeFile(levelFolder + "/" + std::to_string(id) + ".qlv", bytes)) continue;
+        Statement put(db, "UPDATE levels SET data = ? WHERE id = ?");
+        put.bindBlob(1, bytes);
+        put.bind(2, id);
+        if (!put.run()) return false;
+    }
+    Statement drop(db, "DELETE FROM levels WHERE data IS NULL");
+    if (!drop.run()) return false;
+    int lost = sqlite3_changes(db);
+    if (lost) fprintf(stderr, "quillo-server: %d listed levels had no file and were dropped\n", lost);
+    return true;
+}
+
+// Characters, not bytes: the title search needs three of them.
+size_t letterCount(const std::string &text)
+{
+    size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xc0) != 0x80) ++count;
+    return count;
 }
 
 std::string likePattern(const std::string &text)
@@ -68,95 +246,184 @@ std::string likePattern(const std::string &text)
     return pattern + "%";
 }
 
-int createUser(LevelStore &store, const std::string &name, const std::string &password)
+std::string quotedPhrase(const std::string &text)
 {
-    char hash[crypto_pwhash_STRBYTES];
-    unsigned long long ops = store.cheapHashes ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    size_t memory = store.cheapHashes ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
-    if (crypto_pwhash_str(hash, password.data(), password.size(), ops, memory) != 0)
-        return 0;
-    Statement insert(store.db, "INSERT INTO users(name, hash) VALUES(?, ?)");
-    insert.bind(1, name);
-    insert.bind(2, std::string(hash));
-    return insert.run() ? (int)sqlite3_last_insert_rowid(store.db) : 0;
+    std::string phrase = "\"";
+    for (char c : text) {
+        if (c == '"') phrase += '"';
+        phrase += c;
+    }
+    return phrase + "\"";
 }
 
-void setFailures(LevelStore &store, int userId, int failures, int64_t lockedUntil)
+std::string hexDigest(const std::string &text)
 {
-    Statement update(store.db, "UPDATE users SET failures = ?, locked_until = ? WHERE id = ?");
-    update.bind(1, failures);
-    update.bind(2, lockedUntil);
-    update.bind(3, userId);
-    update.run();
+    unsigned char digest[32];
+    crypto_generichash(digest, sizeof digest, (const unsigned char *)text.data(), text.size(), nullptr, 0);
+    char hex[sizeof digest * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
+int pageCountFor(int64_t total)
+{
+    return total <= 0 ? 1 : (int)((total + kLevelsPerPage - 1) / kLevelsPerPage);
 }
 
 }  // namespace
 
-bool openStore(LevelStore &store, const char *path)
+bool openStore(LevelStore &store, const char *path, const std::string &levelFolder)
 {
+    if (isPostgresAddress(path)) {
+        if (sodium_init() < 0) return false;
+        store.pg = pgOpen(path);
+        return store.pg != nullptr;
+    }
     if (sodium_init() < 0) return false;
-    if (sqlite3_open(path, &store.db) != SQLITE_OK) {
-        fprintf(stderr, "quillo-server: cannot open %s\n", path);
-        closeStore(store);
+    store.path = path;
+    // Created private before SQLite opens it; its -wal and -shm files take
+    // the database file's mode.
+    mode_t old = umask(077);
+    sqlite3 *db = openConnection(store.path);
+    umask(old);
+    if (!db) return false;
+    chmod(path, 0600);
+    bool fresh = !hasTable(db, "level_counts");
+    bool ok = execute(db, "PRAGMA journal_mode=WAL") && execute(db, "BEGIN IMMEDIATE") &&
+              upgradeStore(db, levelFolder) && execute(db, kSchema) && execute(db, kListSchema) &&
+              (!fresh || execute(db, kRebuildLists)) && execute(db, "COMMIT");
+    if (!ok) {
+        execute(db, "ROLLBACK");
+        sqlite3_close(db);
         return false;
     }
-    sqlite3_busy_timeout(store.db, 2000);
-    if (!execute(store.db, kSchema)) {
-        closeStore(store);
-        return false;
-    }
+    std::lock_guard<std::mutex> guard(store.lock);
+    store.idle.push_back(db);
     return true;
 }
 
 void closeStore(LevelStore &store)
 {
-    sqlite3_close(store.db);
-    store.db = nullptr;
+    pgClose(store.pg);
+    store.pg = nullptr;
+    std::lock_guard<std::mutex> guard(store.lock);
+    for (sqlite3 *db : store.idle) sqlite3_close(db);
+    store.idle.clear();
 }
 
-LoginOutcome loginUser(LevelStore &store, const std::string &name, const std::string &password,
-                       int64_t now, int *userId)
+bool storeHealthy(LevelStore &store)
 {
-    Statement find(store.db, "SELECT id, hash, failures, locked_until FROM users WHERE name = ?");
+    if (store.pg) return pgHealthy(store.pg);
+    Connection c(store);
+    Statement probe(c.db, "SELECT total FROM level_counts LIMIT 1");
+    return probe.stmt && sqlite3_step(probe.stmt) != SQLITE_ERROR;
+}
+
+UserRecord findUser(LevelStore &store, const std::string &name)
+{
+    if (store.pg) return pgFindUser(store.pg, name);
+    Connection c(store);
+    Statement find(c.db, "SELECT id, hash FROM users WHERE name = ?");
     find.bind(1, name);
-    if (!find.row()) {
-        *userId = createUser(store, name, password);
-        return *userId ? kLoginAccepted : kLoginInvalid;
+    UserRecord user;
+    if (find.row()) {
+        user.id = (int)find.integer(0);
+        user.hash = find.text(1);
     }
-    int id = (int)find.integer(0);
-    std::string hash = find.text(1);
-    int failures = (int)find.integer(2);
-    if (find.integer(3) > now) return kLoginCooldown;
-    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) != 0) {
-        ++failures;
-        bool lock = failures >= kMaxFailedLogins;
-        setFailures(store, id, lock ? 0 : failures, lock ? now + kCooldownSeconds : 0);
-        return lock ? kLoginCooldown : kLoginRefused;
-    }
-    if (failures) setFailures(store, id, 0, 0);
-    *userId = id;
-    return kLoginAccepted;
+    return user;
+}
+
+int createUser(LevelStore &store, const std::string &name, const std::string &hash)
+{
+    if (store.pg) return pgCreateUser(store.pg, name, hash);
+    Connection c(store);
+    Statement insert(c.db, "INSERT INTO users(name, hash) VALUES(?, ?) ON CONFLICT(name) DO NOTHING");
+    insert.bind(1, name);
+    insert.bind(2, hash);
+    if (!insert.run() || sqlite3_changes(c.db) == 0) return 0;
+    return (int)sqlite3_last_insert_rowid(c.db);
+}
+
+int64_t lockSeconds(int failures)
+{
+    const int kFreeFailures = 4;
+    if (failures <= kFreeFailures) return 0;
+    int doublings = failures - kFreeFailures - 1;
+    return doublings >= 7 ? 3600 : (int64_t)30 << doublings;
+}
+
+int64_t loginLockedUntil(LevelStore &store, const std::string &name, const std::string &address)
+{
+    if (store.pg) return pgLoginLockedUntil(store.pg, name, address);
+    Connection c(store);
+    Statement find(c.db, "SELECT locked_until FROM login_failures WHERE name = ? AND address = ?");
+    find.bind(1, name);
+    find.bind(2, address);
+    return find.row() ? find.integer(0) : 0;
+}
+
+int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std::string &address, int64_t now)
+{
+    if (store.pg) return pgRecordLoginFailure(store.pg, name, address, now);
+    Connection c(store);
+    Transaction t(c.db);
+    Statement count(c.db, "INSERT INTO login_failures VALUES(?1, ?2, 1, 0) ON CONFLICT(name, address)"
+                          " DO UPDATE SET failures = failures + 1 RETURNING failures");
+    count.bind(1, name);
+    count.bind(2, address);
+    if (!count.row()) return 0;
+    int64_t until = now + lockSeconds((int)count.integer(0));
+    count.finish();
+    Statement lock(c.db, "UPDATE login_failures SET locked_until = ? WHERE name = ? AND address = ?");
+    lock.bind(1, until);
+    lock.bind(2, name);
+    lock.bind(3, address);
+    lock.run();
+    t.commit();
+    return until;
+}
+
+void clearLoginFailures(LevelStore &store, const std::string &name, const std::string &address)
+{
+    if (store.pg) return pgClearLoginFailures(store.pg, name, address);
+    Connection c(store);
+    Statement erase(c.db, "DELETE FROM login_failures WHERE name = ? AND address = ?");
+    erase.bind(1, name);
+    erase.bind(2, address);
+    erase.run();
 }
 
 std::string createSession(LevelStore &store, int userId, int64_t now)
 {
-    unsigned char bytes[24];
+    unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);
     char token[sizeof bytes * 2 + 1];
     sodium_bin2hex(token, sizeof token, bytes, sizeof bytes);
-    Statement insert(store.db, "INSERT INTO sessions(token, user_id, created) VALUES(?, ?, ?)");
-    insert.bind(1, std::string(token));
+    if (store.pg) return pgCreateSession(store.pg, token, userId, now) ? std::string(token) : std::string();
+    Connection c(store);
+    Transaction t(c.db);
+    Statement insert(c.db, "INSERT INTO sessions(token_hash, user_id, created) VALUES(?, ?, ?)");
+    insert.bind(1, hexDigest(token));
     insert.bind(2, userId);
     insert.bind(3, now);
-    return insert.run() ? std::string(token) : std::string();
+    Statement revoke(c.db, "DELETE FROM sessions WHERE user_id = ?1 AND (created <= ?2 OR rowid NOT IN"
+                           " (SELECT rowid FROM sessions WHERE user_id = ?1 ORDER BY created DESC, rowid DESC"
+                           " LIMIT ?3))");
+    revoke.bind(1, userId);
+    revoke.bind(2, now - kSessionSeconds);
+    revoke.bind(3, kMaxSessionsPerUser);
+    if (!t.ok() || !insert.run() || !revoke.run() || !t.commit()) return std::string();
+    return token;
 }
 
 int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::string *name)
 {
-    if (token.empty()) return 0;
-    Statement find(store.db, "SELECT users.id, users.name FROM sessions JOIN users ON users.id = sessions.user_id"
-                             " WHERE sessions.token = ? AND sessions.created > ?");
-    find.bind(1, token);
+    if (store.pg) return token.empty() || token.size() > 128 ? 0 : pgSessionUser(store.pg, token, now, name);
+    if (token.empty() || token.size() > 128) return 0;
+    Connection c(store);
+    Statement find(c.db, "SELECT users.id, users.name FROM sessions JOIN users ON users.id = sessions.user_id"
+                         " WHERE sessions.token_hash = ? AND sessions.created > ?");
+    find.bind(1, hexDigest(token));
     find.bind(2, now - kSessionSeconds);
     if (!find.row()) return 0;
     if (name) *name = find.text(1);
@@ -165,80 +432,131 @@ int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::s
 
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount)
 {
+    if (store.pg) return pgQueryLevels(store.pg, query, rows, page, pageCount);
+    Connection c(store);
+    bool byId = query.levelId != 0;
+    bool byAuthor = !byId && query.option == kListByAuthor;
+    bool search = !byId && !query.title.empty();
+    // Three letters or more are looked up in the title index; shorter
+    // searches scan the titles.
+    bool indexed = search && letterCount(query.title) >= 3;
+    std::string from = indexed ? " FROM level_titles f JOIN levels l ON l.id = f.rowid" : " FROM levels l";
     std::string where = " WHERE 1";
-    if (query.levelId != 0) where += " AND id = ?1";
-    else if (!query.title.empty()) where += " AND title LIKE ?2 ESCAPE '\\'";
-    if (query.levelId == 0 && query.option == 3) where += " AND author = ?3";
-    std::string order = query.option == 2 ? std::string(" ORDER BY ") + kRatingExpr + " DESC, ups DESC, id DESC"
-                                          : " ORDER BY id DESC";
+    if (byId) where += " AND l.id = ?1";
+    if (byAuthor) where += " AND l.author = ?2";
+    if (indexed) where += " AND level_titles MATCH ?3";
+    else if (search) where += " AND l.title LIKE ?3 ESCAPE '\\'";
     auto bindAll = [&](Statement &s) {
-        if (query.levelId != 0) s.bind(1, query.levelId);
-        else if (!query.title.empty()) s.bind(2, likePattern(query.title));
-        if (query.levelId == 0 && query.option == 3) s.bind(3, query.byWhom);
+        if (byId) s.bind(1, query.levelId);
+        if (byAuthor) s.bind(2, query.byWhom);
+        if (search) s.bind(3, indexed ? quotedPhrase(query.title) : likePattern(query.title));
     };
-    Statement count(store.db, "SELECT COUNT(*) FROM levels" + where);
+    // Whole lists take their count from level_counts; a search counts its
+    // matches, but never past kMaxSearchPages pages.
+    std::string countSql = "SELECT total FROM level_counts WHERE author = ?2";
+    if (byId || search)
+        countSql = "SELECT COUNT(*) FROM (SELECT 1" + (indexed && !byAuthor ? " FROM level_titles f" : from) + where +
+                   " LIMIT " + std::to_string(kMaxSearchPages * kLevelsPerPage) + ")";
+    Statement count(c.db, countSql);
+    if (!count.stmt) return false;
     bindAll(count);
-    if (!count.row()) return false;
-    int64_t total = count.integer(0);
-    *pageCount = total == 0 ? 1 : (int)((total + kLevelsPerPage - 1) / kLevelsPerPage);
+    if (!byId && !search && !byAuthor) count.bind(2, std::string("*"));
+    int64_t total = count.row() ? count.integer(0) : 0;
+    *pageCount = pageCountFor(total);
     *page = query.page < 1 ? 1 : query.page > *pageCount ? *pageCount : query.page;
-    Statement list(store.db, std::string("SELECT id, ") + kRatingExpr + ", title, author FROM levels" + where +
-                                 order + " LIMIT ?4 OFFSET ?5");
+    std::string order = query.option == kListTopRated ? " ORDER BY l.score DESC, l.ups DESC, l.id DESC"
+                        : indexed                     ? " ORDER BY f.rowid DESC"
+                                                      : " ORDER BY l.id DESC";
+    Statement list(c.db, "SELECT l.id, l.ups, l.downs, l.title, l.author" + from + where + order +
+                             " LIMIT ?4 OFFSET ?5");
+    if (!list.stmt) return false;
     bindAll(list);
     list.bind(4, kLevelsPerPage);
     list.bind(5, (int64_t)(*page - 1) * kLevelsPerPage);
     rows.clear();
-    while (list.row()) rows.push_back({(int)list.integer(0), (int)list.integer(1), list.text(2), list.text(3)});
+    while (list.row())
+        rows.push_back({(int)list.integer(0), levelRating((int)list.integer(1), (int)list.integer(2)), list.text(3),
+                        list.text(4)});
     return true;
 }
 
-int addLevel(LevelStore &store, const std::string &title, const std::string &author, int authorId,
-             const std::string &digest, int64_t now)
+AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer, void *context, int *id)
 {
-    Statement insert(store.db, "INSERT INTO levels(id, title, author, author_id, digest, created)"
-                               " VALUES((SELECT COALESCE(MAX(id), ?1 - 1) + 1 FROM levels), ?2, ?3, ?4, ?5, ?6)");
-    insert.bind(1, kFirstLevelId);
-    insert.bind(2, title);
-    insert.bind(3, author);
-    insert.bind(4, authorId);
-    insert.bind(5, digest);
-    insert.bind(6, now);
-    return insert.run() ? (int)sqlite3_last_insert_rowid(store.db) : 0;
+    if (store.pg) return pgAddLevel(store.pg, level, writer, context, id);
+    Connection c(store);
+    Transaction t(c.db);
+    if (!t.ok()) return kAddFailed;
+    Statement same(c.db, "SELECT 1 FROM levels WHERE author_id = ? AND digest = ?");
+    same.bind(1, level.authorId);
+    same.bind(2, level.digest);
+    if (same.row()) return kAddRepeated;
+    same.finish();
+    Statement others(c.db, "SELECT 1 FROM levels WHERE map_digest = ? AND author_id <> ?");
+    others.bind(1, level.mapDigest);
+    others.bind(2, level.authorId);
+    if (others.row()) return kAddOthersMap;
+    others.finish();
+    Statement next(c.db, "SELECT COALESCE(MAX(id) + 1, ?) FROM levels");
+    next.bind(1, kFirstLevelId);
+    if (!next.row()) return kAddFailed;
+    *id = (int)next.integer(0);
+    next.finish();
+    std::string bytes;
+    if (!writer(context, *id, bytes)) return kAddFailed;
+    Statement insert(c.db, "INSERT INTO levels(id, title, author, author_id, digest, map_digest, created, data)"
+                           " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, *id);
+    insert.bind(2, level.title);
+    insert.bind(3, level.author);
+    insert.bind(4, level.authorId);
+    insert.bind(5, level.digest);
+    insert.bind(6, level.mapDigest);
+    insert.bind(7, level.created);
+    insert.bindBlob(8, bytes);
+    if (!insert.run() || !t.commit()) return kAddFailed;
+    return kAddStored;
 }
 
-void removeLevel(LevelStore &store, int levelId)
+bool levelBytes(LevelStore &store, int levelId, std::string &bytes)
 {
-    Statement erase(store.db, "DELETE FROM levels WHERE id = ?");
-    erase.bind(1, levelId);
-    erase.run();
-}
-
-bool hasDigest(LevelStore &store, int authorId, const std::string &digest)
-{
-    Statement find(store.db, "SELECT 1 FROM levels WHERE author_id = ? AND digest = ?");
-    find.bind(1, authorId);
-    find.bind(2, digest);
-    return find.row();
-}
-
-bool levelExists(LevelStore &store, int levelId)
-{
-    Statement find(store.db, "SELECT 1 FROM levels WHERE id = ?");
+    if (store.pg) return pgLevelBytes(store.pg, levelId, bytes);
+    Connection c(store);
+    Statement find(c.db, "SELECT data FROM levels WHERE id = ?");
     find.bind(1, levelId);
-    return find.row();
+    if (!find.row()) return false;
+    bytes = find.text(0);
+    return true;
 }
 
 VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value)
 {
-    if ((value != '+' && value != '-') || !levelExists(store, levelId)) return kVoteRejected;
-    Statement insert(store.db, "INSERT OR IGNORE INTO votes(level_id, user_id, value) VALUES(?, ?, ?)");
+    if (store.pg) return value == '+' || value == '-' ? pgVoteLevel(store.pg, levelId, userId, value) : kVoteRejected;
+    if (value != '+' && value != '-') return kVoteRejected;
+    Connection c(store);
+    Transaction t(c.db);
+    Statement level(c.db, "SELECT author_id FROM levels WHERE id = ?");
+    level.bind(1, levelId);
+    // Authors do not rate their own levels.
+    if (!t.ok() || !level.row() || level.integer(0) == userId) return kVoteRejected;
+    level.finish();
+    Statement insert(c.db, "INSERT OR IGNORE INTO votes(level_id, user_id, value) VALUES(?, ?, ?)");
     insert.bind(1, levelId);
     insert.bind(2, userId);
     insert.bind(3, value == '+' ? 1 : -1);
     if (!insert.run()) return kVoteRejected;
-    if (sqlite3_changes(store.db) == 0) return kVoteRepeated;
-    Statement update(store.db, value == '+' ? "UPDATE levels SET ups = ups + 1 WHERE id = ?"
-                                            : "UPDATE levels SET downs = downs + 1 WHERE id = ?");
+    if (sqlite3_changes(c.db) == 0) return kVoteRepeated;
+    std::string column = value == '+' ? "ups" : "downs";
+    Statement update(c.db, "UPDATE levels SET " + column + " = " + column + " + 1 WHERE id = ?");
     update.bind(1, levelId);
-    return update.run() ? kVoteCounted : kVoteRejected;
+    Statement rescore(c.db, std::string("UPDATE levels SET score = ") + kScoreExpr + " WHERE id = ?");
+    rescore.bind(1, levelId);
+    if (!update.run() || !rescore.run() || !t.commit()) return kVoteRejected;
+    return kVoteCounted;
+}
+
+int levelRating(int ups, int downs)
+{
+    if (ups + downs <= 0) return 0;
+    if (ups == 0) return -1;
+    return (int)((int64_t)ups * 100 / (ups + downs));
 }

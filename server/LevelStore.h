@@ -1,29 +1,26 @@
-// The level server's database: accounts, sessions, uploaded levels and
-// votes in one sqlite file. Every statement is parameterised. Not thread
-// safe: the server calls it under its own lock.
+// The level server's store: accounts, sessions, failed-login records,
+// levels (their bytes included) and votes in one SQLite database (or one
+// PostgreSQL database, LevelStorePg.h). Every
+// change that belongs together commits in one transaction, so a crash at
+// any point leaves either all of it or none of it.
+//
+// The store is safe to use from many threads at once: each call borrows one
+// of its connections (WAL mode: readers never wait for the writer, writers
+// take turns through SQLite's own lock).
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 struct sqlite3;
-
-// Outcome of a login attempt.
-enum LoginOutcome {
-    kLoginAccepted = 0,   // password matched, or a new account was made
-    kLoginRefused = 1,    // wrong password
-    kLoginInvalid = 2,    // name or password not acceptable, or a store failure
-    kLoginCooldown = 3,   // too many wrong passwords lately
-};
-
-// Outcome of a vote.
-enum VoteOutcome { kVoteCounted = 0, kVoteRepeated = 1, kVoteRejected = 2 };
+struct PgPool;
 
 // One row of a level list.
 struct LevelRow {
     int id;
-    int rating;           // 0..100: share of up votes, 0 without votes
+    int rating;           // wire rating, see levelRating
     std::string title;
     std::string author;
 };
@@ -32,43 +29,93 @@ struct LevelRow {
 struct LevelQuery {
     int levelId;          // non-zero: just that level
     std::string title;    // part of the title ("" = any)
-    int option;           // 1 newest, 2 by rating, 3 the levels of `byWhom`
+    int option;           // kListNewest, kListTopRated or kListByAuthor
     std::string byWhom;
     int page;             // 1-based
 };
 
-const int kLevelsPerPage = 20;
-const int kMaxFailedLogins = 5;     // wrong passwords before a cool-down
-const int kCooldownSeconds = 60;
-const int kFirstLevelId = 10000;    // server ids stay clear of local slot ids
-const int64_t kSessionSeconds = 30 * 24 * 3600;  // a login lasts a month
+enum ListOption { kListNewest = 1, kListTopRated = 2, kListByAuthor = 3 };
 
-struct LevelStore {
-    sqlite3 *db = nullptr;
-    // New accounts get the cheapest password hash (fuzzing only: it makes a
-    // login cost microseconds instead of a large share of a second).
-    bool cheapHashes = false;
+// A level about to be stored.
+struct NewLevel {
+    std::string title;
+    std::string author;
+    int authorId;
+    std::string digest;     // title and cells: the same level by the same author
+    std::string mapDigest;  // cells only: the same map by anyone
+    int64_t created;
 };
 
-// Opens (creating when missing) the database; false and logs on failure.
-bool openStore(LevelStore &store, const char *path);
-void closeStore(LevelStore &store);
+// Writes the stored bytes of a level once its id is known (inside the
+// storing transaction); false refuses the level.
+typedef bool (*LevelWriter)(void *context, int id, std::string &bytes);
 
-// Checks the password, creating the account when the name is unused.
-LoginOutcome loginUser(LevelStore &store, const std::string &name, const std::string &password,
-                       int64_t now, int *userId);
-// A new session token for the user; empty on failure.
+enum AddOutcome {
+    kAddStored = 0,
+    kAddRepeated,     // this author already stored this level
+    kAddOthersMap,    // another author already stored this map
+    kAddFailed,       // store failure
+};
+
+enum VoteOutcome { kVoteCounted = 0, kVoteRepeated = 1, kVoteRejected = 2 };
+
+// A user row as the login needs it.
+struct UserRecord {
+    int id = 0;               // 0: no such user
+    std::string hash;         // Argon2 string, "!" for imported authors
+};
+
+const int kLevelsPerPage = 20;
+const int kFirstLevelId = 10000;             // server ids stay clear of local slot ids
+const int64_t kSessionSeconds = 30 * 24 * 3600;  // a login lasts a month
+const int kMaxSessionsPerUser = 8;           // older ones are revoked
+const int kMaxSearchPages = 50;              // a title search counts at most this far
+const char *const kUnusableHash = "!";       // no password matches it
+
+struct LevelStore {
+    std::string path;
+    std::mutex lock;                 // guards idle
+    std::vector<sqlite3 *> idle;     // open connections not in use
+    PgPool *pg = nullptr;            // set: the store is on PostgreSQL
+};
+
+// Opens (creating when missing, mode 0600) the SQLite database and brings an
+// older layout up to date; `levelFolder` is where an older server kept level
+// files, imported on the way. A "postgresql://..." path opens that
+// PostgreSQL database instead (creating the tables). False and a message on
+// failure.
+bool openStore(LevelStore &store, const char *path, const std::string &levelFolder = std::string());
+void closeStore(LevelStore &store);
+// A cheap query that proves the database answers.
+bool storeHealthy(LevelStore &store);
+
+UserRecord findUser(LevelStore &store, const std::string &name);
+// Creates the user; its id, or 0 when the name was taken meanwhile or on failure.
+int createUser(LevelStore &store, const std::string &name, const std::string &hash);
+
+// Failed logins per name and address. `lockedUntil` is when the next try
+// from that address is allowed again.
+int64_t loginLockedUntil(LevelStore &store, const std::string &name, const std::string &address);
+// Counts a failure and returns the new lockedUntil (growing with each failure).
+int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std::string &address, int64_t now);
+void clearLoginFailures(LevelStore &store, const std::string &name, const std::string &address);
+// Seconds an address waits after `failures` wrong passwords (0 for the first few).
+int64_t lockSeconds(int failures);
+
+// A new session token (only its digest is stored); revokes the user's
+// oldest sessions past kMaxSessionsPerUser. Empty on failure.
 std::string createSession(LevelStore &store, int userId, int64_t now);
 // The user of a session token, 0 when unknown or older than kSessionSeconds.
 int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::string *name);
 
 // Fills one page; pageCount is at least 1 and page is clamped into 1..pageCount.
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount);
-// Reserves the next level id and records the level; 0 on failure.
-int addLevel(LevelStore &store, const std::string &title, const std::string &author, int authorId,
-             const std::string &digest, int64_t now);
-void removeLevel(LevelStore &store, int levelId);
-// True when the same user already uploaded a level with this digest.
-bool hasDigest(LevelStore &store, int authorId, const std::string &digest);
-bool levelExists(LevelStore &store, int levelId);
+// Stores the level under the next free id together with the bytes the
+// writer makes, in one transaction. `*id` gets the id.
+AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer, void *context, int *id);
+// The stored bytes of a level; false when there is no such level.
+bool levelBytes(LevelStore &store, int levelId, std::string &bytes);
 VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value);
+// The wire rating: 0 without votes, else the share of up votes in percent,
+// and -1 for a level that only has down votes, so it sorts below unrated ones.
+int levelRating(int ups, int downs);

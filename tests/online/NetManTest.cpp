@@ -46,8 +46,14 @@ TEST_F(OnlineTest, FirstLoginCreatesTheAccountAndLaterOnesCheckThePassword)
 
 TEST_F(OnlineTest, RepeatedWrongPasswordsStartACoolDownAndBadNamesAreRefusedHard)
 {
+    int freeFailures = 0;   // wrong passwords answered "1" before the lock
     ASSERT_TRUE(logIn("cy", "right"));
-    for (int i = 0; i < kMaxFailedLogins - 1; ++i) logIn("cy", "nope");
+    while (lockSeconds(freeFailures + 1) == 0) ++freeFailures;
+    for (int i = 0; i < freeFailures; ++i) {
+        clearEvents();
+        EXPECT_FALSE(logIn("cy", "nope"));
+        EXPECT_EQ(login.ids(), (Events{1})) << "wrong password " << i + 1;
+    }
     clearEvents();
     EXPECT_FALSE(logIn("cy", "nope"));
     EXPECT_EQ(login.ids(), (Events{3}));
@@ -128,6 +134,10 @@ TEST_F(OnlineTest, QueriesByTitleIdOwnerAndRating)
     int caves = uploadedId();
     ASSERT_TRUE(logIn("bob", "pw"));
     upload(makeLevel("Bridges", 3));
+    int bridges = uploadedId();
+    do_vote(bridges, '+');
+    joinNetWorker();
+    EXPECT_EQ(takeVoteResult(), 2) << "authors do not vote for their own levels";
 
     ASSERT_EQ(do_vote(caves, '+'), 0);
     joinNetWorker();
@@ -151,7 +161,10 @@ TEST_F(OnlineTest, QueriesByTitleIdOwnerAndRating)
     ASSERT_EQ(list.count, 3);
     EXPECT_STREQ(list.entries[0].title, "Caves 100%");
     EXPECT_EQ(list.entries[0].rating, 100);
-    EXPECT_EQ(list.entries[2].rating, 0);
+    EXPECT_STREQ(list.entries[1].title, "Bridges");
+    EXPECT_EQ(list.entries[1].rating, 0) << "no votes";
+    EXPECT_STREQ(list.entries[2].title, "Cliffs") << "down votes rank below no votes";
+    EXPECT_LT(list.entries[2].rating, 0);
     list = query(kQueryNewest, "100%", "", 1);
     ASSERT_EQ(list.count, 1) << "'%' is a character, not a pattern";
     EXPECT_EQ((int)list.entries[0].id, caves);

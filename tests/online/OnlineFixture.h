@@ -4,6 +4,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <libpq-fe.h>
 
 #include <string>
 #include <thread>
@@ -37,15 +38,38 @@ private:
     std::string name_;
 };
 
+// The PostgreSQL database the server tests run against (scripts/with-postgresql
+// sets it), or null for a fresh SQLite file per server.
+inline const char *testDatabase()
+{
+    const char *address = getenv("QUILLO_TEST_DB");
+    return address && *address ? address : nullptr;
+}
+
+// Empties the PostgreSQL test database; the server creates its tables anew.
+inline bool emptyTestDatabase(const char *address)
+{
+    PGconn *db = PQconnectdb(address);
+    PGresult *result = PQexec(db, "SET client_min_messages = warning;"
+                                  "DROP SCHEMA public CASCADE; CREATE SCHEMA public;");
+    bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    PQfinish(db);
+    return ok;
+}
+
 // The level server on a thread of this process.
 class ServerRunner {
 public:
-    bool start(const std::string &dataDir)
+    bool start(const std::string &dataDir, ServerConfig config = ServerConfig())
     {
         writeFile("tileset.xml", fixtureDescriptor());
-        ServerConfig config;
         config.port = 0;
         config.dataDir = dataDir;
+        if (testDatabase()) {
+            if (!emptyTestDatabase(testDatabase())) return false;
+            config.dbPath = testDatabase();
+        }
         config.tilesetPath = "tileset.xml";
         server_ = createLevelServer(config);
         if (!server_) return false;
@@ -64,12 +88,17 @@ public:
     }
     ~ServerRunner() { stop(); }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    LevelServer *get() const { return server_; }
 
 private:
     LevelServer *server_ = nullptr;
     int port_ = 0;
     std::thread thread_;
 };
+
+// Tile ids of the fixture tileset's start and finish.
+const int kFixtureStart = 4;
+const int kFixtureFinish = 1;
 
 // A hand-made server whose answers the test chooses (for broken answers).
 class FakeServer {
@@ -145,6 +174,8 @@ protected:
         level.title = title;
         level.beaten = beaten;
         level.map->setCell(1 + variant % 40, 1 + variant / 40, 2);
+        level.map->setCell(0, 49, kFixtureStart);
+        level.map->setCell(49, 49, kFixtureFinish);
         std::string path = std::string("level-") + std::to_string(variant) + ".qlv";
         EXPECT_TRUE(level.saveLevel(path.c_str()));
         return path;

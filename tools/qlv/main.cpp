@@ -137,6 +137,7 @@ static bool parseHeaderLine(const std::string &line, Level *level, int number, c
     else if (key == "authorId") level->authorId = atoi(value.c_str());
     else if (key == "campaignMark") level->campaignMark = atoi(value.c_str());
     else if (key == "route" || key == "routeFrames") return true;   // the player bot's, not the level's
+    else if (key == "beaten") level->beaten = atoi(value.c_str());
     else {
         fprintf(stderr, "%s:%d: unknown key \"%s\"\n", path, number, key.c_str());
         return false;

@@ -1,0 +1,52 @@
+// An HTTP server that holds off slow and greedy clients. It is the HTTP
+// library's server with its connection loop replaced:
+// - a whole request (headers and body) must arrive within requestSeconds,
+//   however slowly it trickles in;
+// - no request may carry more than maxRequestBytes, however it is sent
+//   (Content-Length or chunked);
+// - one address holds at most perAddress open connections;
+// - every answer leaves in one write with TCP_NODELAY set, so keep-alive
+//   requests do not wait on delayed acknowledgements;
+// - the listen backlog is raised to `backlog` after binding.
+#pragma once
+
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+struct ConnectionLimits {
+    int requestSeconds = 5;       // to read one whole request
+    int keepAliveSeconds = 5;     // idle wait for the next request on a connection
+    int keepAliveRequests = 100;  // requests on one connection
+    int perAddress = 16;          // open connections from one address
+    int workers = 64;             // connections served at once
+    int backlog = 1024;           // connections waiting to be accepted
+    size_t maxRequestBytes = 1 << 20;
+};
+
+class GuardedHttpServer : public httplib::Server {
+public:
+    GuardedHttpServer();
+    void setLimits(const ConnectionLimits &limits);
+    // After binding: raises the listen backlog; false when that fails.
+    bool raiseBacklog();
+    // True while answering a request on this thread whose bytes passed
+    // maxRequestBytes (its body was not read whole).
+    static bool requestTooLarge();
+    // Marks the request on this thread as refused for its size: its body is
+    // not read as the next request, the connection closes after the answer.
+    static void markRequestTooLarge();
+    // Connections currently open from the address.
+    int openConnections(const std::string &address);
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    bool admit(const std::string &address);
+    void release(const std::string &address);
+
+    ConnectionLimits limits_;
+    std::mutex lock_;                      // guards open_
+    std::map<std::string, int> open_;      // open connections per address
+};

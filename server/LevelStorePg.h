@@ -1,0 +1,23 @@
+// The PostgreSQL side of the store (LevelStore.h): the same operations,
+// called by the LevelStore functions when the store is on PostgreSQL.
+#pragma once
+
+#include "LevelStore.h"
+
+// True for "postgresql://..." and "postgres://..." addresses.
+bool isPostgresAddress(const std::string &address);
+// Connects and creates the tables; null (and a message) on failure.
+PgPool *pgOpen(const std::string &address);
+void pgClose(PgPool *pool);
+bool pgHealthy(PgPool *pool);
+UserRecord pgFindUser(PgPool *pool, const std::string &name);
+int pgCreateUser(PgPool *pool, const std::string &name, const std::string &hash);
+int64_t pgLoginLockedUntil(PgPool *pool, const std::string &name, const std::string &address);
+int64_t pgRecordLoginFailure(PgPool *pool, const std::string &name, const std::string &address, int64_t now);
+void pgClearLoginFailures(PgPool *pool, const std::string &name, const std::string &address);
+bool pgCreateSession(PgPool *pool, const std::string &token, int userId, int64_t now);
+int pgSessionUser(PgPool *pool, const std::string &token, int64_t now, std::string *name);
+bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount);
+AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, void *context, int *id);
+bool pgLevelBytes(PgPool *pool, int levelId, std::string &bytes);
+VoteOutcome pgVoteLevel(PgPool *pool, int levelId, int userId, char value);
