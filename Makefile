@@ -5,7 +5,7 @@ BUILD    := $(ROOT)/build
 CHECK    := $(ROOT)/build/check
 JOBS     ?= $(shell nproc)
 
-.PHONY: all deps build run check bench clean
+.PHONY: all deps build run check bench clean install uninstall package
 
 all: build
 
@@ -31,6 +31,18 @@ check: build $(CHECK)/build.ninja
 
 bench: build
 	@cd $(BUILD)/game && for b in ../bench/bench_*; do echo "== $$b"; $$b; done
+
+# make install PREFIX=/usr/local (DESTDIR works as usual); make uninstall removes
+# what the last install wrote; make package builds the .deb files in build/packages.
+PREFIX   ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt && xargs -r -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)
