@@ -94,7 +94,13 @@ int initSystem(const char *caption)
     return 1;
 }
 
-void stretchLogicalScreen() { setResizeBehaviour(currentViewport(), 1); }
+void stretchLogicalScreen()
+{
+    // The whole logical screen stays visible with its own aspect at any window
+    // size; a window of another shape gets bars.
+    setResizeBehaviour(currentViewport(), kResizeFit);
+    fitLogicalSize(currentViewport());
+}
 
 int storedLanguage()
 {
