@@ -7,7 +7,7 @@ FUZZ     := $(ROOT)/build/fuzz
 SECONDS  ?= 60
 JOBS     ?= $(shell nproc)
 
-.PHONY: all deps build run check bench clean fuzz fuzz-run
+.PHONY: all deps build run check bench clean fuzz fuzz-run install uninstall package
 
 all: build
 
@@ -44,6 +44,18 @@ check: build fuzz $(CHECK)/build.ninja
 
 bench: build
 	@cd $(BUILD)/game && for b in ../bench/bench_*; do echo "== $$b"; $$b; done
+
+# make install PREFIX=/usr/local (DESTDIR works as usual); make uninstall removes
+# what the last install wrote; make package builds the .deb files in build/packages.
+PREFIX   ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt && xargs -r -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,11 +1,15 @@
 // Quillo's entry point: start-up in its fixed order, the main loop, shutdown.
-// Command-line arguments are not used.
+// Command-line arguments are not used; the binary's own path tells an
+// installed game from one run in its build folder.
+#include "GameFolders.h"
 #include "Startup.h"
 #include "hl/MainLoop.h"
 #include "util/Log.h"
+#include "util/UserFolders.h"
 
 int main()
 {
+    if (!chooseGameFolders(runningBinaryPath().c_str())) return 1;
     mountGameArchives();
     if (!initSystem("Quillo")) {
         // Every later step draws through a window that does not exist.

@@ -34,6 +34,7 @@
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"
+#include "util/UserFolders.h"
 
 const char *const kGameArchives[3] = {"quillo-data-1.pk7", "quillo-data-2.pk7", "quillo-arm-patch-2.pk7"};
 
@@ -75,7 +76,7 @@ void passResizeToState(int width, int height)
 void mountGameArchives()
 {
     // A failed mount is logged by the archive layer; start-up goes on.
-    for (const char *archive : kGameArchives) ArchiveFS::mount(archive);
+    for (const char *archive : kGameArchives) ArchiveFS::mount(shippedFile(archive).c_str());
 }
 
 double frameRateForFrameskip(int frameskip) { return 60.0 / stepsForFrameskip(frameskip); }
@@ -93,7 +94,13 @@ int initSystem(const char *caption)
     return 1;
 }
 
-void stretchLogicalScreen() { setResizeBehaviour(currentViewport(), 1); }
+void stretchLogicalScreen()
+{
+    // The whole logical screen stays visible with its own aspect at any window
+    // size; a window of another shape gets bars.
+    setResizeBehaviour(currentViewport(), kResizeFit);
+    fitLogicalSize(currentViewport());
+}
 
 int storedLanguage()
 {
@@ -212,7 +219,7 @@ void shutdownSystem()
     shutdownVideo();
     shutdownAudio();
     ArchiveFS::unmountAll();
-    save(settings(), "settings.ini");
+    save(settings(), configFile(kSettingsFile).c_str());
 }
 
 GameState *editorState() { return gStartup.editor; }

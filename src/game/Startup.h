@@ -3,7 +3,7 @@
 //   mountGameArchives();                  the three .pk7 archives
 //   initSystem("Quillo");                 log, settings, video, input, pacing,
 //                                         audio, default font, state manager
-//   stretchLogicalScreen();               800 x 480 stretched over the window
+//   stretchLogicalScreen();               800 x 480 scaled into the window, aspect kept
 //   loadLanguages();                      both tables, the stored language,
 //                                         the loading caption
 //   fadeInLoadingCaption();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestUtil.h"
+#include "hl/Input.h"
 #include "hl/SdlGles.h"
 #include "hl/Settings.h"
 #include "hl/Video.h"
@@ -219,6 +220,69 @@ TEST_F(VideoSetUp, ResizeStretchesTheLogicalScreenOverTheNewWindow)
     EXPECT_EQ(viewport[2], 1024);
     EXPECT_EQ(viewport[3], 600);
     expectPixel(clearAndRead(1, 1, 0, 1020, 590), 255, 255, 0);
+    SDL_GLES_SwapBuffers();
+}
+
+// Alt+Enter's switch: full screen at the desktop's size and back to the
+// window size of the settings, a drawable surface each time, the choice kept.
+TEST_F(VideoSetUp, TogglingFullScreenSwitchesModesAndKeepsTheChoice)
+{
+    ASSERT_TRUE(openWith(0, 640, 400));
+    ASSERT_FALSE(isFullscreen());
+    ASSERT_TRUE(toggleFullscreen());
+    EXPECT_TRUE(isFullscreen());
+    EXPECT_EQ(windowWidth(), 800);    // the Xvfb desktop
+    EXPECT_EQ(windowHeight(), 480);
+    EXPECT_EQ(getInt(settings(), "vid", "fullscreen", -1), 1);
+    expectPixel(clearAndRead(0, 1, 1, 790, 470), 0, 255, 255);
+    SDL_GLES_SwapBuffers();
+
+    ASSERT_TRUE(toggleFullscreen());
+    EXPECT_FALSE(isFullscreen());
+    EXPECT_EQ(windowWidth(), 640);
+    EXPECT_EQ(windowHeight(), 400);
+    EXPECT_EQ(getInt(settings(), "vid", "fullscreen", -1), 0);
+    expectPixel(clearAndRead(1, 1, 0, 630, 390), 255, 255, 0);
+    SDL_GLES_SwapBuffers();
+
+    // Alt+Enter reaches the toggle through the input layer.
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_RETURN;
+    event.key.keysym.mod = KMOD_LALT;
+    injectEvent(event);
+    EXPECT_TRUE(isFullscreen());
+}
+
+// A window of another shape: the logical screen keeps its aspect, centred
+// between black bars (black even for a screen that never clears, over
+// whatever the buffer held), and a resized window's size is kept in the
+// settings.
+TEST_F(VideoSetUp, FittedScreenIsLetterboxedInAWiderWindow)
+{
+    ASSERT_TRUE(openWith(0, 0, 0));
+    setResizeBehaviour(currentViewport(), kResizeFit);
+    ASSERT_TRUE(resizeVideo(1000, 480));
+    EXPECT_EQ(getInt(settings(), "vid", "screenX", 0), 1000);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 100);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 480);
+    setManagedLoop(false);
+    disableClear(currentViewport());
+    expectPixel(clearAndRead(1, 1, 1, 50, 240), 255, 255, 255);   // stale contents
+    beginFrame();
+    static const Colour red = {1.0f, 0.0f, 0.0f};
+    drawQuad(nullptr, 0.0f, 0.0f, 800.0f, 480.0f, &red, 1.0f);
+    endFrameWithoutSwap();
+    unsigned char rgba[4];
+    const struct { int x, inside; } probes[] = {{0, 0}, {99, 0}, {100, 1}, {500, 1}, {899, 1}, {900, 0}, {999, 0}};
+    for (const auto &probe : probes) {
+        glReadPixels(probe.x, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        EXPECT_EQ(rgba[0], probe.inside ? 255 : 0) << "x = " << probe.x;
+        EXPECT_EQ(rgba[1], 0) << "x = " << probe.x;
+    }
     SDL_GLES_SwapBuffers();
 }
 

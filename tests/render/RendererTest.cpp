@@ -248,6 +248,88 @@ TEST_F(RendererTest, TransformRecordsAndDepthLimits)
     EXPECT_EQ(countOf(text, "[ERROR] Transform stack underflow!"), 1);
 }
 
+// The logical screen as large as the window allows with its own aspect,
+// centred, and the pointer mapped through the same transform: the picture's
+// corner pixels fall on the logical corners, the bars outside 0..799 x 0..479.
+TEST(Viewport, FitKeepsTheAspectWithBarsAndMapsThePointerThroughIt)
+{
+    struct Case {
+        int windowW, windowH;
+        float x, y, w, h;   // viewport in window pixels (y from the bottom)
+    } cases[] = {
+        {800, 480, 0, 0, 800, 480},
+        {1920, 1080, 60, 0, 1800, 1080},
+        {1366, 768, 43, 0, 1280, 768},
+        {1024, 768, 0, 77, 1024, 614},
+        {600, 600, 0, 120, 600, 360},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.windowW << " x " << c.windowH);
+        setRendererWindowSize(800, 480);
+        Viewport vp;
+        initViewport(&vp);
+        setLogicalSize(&vp, 800, 480);
+        setResizeBehaviour(&vp, kResizeFit);
+        onWindowResized(&vp, c.windowW, c.windowH);
+        EXPECT_EQ(vp.x, c.x);
+        EXPECT_EQ(vp.y, c.y);
+        EXPECT_EQ(vp.width, c.w);
+        EXPECT_EQ(vp.height, c.h);
+        EXPECT_NEAR(vp.scaleX, vp.scaleY, 0.005f);   // whole pixels: nearly one scale
+        EXPECT_EQ(vp.logicalWidth, 800);
+
+        float top = c.windowH - c.y - c.h;   // window rows count from the top
+        float x = c.x, y = top;
+        screenToLogical(&vp, &x, &y);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        x = c.x + c.w - 1;
+        y = top + c.h - 1;
+        screenToLogical(&vp, &x, &y);
+        EXPECT_GE(x, 798);   // a window smaller than 800 x 480 has fewer pixels than units
+        EXPECT_LE(x, 799);
+        EXPECT_GE(y, 478);
+        EXPECT_LE(y, 479);
+        x = c.x - 1;
+        y = top - 1;
+        screenToLogical(&vp, &x, &y);
+        if (c.x > 0) {
+            EXPECT_LT(x, 0);   // left bar
+        }
+        if (top > 0) {
+            EXPECT_LT(y, 0);   // top bar
+        }
+    }
+}
+
+TEST_F(RendererTest, ScissorFollowsALetterboxedViewport)
+{
+    // Bars left and right (the picture at x = 60), then above and below (at y = 77).
+    struct Case {
+        int windowW, windowH;
+        int rect[4];   // the scissor of (10, 20, 100, 50) in window pixels, GL's y up
+    } cases[] = {
+        {1920, 1080, {60 + 22, 1080 - 45 - 112, 225, 112}},
+        {1024, 768, {12, 77 + 614 - 25 - 63, 128, 63}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.windowW << " x " << c.windowH);
+        freshFrame();
+        setRendererWindowSize(c.windowW, c.windowH);
+        Viewport vp;
+        initViewport(&vp);
+        setLogicalSize(&vp, 800, 480);
+        fitLogicalSize(&vp);
+        setCurrentViewport(&vp);
+        pushScissor(10, 20, 100, 50);
+        const ROP *rop = getRop(ropCount() - 1);
+        ASSERT_EQ(rop->type, RopScissor);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(rop->scissor[k], c.rect[k]) << k;
+        popScissor();
+        setCurrentViewport(nullptr);
+    }
+}
+
 TEST_F(RendererTest, ScissorConvertsToPixelsAndPopsToTheEntryBelow)
 {
     // A 1600 x 960 window showing the 800 x 480 logical screen: 2 pixels per unit.

@@ -245,6 +245,13 @@ bool initInput(int width, int height)
     return true;
 }
 
+// Alt+Enter belongs to the window: it switches full screen and a window, and
+// neither its press nor its release reaches the screens.
+static bool isFullscreenToggle(const SDL_keysym &key)
+{
+    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
 void injectEvent(const SDL_Event &event)
 {
     switch (event.type) {
@@ -253,10 +260,13 @@ void injectEvent(const SDL_Event &event)
         if (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) onFocusChange(event.active.gain != 0);
         break;
     case SDL_KEYDOWN:
-        onKey(event.key.keysym.sym, true);
+        if (isFullscreenToggle(event.key.keysym))
+            toggleFullscreen();
+        else
+            onKey(event.key.keysym.sym, true);
         break;
     case SDL_KEYUP:
-        onKey(event.key.keysym.sym, false);
+        if (!isFullscreenToggle(event.key.keysym)) onKey(event.key.keysym.sym, false);
         break;
     case SDL_MOUSEMOTION:
         onMotion(event.motion.x, event.motion.y, event.motion.state);

@@ -10,6 +10,7 @@
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/MemBuffer.h"
+#include "util/UserFolders.h"
 
 static const uint32_t MaxLine = 1024;
 
@@ -198,13 +199,15 @@ bool removeEntry(SettingsStore &store, const char *section, const char *key)
     return found && found->entries.remove(key);
 }
 
+const char *const kSettingsFile = "settings.ini";
+
 SettingsStore &settings()
 {
     static SettingsStore store;
     static bool loaded = false;
     if (!loaded) {
         loaded = true;
-        load(store, "settings.ini");
+        load(store, configFile(kSettingsFile).c_str());
     }
     return store;
 }

@@ -43,7 +43,11 @@ struct SettingsStore
     std::string path;     // last file loaded or saved successfully
 };
 
-// The user's settings; the first call loads "settings.ini" (once, whatever
+// The user's settings file, "settings.ini", found in the config folder
+// (util/UserFolders.h; the working folder unless set).
+extern const char *const kSettingsFile;
+
+// The user's settings; the first call loads kSettingsFile (once, whatever
 // the outcome). The plain-file fallback of the archive layer must still be on.
 SettingsStore &settings();
 

@@ -26,6 +26,7 @@ struct VideoState {
     bool inFrame;                        // between beginFrame and endFrame
     int windowWidth, windowHeight;       // size of the mode in use
     int bitsPerPixel;                    // depth of the mode in use
+    int desktopWidth, desktopHeight;     // the desktop's size before our mode was set
     Uint32 modeFlags;                    // SDL video flags of the mode
     SDL_Surface *screen;                 // SDL's window surface, null without a mode
     SDL_GLES_Context *context;           // GLES context, null without one
@@ -111,14 +112,19 @@ bool openVideoMode(int width, int height, int depth, bool fullscreen)
     int desktopDepth = desktop && desktop->vfmt ? desktop->vfmt->BitsPerPixel : 0;
     if (depth == 0) depth = desktopDepth;
     logInfo("Current mode : %d x %d x %d", desktopWidth, desktopHeight, desktopDepth);
+    gVideo.desktopWidth = desktopWidth;
+    gVideo.desktopHeight = desktopHeight;
     if (fullscreen) {
         // A driver that cannot tell the desktop size gets the default size.
         width = desktopWidth > 0 ? desktopWidth : kDefaultWidth;
         height = desktopHeight > 0 ? desktopHeight : kDefaultHeight;
         gVideo.modeFlags |= SDL_FULLSCREEN;
-    } else if (width == 0 || height == 0) {
-        width = kDefaultWidth;
-        height = kDefaultHeight;
+    } else {
+        gVideo.modeFlags |= SDL_RESIZABLE;
+        if (width == 0 || height == 0) {
+            width = kDefaultWidth;
+            height = kDefaultHeight;
+        }
     }
     logInfo("Going for video mode : %d x %d x %d %s", width, height, depth,
             fullscreen ? "(fullscreen)" : "(windowed)");
@@ -232,17 +238,21 @@ void showSystemCursor(bool visible)
     gVideo.systemCursorVisible = visible;
 }
 
-bool resizeVideo(int width, int height)
+namespace {
+
+// Sets a new mode on the open window and puts a new EGL surface on it.
+bool changeMode(int width, int height, Uint32 flags)
 {
-    if (!gVideo.ready || width <= 0 || height <= 0) return false;
     // The window is replaced, so the EGL surface on it has to go first.
     SDL_GLES_ReleaseSurface();
-    SDL_Surface *screen = SDL_SetVideoMode(width, height, gVideo.bitsPerPixel, gVideo.modeFlags);
+    SDL_Surface *screen = SDL_SetVideoMode(width, height, gVideo.bitsPerPixel, flags);
     if (!screen) {
         logError("Video mode failed");
+        SDL_SetVideoMode(gVideo.windowWidth, gVideo.windowHeight, gVideo.bitsPerPixel, gVideo.modeFlags);
         SDL_GLES_RecreateSurface();
         return false;
     }
+    gVideo.modeFlags = flags;
     gVideo.screen = screen;
     if (SDL_GLES_RecreateSurface() != 0) {
         logError("Video mode failed");
@@ -254,6 +264,46 @@ bool resizeVideo(int width, int height)
     forgetGLState();
     for (int i = 0; i < gVideo.viewportCount; ++i) onWindowResized(gVideo.viewports[i], width, height);
     if (gVideo.resized) gVideo.resized(width, height);
+    return true;
+}
+
+}  // namespace
+
+bool resizeVideo(int width, int height)
+{
+    if (!gVideo.ready || width <= 0 || height <= 0) return false;
+    if (!changeMode(width, height, gVideo.modeFlags)) return false;
+    if (!isFullscreen()) {
+        // The window's new size is the one the next start opens.
+        setInt(settings(), "vid", "screenX", width);
+        setInt(settings(), "vid", "screenY", height);
+    }
+    return true;
+}
+
+bool toggleFullscreen()
+{
+    if (!gVideo.ready) return false;
+    bool toFullscreen = !isFullscreen();
+    int width, height;
+    Uint32 flags = gVideo.modeFlags & ~(Uint32)(SDL_FULLSCREEN | SDL_RESIZABLE);
+    if (toFullscreen) {
+        width = gVideo.desktopWidth > 0 ? gVideo.desktopWidth : kDefaultWidth;
+        height = gVideo.desktopHeight > 0 ? gVideo.desktopHeight : kDefaultHeight;
+        flags |= SDL_FULLSCREEN;
+    } else {
+        width = getInt(settings(), "vid", "screenX", 0);
+        height = getInt(settings(), "vid", "screenY", 0);
+        if (width <= 0 || height <= 0) {
+            width = kDefaultWidth;
+            height = kDefaultHeight;
+        }
+        flags |= SDL_RESIZABLE;
+    }
+    logInfo("Going for video mode : %d x %d x %d %s", width, height, gVideo.bitsPerPixel,
+            toFullscreen ? "(fullscreen)" : "(windowed)");
+    if (!changeMode(width, height, flags)) return false;
+    setInt(settings(), "vid", "fullscreen", toFullscreen ? 1 : 0);
     return true;
 }
 

@@ -20,7 +20,12 @@ bool videoReady();                             // a mode and GL context are up
 // ---- window ----------------------------------------------------------------
 void setCaption(const char *text);             // window title
 void showSystemCursor(bool visible);           // hiding installs an invisible 1 x 1 cursor
-bool resizeVideo(int width, int height);       // new mode after a window resize
+bool resizeVideo(int width, int height);       // new mode after a window resize; a window's size is kept in the settings
+// Switches between full screen at the desktop's size and a resizable window
+// (at vid/screenX x screenY, or 800 x 480), with a new EGL surface; the
+// choice is kept in the settings (vid/fullscreen). False when the new mode
+// fails (the old one stays).
+bool toggleFullscreen();
 // Called at the end of a successful resize, after every registered viewport
 // has followed; start-up installs one that passes the size to the current
 // state's onResize.

@@ -8,6 +8,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -329,7 +330,8 @@ int executeRops()
         case RopCopyScreen:
             if (rop.texture) {
                 bindTexture(rop.texture);
-                glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, (GLsizei)vp->width, (GLsizei)vp->height, 0);
+                glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, (GLint)vp->x, (GLint)vp->y, (GLsizei)vp->width,
+                                 (GLsizei)vp->height, 0);
             }
             break;
         case RopScissor:
@@ -425,6 +427,20 @@ void setLogicalSize(Viewport *viewport, float logicalWidth, float logicalHeight)
     if (viewport == gR.viewport) applyViewport(viewport);
 }
 
+void fitLogicalSize(Viewport *viewport)
+{
+    if (!viewport || viewport->logicalWidth <= 0.0f || viewport->logicalHeight <= 0.0f) return;
+    float windowW = (float)gR.windowWidth, windowH = (float)gR.windowHeight;
+    float scale = std::min(windowW / viewport->logicalWidth, windowH / viewport->logicalHeight);
+    viewport->width = floorf(viewport->logicalWidth * scale + 0.5f);
+    viewport->height = floorf(viewport->logicalHeight * scale + 0.5f);
+    viewport->x = floorf((windowW - viewport->width) / 2.0f);
+    viewport->y = floorf((windowH - viewport->height) / 2.0f);
+    viewport->scaleX = viewport->width / viewport->logicalWidth;
+    viewport->scaleY = viewport->height / viewport->logicalHeight;
+    if (viewport == gR.viewport) applyViewport(viewport);
+}
+
 void setPixelViewport(Viewport *viewport, float width, float height, float x, float y)
 {
     if (!viewport) return;
@@ -482,9 +498,10 @@ void onWindowResized(Viewport *viewport, int width, int height)
     if (!viewport) return;
     setRendererWindowSize(width, height);
     switch (viewport->resizeBehaviour) {
-    case 0: break;
-    case 1: setLogicalSize(viewport, viewport->logicalWidth, viewport->logicalHeight); break;
-    case 2: setWindowViewport(viewport); break;
+    case kResizeKeep: break;
+    case kResizeStretch: setLogicalSize(viewport, viewport->logicalWidth, viewport->logicalHeight); break;
+    case kResizePixels: setWindowViewport(viewport); break;
+    case kResizeFit: fitLogicalSize(viewport); break;
     default: logError("Viewport resize behaviour not supported"); break;
     }
     if (viewport->onResize) viewport->onResize(width, height);
@@ -496,8 +513,10 @@ void screenToLogical(const Viewport *viewport, float *x, float *y)
     if (!viewport) return;
     float sx = viewport->scaleX != 0.0f ? viewport->scaleX : 1.0f;
     float sy = viewport->scaleY != 0.0f ? viewport->scaleY : 1.0f;
-    if (x) *x = truncf(*x / sx) - viewport->x;
-    if (y) *y = truncf(*y / sy) - viewport->y;
+    // Window rows count from the top, the viewport's origin from the bottom.
+    float top = (float)gR.windowHeight - viewport->y - viewport->height;
+    if (x) *x = floorf((*x - viewport->x) / sx);
+    if (y) *y = floorf((*y - top) / sy);
 }
 
 void screenToLogical(const Viewport *viewport, int *x, int *y)
@@ -510,6 +529,35 @@ void screenToLogical(const Viewport *viewport, int *x, int *y)
 }
 
 // ---- Per frame ----
+
+namespace {
+
+// Clears the parts of the window outside a viewport that does not cover it
+// (a fitted screen's bars) to black: nothing draws there, and after a swap
+// their contents are undefined. Screens that do not clear still paint every
+// pixel of the viewport itself.
+void clearBars(const Viewport *vp)
+{
+    int x = (int)vp->x, y = (int)vp->y, w = (int)vp->width, h = (int)vp->height;
+    int windowW = gR.windowWidth, windowH = gR.windowHeight;
+    if (x <= 0 && y <= 0 && x + w >= windowW && y + h >= windowH) return;
+    const int bars[4][4] = {
+        {0, 0, x, windowH},                        // left
+        {x + w, 0, windowW - x - w, windowH},      // right
+        {x, 0, w, y},                              // below
+        {x, y + h, w, windowH - y - h},            // above
+    };
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    for (const int *bar : bars) {
+        if (bar[2] <= 0 || bar[3] <= 0) continue;
+        glScissor(bar[0], bar[1], bar[2], bar[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
 
 void beginFrame()
 {
@@ -529,6 +577,7 @@ void beginFrame()
         glClearColor(vp->clearR, vp->clearG, vp->clearB, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    clearBars(vp);
     glEnable(GL_TEXTURE_2D);
     gR.texturing = 1;
 }
@@ -733,7 +782,7 @@ void pushScissor(int x, int y, int w, int h)
     rect[0] = (int)((float)x * sx) + (int)vp->x;
     rect[2] = (int)((float)w * sx);
     rect[3] = (int)((float)h * sy);
-    rect[1] = (int)vp->height - (int)vp->y - (int)((float)y * sy) - rect[3];
+    rect[1] = (int)vp->y + (int)vp->height - (int)((float)y * sy) - rect[3];
     recordScissor(rect);
 }
 

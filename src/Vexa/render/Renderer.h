@@ -92,6 +92,15 @@ struct ROP {
 
 typedef void (*ViewportResizeCallback)(int width, int height);
 
+// What a viewport does when the window changes size.
+enum ResizeBehaviour {
+    kResizeKeep = 0,      // keeps its pixels
+    kResizeStretch = 1,   // the logical screen covers the whole window
+    kResizePixels = 2,    // one logical unit per pixel
+    kResizeFit = 3,       // the logical screen as large as fits with its own
+                          // aspect, centred; the rest of the window is bars
+};
+
 // Maps the logical screen onto window pixels.
 struct Viewport {
     float x, y;                     // origin in pixels
@@ -100,7 +109,7 @@ struct Viewport {
     float clearR, clearG, clearB;   // clear colour
     uint8_t clearEachFrame;         // beginFrame clears the colour buffer when set
     ViewportResizeCallback onResize;  // called after a window resize; may be null
-    int resizeBehaviour;            // 0 keep, 1 stretch, 2 one unit per pixel
+    int resizeBehaviour;            // a ResizeBehaviour
     float logicalWidth, logicalHeight;
 };
 
@@ -129,6 +138,9 @@ void setClearColour(Viewport *viewport, const Colour *colour);
 void setClearColour(Viewport *viewport, float r, float g, float b);
 void disableClear(Viewport *viewport);
 void setResizeBehaviour(Viewport *viewport, int mode);
+// Scales the viewport's logical screen into the window with its aspect kept
+// (kResizeFit), centred, whole pixels.
+void fitLogicalSize(Viewport *viewport);
 void applyViewport(Viewport *viewport);
 void onWindowResized(Viewport *viewport, int width, int height);
 void screenToLogical(const Viewport *viewport, float *x, float *y);

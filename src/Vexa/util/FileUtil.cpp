@@ -3,18 +3,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "util/Log.h"
 
-bool writeFileAtomic(const char *path, const void *data, size_t size)
+bool writeFileAtomic(const char *path, const void *data, size_t size) { return writeFileAtomic(path, data, size, 0666); }
+
+bool writeFileAtomic(const char *path, const void *data, size_t size, int mode)
 {
     if (!path || !*path) return false;
     std::string temp = std::string(path) + ".tmp";
-    FILE *f = fopen(temp.c_str(), "wb");
+    // A leftover temporary file keeps its old mode through O_CREAT, so it goes first.
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, (mode_t)mode);
+    FILE *f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
+        if (fd >= 0) close(fd);
         logError("Couldn't open \"%s\" for writing.", temp.c_str());
         return false;
     }

@@ -107,7 +107,7 @@ bool writeCredentials(const char *path, const char *user, const char *password)
     file += body;
     putWord(file, credentialChecksum(67, (const uint8_t *)body.data(), body.size()));
     putWord(file, credentialChecksum(35, payload, length));
-    return writeFileAtomic(path, file.data(), file.size());
+    return writeFileAtomic(path, file.data(), file.size(), 0600);  // readable by its owner only
 }
 
 bool readCredentials(const char *path, char *user, char *password)

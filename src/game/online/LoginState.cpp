@@ -16,6 +16,7 @@
 #include "render/ResourceQueue.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
+#include "util/UserFolders.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void LoginState::enter()
     startSlot(swaySlot_, 2, targets, to, kSwaySpeed, kAnimPingPong, true);
 
     char user[kCredentialTextMax + 1], secret[kCredentialTextMax + 1];
-    if (readCredentials(kCredentialsPath, user, secret)) {
+    if (readCredentials(configFile(kCredentialsPath).c_str(), user, secret)) {
         if (userName) userName->setText(user);
         if (password) password->setText(secret);
     } else {
@@ -146,8 +147,9 @@ void LoginState::closeMessage()
 void LoginState::submit()
 {
     if (!userName || !password || !*userName->getText() || !*password->getText()) return;
-    if (!writeCredentials(kCredentialsPath, userName->getText(), password->getText()))
-        logError("Cannot write %s", kCredentialsPath);
+    std::string credentials = configFile(kCredentialsPath);
+    if (!writeCredentials(credentials.c_str(), userName->getText(), password->getText()))
+        logError("Cannot write %s", credentials.c_str());
     setCredentials(userName->getText(), password->getText());
     if (do_login() != 0) {
         loginFailed("CONNECTION_FAIL1", "CONNECTION_FAIL2");
