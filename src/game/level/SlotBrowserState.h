@@ -93,11 +93,11 @@ public:
     bool titleRowShown() const;
     GButton *okButton() const { return ok_; }
     GButton *backButton() const { return back_; }
-    const DialogParts &notice() const { return notice_; }
     GLabel *heading() const { return heading_; }
 
 private:
     bool refusedForPlay(int row);
+    void refuse(const char *titleTag, const char *textTag);
     void closeNotice();
 
     GLabel *heading_ = nullptr;     // the list's title
@@ -108,7 +108,6 @@ private:
     GLabel *titleLabel_ = nullptr;
     GInputBox *titleBox_ = nullptr; // empty text NO_TITLE
     DialogParts notice_ = {};       // why a choice was refused; outside the GUI tree
-    void refuse(const char *titleTag, const char *textTag);
     std::string headingText_;       // "title" parameter
     int current_ = -1;              // "current" parameter
     int allowEmpty_ = 0;            // "allowEmpty" parameter
