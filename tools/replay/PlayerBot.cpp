@@ -10,26 +10,30 @@
 #include <sstream>
 
 #include "ReplayScript.h"
+#include "hl/Input.h"
 #include "hl/MainLoop.h"
 #include "hl/StateManager.h"
 #include "play/PlayState.h"
 
 namespace {
 
-const int kSampleFrames = 15;        // a waypoint every quarter second of play
-const float kSteerPerFrame = 0.2f;   // the most one frame of steering adds
+const int kSampleFrames = 5;         // a waypoint every 5 frames of play
 const float kFlickPerPixel = 0.05f;  // jump strength per pixel of drag
+const float kMaxSpeed = 10.0f;       // the ball's speed limit, pixels per frame
+const size_t kLookAhead = 6;         // waypoints the bot looks ahead on the route
+const float kCorrection = 0.8f;      // speed error that overrides the learned steering
 const int kFlickOrigin[2] = {400, 300};
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool parseWaypoint(const std::string &word, Waypoint &w)
 {
-    float v[6];
+    float v[7];
     char tail = 0;
-    int n = std::sscanf(word.c_str(), "%f,%f,%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail);
-    if (n != 4 && n != 6) return false;
-    w = {v[0], v[1], v[2], v[3], n == 6, n == 6 ? v[4] : 0, n == 6 ? v[5] : 0};
+    int n = std::sscanf(word.c_str(), "%f,%f,%f,%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                        &tail);
+    if ((n != 5 && n != 7) || (v[4] != -1 && v[4] != 0 && v[4] != 1)) return false;
+    w = {v[0], v[1], v[2], v[3], (int)v[4], n == 7, n == 7 ? v[5] : 0, n == 7 ? v[6] : 0};
     return true;
 }
 
@@ -68,6 +72,13 @@ public:
         act(now);
     }
 
+    void trace(int now, const PlayState &play) const
+    {
+        std::printf("bot %d pos=%.0f,%.0f vel=%.2f,%.2f waypoint=%zu steer=%d charge=%.2f stars=%d\n", now,
+                    play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], next_, steer_,
+                    play.controls.jumpCharge, play.stars.collected);
+    }
+
     void releaseAll()
     {
         setSteer(0);
@@ -79,46 +90,62 @@ private:
 
     // Where the ball is now, from the old sight and the bot's own steering
     // since then (a player knows what their hands did).
-    void predict(const Sight &s, int age, float *x, float *vx)
+    void predict(const Sight &s, int age, float *x, float *y, float *vx)
     {
         *x = s.x;
+        *y = s.y + s.vy * age;
         *vx = s.vx;
         for (int k = age; k > 0; --k) {
-            *vx += kSteerPerFrame * keyHistory_[(keyHistory_.size() - k) % keyHistory_.size()];
+            *vx = clampf(*vx + steerHistory_[(steerHistory_.size() + now_ - k) % steerHistory_.size()], -kMaxSpeed,
+                         kMaxSpeed);
             *x += *vx;
         }
     }
 
-    void advance(const Sight &s)
+    // Where on the route the ball is: the waypoint a little ahead that
+    // matches its place and speed best (never past a jump still to make).
+    void advance(float x, float y, float vx)
     {
         const auto &points = route_.points;
-        while (next_ + 1 < points.size() && !points[next_].jump) {
-            const Waypoint &w = points[next_], &after = points[next_ + 1];
-            const float d = std::hypot(s.x - w.x, s.y - w.y), dAfter = std::hypot(s.x - after.x, s.y - after.y);
-            bool reached = std::fabs(s.x - w.x) < 40 && std::fabs(s.y - w.y) < 56;
-            if (!reached && !(dAfter < d && dAfter < 96)) break;
-            ++next_;
+        size_t best = next_;
+        float bestCost = 1e30f;
+        for (size_t k = next_; k < points.size() && k < next_ + kLookAhead; ++k) {
+            const Waypoint &w = points[k];
+            const float cost = std::fabs(x - w.x) + std::fabs(y - w.y) + 8 * std::fabs(vx - w.vx);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = k;
+            }
+            if (w.jump) break;
         }
+        next_ = best;
     }
 
     void decide(int now, const Sight &s, int age)
     {
+        now_ = now;
         if (s.transit || route_.points.empty()) {
             want(now, 0);
             return;
         }
-        advance(s);
+        float x, y, vx;
+        predict(s, age, &x, &y, &vx);
+        advance(x, y, vx);
         const Waypoint &w = route_.points[next_];
-        float x, vx;
-        predict(s, age, &x, &vx);
-        if (w.jump && !flickPending_ && s.charge >= 1.0f && std::fabs(x - w.x) < 12 + std::fabs(vx) &&
-            std::fabs(s.y - w.y) < 40) {
+        waited_ = next_ == waitingFor_ ? waited_ + 1 : 0;   // impatience at a jump not yet made
+        waitingFor_ = next_;
+        // A jump is made from where the route made it, moving about as fast.
+        if (w.jump && !flickPending_ && s.charge >= 1.0f && std::fabs(x - w.x) < 8 + std::fabs(vx) &&
+            std::fabs(y - w.y) < 72 && std::fabs(vx - w.vx) < 0.3f + 0.15f * std::fabs(w.vx) + 0.02f * waited_) {
             flick(now, w, vx, s.vy);
             return;
         }
-        float desired = (w.vx + clampf((w.x - x) * 0.04f, -3, 3)) * strength();
-        float error = desired - vx;
-        want(now, error > 0.3f ? 1 : (error < -0.3f ? -1 : 0));
+        // The learned steering, corrected when the ball is clearly off.
+        const float error = (w.vx + clampf((w.x - x) * 0.03f, -2, 2)) * strength() - vx;
+        int steer = w.steer;
+        if (error > kCorrection) steer = 1;
+        else if (error < -kCorrection) steer = -1;
+        want(now, steer);
     }
 
     // The jump the route asks for, aimed from the velocity the ball has now.
@@ -129,7 +156,7 @@ private:
         float length = std::hypot(ix, iy) / kFlickPerPixel * strength();
         float angle = std::atan2(iy, ix) + spread_(rng_) * 0.5f;
         length = clampf(length, 52, 200);
-        Action a = {now + late(), true, 0, std::cos(angle) * length, std::sin(angle) * length};
+        Action a = {inOrder(now + late()), true, 0, std::cos(angle) * length, std::sin(angle) * length};
         a.dragY = clampf(a.dragY, -290, 170);
         a.dragX = clampf(a.dragX, -390, 390);
         pending_.push_back(a);
@@ -137,11 +164,18 @@ private:
         if (next_ + 1 < route_.points.size()) ++next_;
     }
 
+    // Actions are carried out in the order they were decided.
+    int inOrder(int frame)
+    {
+        lastPlanned_ = std::max(lastPlanned_, frame);
+        return lastPlanned_;
+    }
+
     void want(int now, int steer)
     {
         if (steer == decided_) return;
         decided_ = steer;
-        pending_.push_back({now + late(), false, steer, 0, 0});
+        pending_.push_back({inOrder(now + late()), false, steer, 0, 0});
     }
 
     void act(int now)
@@ -164,7 +198,10 @@ private:
                 setSteer(a.steer);
             }
         }
-        keyHistory_[now % keyHistory_.size()] = (float)steer_;
+        // The game's steering ramp: 0.025 a frame up to 0.2, fading by 0.85 when let go.
+        keySteer_ = clampf(keySteer_ + 0.025f * steer_, -0.2f, 0.2f);
+        steerHistory_[now % steerHistory_.size()] = keySteer_;
+        if (steer_ == 0) keySteer_ *= 0.85f;
     }
 
     void setSteer(int steer)
@@ -183,7 +220,12 @@ private:
     int decided_ = 0, steer_ = 0;     // steering decided, and held now
     bool flickPending_ = false;
     std::vector<Action> pending_;
-    std::vector<float> keyHistory_ = std::vector<float>(64, 0.0f);   // steering held, by frame
+    std::vector<float> steerHistory_ = std::vector<float>(64, 0.0f);   // speed steering added, by frame
+    float keySteer_ = 0;
+    int now_ = 0;
+    int lastPlanned_ = 0;
+    size_t waitingFor_ = 0;
+    int waited_ = 0;
 };
 
 }  // namespace
@@ -224,9 +266,10 @@ std::string formatRouteLines(const BotRoute &route)
         const Waypoint &w = route.points[i];
         char word[96];
         if (w.jump)
-            std::snprintf(word, sizeof word, "%.0f,%.0f,%.1f,%.1f,%.0f,%.0f", w.x, w.y, w.vx, w.vy, w.dragX, w.dragY);
+            std::snprintf(word, sizeof word, "%.0f,%.0f,%.2f,%.2f,%d,%.0f,%.0f", w.x, w.y, w.vx, w.vy, w.steer, w.dragX,
+                          w.dragY);
         else
-            std::snprintf(word, sizeof word, "%.0f,%.0f,%.1f,%.1f", w.x, w.y, w.vx, w.vy);
+            std::snprintf(word, sizeof word, "%.0f,%.0f,%.2f,%.2f,%d", w.x, w.y, w.vx, w.vy, w.steer);
         text += (i % perLine == 0 ? (i ? "\nroute: " : "route: ") : " ") + std::string(word);
     }
     return text + "\n";
@@ -245,10 +288,13 @@ void RouteRecorder::beforeFrame(const PlayState &play, const ReplayPlayer &playe
 void RouteRecorder::afterFrame(const PlayState &play, const ReplayPlayer &player)
 {
     route.frames = play.frameCount;
+    // The steering held during the frame, as the play state read it.
+    steer_ = (isKeyDown(kKeySteerRight) || isKeyDown(kKeyRight) ? 1 : 0) -
+             (isKeyDown(kKeySteerLeft) || isKeyDown(kKeyLeft) ? 1 : 0);
     const bool jumped = player.pointerUps() > ups_ && charge_ >= 1.0f && play.controls.jumpCharge < 1.0f;
     if (jumped) {
         const int *drag = player.lastDrag();
-        route.points.push_back({x_, y_, vx_, vy_, true, (float)drag[0], (float)drag[1]});
+        route.points.push_back({x_, y_, vx_, vy_, steer_, true, (float)drag[0], (float)drag[1]});
         lastSample_ = play.frameCount;
         return;
     }
@@ -257,7 +303,8 @@ void RouteRecorder::afterFrame(const PlayState &play, const ReplayPlayer &player
         if (play.finished && !route.points.empty() && !route.points.back().jump &&
             route.points.back().x == play.ball.x && route.points.back().y == play.ball.y)
             return;
-        route.points.push_back({play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], false, 0, 0});
+        route.points.push_back(
+            {play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], steer_, false, 0, 0});
         lastSample_ = play.frameCount;
     }
 }
@@ -272,6 +319,7 @@ bool runBot(PlayState &play, const BotRoute &route, const BotSettings &settings,
     for (int now = 0; now < limit && !done; ++now) {
         seen.push_back(look(play));
         bot.frame(now, seen);
+        if (settings.trace) bot.trace(now, play);
         if (!runLoopIteration()) break;
         done = play.finished;
         if (play.rewindMode != 0) break;   // off the map: the run is lost
