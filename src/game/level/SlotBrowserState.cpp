@@ -281,11 +281,13 @@ bool SlotBrowserState::refusedForPlay(int row)
     if (!tag)
         return false;
     logError("Level %s refused for play (%s)", path, tag);
-    notice_.title->setText(lookupTag(tag));
-    char where[48] = "";
+    char line[160];
     if (column >= 0)
-        snprintf(where, sizeof where, "(%d, %d)", column, cellRow);
-    notice_.text->setText(where);
+        snprintf(line, sizeof line, "%s (%d, %d)", lookupTag(tag), column, cellRow);
+    else
+        snprintf(line, sizeof line, "%s", lookupTag(tag));
+    notice_.title->setText("");
+    notice_.text->setText(line);
     setOverlay(notice_.panel);
     setOverlayActive(true);
     notice_.panel->show();
