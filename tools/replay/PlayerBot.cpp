@@ -120,8 +120,6 @@ private:
         return k;
     }
 
-    static float j_x(const Waypoint *j) { return j ? j->x : 0.0f; }
-
     // The next jump still to make; the route's size when none is left.
     size_t nextJump() const
     {
@@ -151,7 +149,7 @@ private:
         }
         // Jump at the route's moment, or a little early where the ball comes
         // closest to the place.
-        const bool closest = std::fabs(x + vx - j_x(j)) >= std::fabs(x - j_x(j));
+        const bool closest = j && std::fabs(x + vx - j->x) >= std::fabs(x - j->x);
         if (j && !flickPending_ && (clock_ >= j->frame || (clock_ >= j->frame - 3 && closest)) && s.charge >= 1.0f &&
             std::fabs(x - j->x) < 8 + std::fabs(vx) && std::fabs(y - j->y) < 72 &&
             std::fabs(vx - j->vx) < 0.3f + 0.15f * std::fabs(j->vx) + 0.02f * waited_) {
@@ -180,8 +178,11 @@ private:
     // The jump the route asks for, aimed from the velocity the ball has now.
     void flick(int now, const Waypoint &w, float vx, float vy)
     {
-        float ix = w.vx + w.dragX * kFlickPerPixel - vx;
-        float iy = w.vy + w.dragY * kFlickPerPixel - vy;
+        // The game's flick: 0.05 a pixel of drag, at most 10.
+        const float drag = std::hypot(w.dragX, w.dragY);
+        const float push = drag > 0 ? std::min(drag * kFlickPerPixel, kMaxSpeed) / drag : 0.0f;
+        float ix = w.vx + w.dragX * push - vx;
+        float iy = w.vy + w.dragY * push - vy;
         float length = std::hypot(ix, iy) / kFlickPerPixel * strength();
         float angle = std::atan2(iy, ix) + spread_(rng_) * 0.5f;
         length = clampf(length, 52, 200);
