@@ -223,7 +223,7 @@ TEST_F(SlotBrowser, ALevelThatDoesNotLoadIsRefusedForPlayWithANotice)
     EXPECT_STREQ(currentName(), "slot-browse-state");
     EXPECT_EQ(browser.overlay(), (GenericElement *)browser.notice().panel);
     EXPECT_TRUE(browser.overlayActive());
-    EXPECT_EQ(browser.notice().title->text, "LEVEL_DAMAGED");   // the tag: the test languages lack it
+    EXPECT_EQ(browser.notice().text->text, "LEVEL_DAMAGED");   // the tag: the test languages lack it
     browser.notice().first->activate();
     EXPECT_FALSE(browser.overlayActive());
     std::remove("Levels/campaign1.qlv");

@@ -21,6 +21,15 @@
 #include "online/NetMan.h"
 #include "play/PlayOverlay.h"
 #include "play/PlayWidgets.h"
+#include "gui/GLabel.h"
+#include "gui/GPanel.h"
+#include "hl/Language.h"
+#include "level/GameData.h"
+#include "level/SlotBrowserState.h"
+#include "level/SlotList.h"
+
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -395,4 +404,35 @@ TEST(PlayOverlayLifetime, ReleaseFreesWhatLivesOutsideTheGuiTree)
     EXPECT_EQ(extra.widgets.exitYes, nullptr);
     EXPECT_EQ(extra.widgets.table, nullptr);
     releasePlayOverlay(extra);  // a second release does nothing
+}
+
+TEST_F(PlayOverlay, NextLevelThatDoesNotLoadGoesBackToTheListWithANotice)
+{
+    // Campaign slots 0 and 1; the file of slot 1 is cut off after a few bytes.
+    static SlotEntry slots[3] = {{"First", 0, false}, {"Cut", 1, false}, {"", 2, true}};
+    static SlotBrowserState browser;
+    if (!findState(browser.name())) registerState(&browser);
+    mkdir("Levels", 0755);
+    {
+        std::ofstream cut("Levels/road1.qlv", std::ios::binary);
+        cut << std::string("QLV\x01\x00cut", 8);
+    }
+    setGameMode(kModeCampaign);
+    openSlotList(slots, 3, "road", "Road");
+    requestSlotBrowser({0, kSlideNone, -1, "play-state", "play-state", kSlideNone, 0});
+    setChooseModeFlag(true);
+    setInt(params(), "slot-browser", "id", 0);
+    setInt(params(), "slot-browser", "hasNext", 1);
+    state->finished = true;
+
+    activate(w->btnNext);
+    EXPECT_STREQ(getText(params(), "slot-browser", "path", ""), "Levels/road1.qlv");
+    EXPECT_EQ(currentState(), (GameState *)&browser) << "the cut level is not played";
+    EXPECT_EQ(browser.overlay(), (GenericElement *)browser.notice().panel);
+    EXPECT_TRUE(browser.overlayActive());
+    EXPECT_EQ(browser.notice().text->text, lookupTag("LEVEL_DAMAGED"));
+
+    std::remove("Levels/road1.qlv");
+    setGameMode(0);
+    setPlayTestFlag(true);
 }

@@ -10,26 +10,32 @@
 #include <sstream>
 
 #include "ReplayScript.h"
+#include "hl/Input.h"
 #include "hl/MainLoop.h"
 #include "hl/StateManager.h"
 #include "play/PlayState.h"
 
 namespace {
 
-const int kSampleFrames = 15;        // a waypoint every quarter second of play
-const float kSteerPerFrame = 0.2f;   // the most one frame of steering adds
+const int kSampleFrames = 10;        // a waypoint at least every 10 frames, and at every change
 const float kFlickPerPixel = 0.05f;  // jump strength per pixel of drag
+const float kMaxSpeed = 10.0f;       // the ball's speed limit, pixels per frame
+const int kPatience = 240;           // frames the bot tries for a jump before carrying on
+const float kCorrection = 0.8f;      // speed error that overrides the learned steering
 const int kFlickOrigin[2] = {400, 300};
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// "frame:x,y,vx,vy,steer" or, for a jump, "frame:x,y,vx,vy,steer,dragX,dragY".
 bool parseWaypoint(const std::string &word, Waypoint &w)
 {
-    float v[6];
+    float v[7];
+    int frame = 0;
     char tail = 0;
-    int n = std::sscanf(word.c_str(), "%f,%f,%f,%f,%f,%f%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail);
-    if (n != 4 && n != 6) return false;
-    w = {v[0], v[1], v[2], v[3], n == 6, n == 6 ? v[4] : 0, n == 6 ? v[5] : 0};
+    int n = std::sscanf(word.c_str(), "%d:%f,%f,%f,%f,%f,%f,%f%c", &frame, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                        &v[6], &tail);
+    if ((n != 6 && n != 8) || frame < 0 || (v[4] != -1 && v[4] != 0 && v[4] != 1)) return false;
+    w = {frame, v[0], v[1], v[2], v[3], (int)v[4], n == 8, n == 8 ? v[5] : 0, n == 8 ? v[6] : 0};
     return true;
 }
 
@@ -68,6 +74,13 @@ public:
         act(now);
     }
 
+    void trace(int now, const PlayState &play) const
+    {
+        std::printf("bot %d clock=%d pos=%.0f,%.0f vel=%.2f,%.2f waypoint=%zu steer=%d charge=%.2f stars=%d\n", now,
+                    clock_, play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], cursor_, steer_,
+                    play.controls.jumpCharge, play.stars.collected);
+    }
+
     void releaseAll()
     {
         setSteer(0);
@@ -79,69 +92,119 @@ private:
 
     // Where the ball is now, from the old sight and the bot's own steering
     // since then (a player knows what their hands did).
-    void predict(const Sight &s, int age, float *x, float *vx)
+    void predict(const Sight &s, int age, float *x, float *y, float *vx)
     {
         *x = s.x;
+        *y = s.y + s.vy * age;
         *vx = s.vx;
         for (int k = age; k > 0; --k) {
-            *vx += kSteerPerFrame * keyHistory_[(keyHistory_.size() - k) % keyHistory_.size()];
+            *vx = clampf(*vx + steerHistory_[(steerHistory_.size() + now_ - k) % steerHistory_.size()], -kMaxSpeed,
+                         kMaxSpeed);
             *x += *vx;
         }
     }
 
-    void advance(const Sight &s)
+    // The route at its own clock: the last waypoint at or before `clock`,
+    // and the place and speed there, between two waypoints in proportion
+    // (knocks and jumps have waypoints of their own on both sides).
+    size_t routeAt(int clock, float *x, float *vx) const
     {
         const auto &points = route_.points;
-        while (next_ + 1 < points.size() && !points[next_].jump) {
-            const Waypoint &w = points[next_], &after = points[next_ + 1];
-            const float d = std::hypot(s.x - w.x, s.y - w.y), dAfter = std::hypot(s.x - after.x, s.y - after.y);
-            bool reached = std::fabs(s.x - w.x) < 40 && std::fabs(s.y - w.y) < 56;
-            if (!reached && !(dAfter < d && dAfter < 96)) break;
-            ++next_;
-        }
+        size_t k = cursor_;
+        while (k + 1 < points.size() && points[k + 1].frame <= clock) ++k;
+        const Waypoint &a = points[k];
+        const Waypoint &b = points[std::min(k + 1, points.size() - 1)];
+        const float t = b.frame > a.frame ? clampf((float)(clock - a.frame) / (b.frame - a.frame), 0, 1) : 0;
+        *x = a.x + (b.x - a.x) * t;
+        *vx = a.vx + (b.vx - a.vx) * t;
+        return k;
+    }
+
+    // The next jump still to make; the route's size when none is left.
+    size_t nextJump() const
+    {
+        size_t k = jumpsMade_;
+        while (k < route_.points.size() && !route_.points[k].jump) ++k;
+        return k;
     }
 
     void decide(int now, const Sight &s, int age)
     {
-        if (s.transit || route_.points.empty()) {
+        now_ = now;
+        if (route_.points.empty()) return;
+        float x, y, vx;
+        predict(s, age, &x, &y, &vx);
+        const size_t jump = nextJump();
+        const Waypoint *j = jump < route_.points.size() ? &route_.points[jump] : nullptr;
+        // The route's clock waits at a jump not made yet, for a while.
+        if (j && clock_ >= j->frame && waited_ < kPatience) ++waited_;
+        else ++clock_;
+        if (j && waited_ >= kPatience) {
+            jumpsMade_ = jump + 1;   // given up: carry on without it
+            waited_ = 0;
+        }
+        if (s.transit) {
             want(now, 0);
             return;
         }
-        advance(s);
-        const Waypoint &w = route_.points[next_];
-        float x, vx;
-        predict(s, age, &x, &vx);
-        if (w.jump && !flickPending_ && s.charge >= 1.0f && std::fabs(x - w.x) < 12 + std::fabs(vx) &&
-            std::fabs(s.y - w.y) < 40) {
-            flick(now, w, vx, s.vy);
-            return;
+        // Jump at the route's moment, or a little early where the ball comes
+        // closest to the place.
+        const bool closest = j && std::fabs(x + vx - j->x) >= std::fabs(x - j->x);
+        if (j && !flickPending_ && (clock_ >= j->frame || (clock_ >= j->frame - 3 && closest)) && s.charge >= 1.0f &&
+            std::fabs(x - j->x) < 8 + std::fabs(vx) && std::fabs(y - j->y) < 72 &&
+            std::fabs(vx - j->vx) < 0.3f + 0.15f * std::fabs(j->vx) + 0.02f * waited_) {
+            flick(now, *j, vx, s.vy);
+            jumpsMade_ = jump + 1;
+            clock_ = j->frame;
+            waited_ = 0;
+            j = nullptr;
         }
-        float desired = (w.vx + clampf((w.x - x) * 0.04f, -3, 3)) * strength();
-        float error = desired - vx;
-        want(now, error > 0.3f ? 1 : (error < -0.3f ? -1 : 0));
+        float rx, rvx;
+        int steer = 0;
+        if (j && clock_ >= j->frame) {
+            rx = j->x;     // waiting at the jump: back to its place
+            rvx = j->vx;
+        } else {
+            cursor_ = routeAt(clock_, &rx, &rvx);
+            steer = route_.points[cursor_].steer;   // the steering learned for this moment
+        }
+        // ... corrected when the ball is clearly off.
+        const float error = (rvx + clampf((rx - x) * 0.03f, -2, 2)) * strength() - vx;
+        if (error > kCorrection) steer = 1;
+        else if (error < -kCorrection) steer = -1;
+        want(now, steer);
     }
 
     // The jump the route asks for, aimed from the velocity the ball has now.
     void flick(int now, const Waypoint &w, float vx, float vy)
     {
-        float ix = w.vx + w.dragX * kFlickPerPixel - vx;
-        float iy = w.vy + w.dragY * kFlickPerPixel - vy;
+        // The game's flick: 0.05 a pixel of drag, at most 10.
+        const float drag = std::hypot(w.dragX, w.dragY);
+        const float push = drag > 0 ? std::min(drag * kFlickPerPixel, kMaxSpeed) / drag : 0.0f;
+        float ix = w.vx + w.dragX * push - vx;
+        float iy = w.vy + w.dragY * push - vy;
         float length = std::hypot(ix, iy) / kFlickPerPixel * strength();
         float angle = std::atan2(iy, ix) + spread_(rng_) * 0.5f;
         length = clampf(length, 52, 200);
-        Action a = {now + late(), true, 0, std::cos(angle) * length, std::sin(angle) * length};
+        Action a = {inOrder(now + late()), true, 0, std::cos(angle) * length, std::sin(angle) * length};
         a.dragY = clampf(a.dragY, -290, 170);
         a.dragX = clampf(a.dragX, -390, 390);
         pending_.push_back(a);
         flickPending_ = true;
-        if (next_ + 1 < route_.points.size()) ++next_;
+    }
+
+    // Actions are carried out in the order they were decided.
+    int inOrder(int frame)
+    {
+        lastPlanned_ = std::max(lastPlanned_, frame);
+        return lastPlanned_;
     }
 
     void want(int now, int steer)
     {
         if (steer == decided_) return;
         decided_ = steer;
-        pending_.push_back({now + late(), false, steer, 0, 0});
+        pending_.push_back({inOrder(now + late()), false, steer, 0, 0});
     }
 
     void act(int now)
@@ -164,7 +227,10 @@ private:
                 setSteer(a.steer);
             }
         }
-        keyHistory_[now % keyHistory_.size()] = (float)steer_;
+        // The game's steering ramp: 0.025 a frame up to 0.2, fading by 0.85 when let go.
+        keySteer_ = clampf(keySteer_ + 0.025f * steer_, -0.2f, 0.2f);
+        steerHistory_[now % steerHistory_.size()] = keySteer_;
+        if (steer_ == 0) keySteer_ *= 0.85f;
     }
 
     void setSteer(int steer)
@@ -179,11 +245,17 @@ private:
     BotSettings settings_;
     std::mt19937 rng_;
     std::normal_distribution<float> spread_;
-    size_t next_ = 0;                 // waypoint steered for
+    int clock_ = -1;                  // the route's time the bot is at
+    size_t cursor_ = 0;               // waypoint at or before the clock
+    size_t jumpsMade_ = 0;            // waypoints before this need no jump any more
     int decided_ = 0, steer_ = 0;     // steering decided, and held now
     bool flickPending_ = false;
     std::vector<Action> pending_;
-    std::vector<float> keyHistory_ = std::vector<float>(64, 0.0f);   // steering held, by frame
+    std::vector<float> steerHistory_ = std::vector<float>(64, 0.0f);   // speed steering added, by frame
+    float keySteer_ = 0;
+    int now_ = 0;
+    int lastPlanned_ = 0;
+    int waited_ = 0;                  // frames the clock has waited at a jump
 };
 
 }  // namespace
@@ -222,11 +294,12 @@ std::string formatRouteLines(const BotRoute &route)
     const size_t perLine = 8;
     for (size_t i = 0; i < route.points.size(); ++i) {
         const Waypoint &w = route.points[i];
-        char word[96];
+        char word[112];
         if (w.jump)
-            std::snprintf(word, sizeof word, "%.0f,%.0f,%.1f,%.1f,%.0f,%.0f", w.x, w.y, w.vx, w.vy, w.dragX, w.dragY);
+            std::snprintf(word, sizeof word, "%d:%.0f,%.0f,%.2f,%.2f,%d,%.0f,%.0f", w.frame, w.x, w.y, w.vx, w.vy, w.steer,
+                          w.dragX, w.dragY);
         else
-            std::snprintf(word, sizeof word, "%.0f,%.0f,%.1f,%.1f", w.x, w.y, w.vx, w.vy);
+            std::snprintf(word, sizeof word, "%d:%.0f,%.0f,%.2f,%.2f,%d", w.frame, w.x, w.y, w.vx, w.vy, w.steer);
         text += (i % perLine == 0 ? (i ? "\nroute: " : "route: ") : " ") + std::string(word);
     }
     return text + "\n";
@@ -244,22 +317,27 @@ void RouteRecorder::beforeFrame(const PlayState &play, const ReplayPlayer &playe
 
 void RouteRecorder::afterFrame(const PlayState &play, const ReplayPlayer &player)
 {
+    if (play.finished && !route.points.empty() && route.frames == play.frameCount) return;   // done
     route.frames = play.frameCount;
+    const int frame = frame_++;
+    // The steering held during the frame, as the play state read it.
+    const int steer = (isKeyDown(kKeySteerRight) || isKeyDown(kKeyRight) ? 1 : 0) -
+                      (isKeyDown(kKeySteerLeft) || isKeyDown(kKeyLeft) ? 1 : 0);
+    // A change of steering gets a waypoint of its own; after a jump or a
+    // knock (a speed change no steering makes) so does the next frame.
+    const bool knocked = std::fabs(play.ball.velocity[0] - lastVx_) > 0.5f;
+    lastVx_ = play.ball.velocity[0];
+    const bool changed = steer != steer_;
+    steer_ = steer;
     const bool jumped = player.pointerUps() > ups_ && charge_ >= 1.0f && play.controls.jumpCharge < 1.0f;
-    if (jumped) {
-        const int *drag = player.lastDrag();
-        route.points.push_back({x_, y_, vx_, vy_, true, (float)drag[0], (float)drag[1]});
-        lastSample_ = play.frameCount;
-        return;
-    }
-    if (play.controls.transit.t != 0) return;
-    if (play.finished || play.frameCount - lastSample_ >= kSampleFrames) {
-        if (play.finished && !route.points.empty() && !route.points.back().jump &&
-            route.points.back().x == play.ball.x && route.points.back().y == play.ball.y)
-            return;
-        route.points.push_back({play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], false, 0, 0});
-        lastSample_ = play.frameCount;
-    }
+    const bool forced = sampleNext_;
+    sampleNext_ = jumped || knocked;
+    if (!jumped && !changed && !forced && frame - lastSample_ < kSampleFrames) return;
+    // The place and speed before the frame, with what was done in it.
+    const int *drag = player.lastDrag();
+    route.points.push_back({frame, x_, y_, vx_, vy_, steer, jumped, jumped ? (float)drag[0] : 0.0f,
+                            jumped ? (float)drag[1] : 0.0f});
+    lastSample_ = frame;
 }
 
 bool runBot(PlayState &play, const BotRoute &route, const BotSettings &settings, unsigned seed)
@@ -272,6 +350,7 @@ bool runBot(PlayState &play, const BotRoute &route, const BotSettings &settings,
     for (int now = 0; now < limit && !done; ++now) {
         seen.push_back(look(play));
         bot.frame(now, seen);
+        if (settings.trace) bot.trace(now, play);
         if (!runLoopIteration()) break;
         done = play.finished;
         if (play.rewindMode != 0) break;   // off the map: the run is lost

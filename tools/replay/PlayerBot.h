@@ -13,10 +13,13 @@ class PlayState;
 class ReplayPlayer;
 
 // A point the ball should pass (world pixels) with the velocity it should
-// have there; a jump waypoint also carries the flick's drag (pixels).
+// have there and the steering held there (-1 left, 0, 1 right); a jump
+// waypoint also carries the flick's drag (pixels).
 struct Waypoint {
+    int frame;                  // frames since the start when the route was here
     float x, y;
     float vx, vy;
+    int steer;
     bool jump;
     float dragX, dragY;
 };
@@ -30,6 +33,7 @@ struct BotSettings {
     int reactionFrames = 12;       // ~200 ms at 60 frames per second
     int timingJitter = 4;          // each action lands 0..n frames late
     float strengthJitter = 0.06f;  // relative spread of each steer and jump
+    bool trace = false;            // one line per frame on stdout
 };
 
 // Reads the "route:" lines of a level source; false with a message when a
@@ -47,7 +51,11 @@ public:
 
 private:
     float x_ = 0, y_ = 0, vx_ = 0, vy_ = 0, charge_ = 0;
+    int steer_ = 0;
+    float lastVx_ = 0;          // horizontal speed after the last frame
+    bool sampleNext_ = false;   // the next frame gets a waypoint
     int ups_ = 0;
+    int frame_ = 0;             // frames recorded so far
     int lastSample_ = -1000;
 };
 

@@ -51,6 +51,8 @@ struct Options {
     const char *recordsDir = nullptr;   // --campaign: the game's working folder
     const char *botSource = nullptr;    // --bot: level source with the route
     int runs = 50;
+    int reaction = 12, lateFrames = 4;   // --bot: reaction delay and timing jitter, frames
+    float spread = 0.06f;                // --bot: strength jitter
     unsigned seed = 1;
     bool trace = false;
     bool route = false;
@@ -69,6 +71,12 @@ bool parseOptions(int argc, char **argv, Options &options)
             options.route = true;
         else if (std::strcmp(argv[i], "--bot") == 0 && i + 1 < argc)
             options.botSource = argv[++i];
+        else if (std::strcmp(argv[i], "--reaction") == 0 && i + 1 < argc)
+            options.reaction = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--late") == 0 && i + 1 < argc)
+            options.lateFrames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--spread") == 0 && i + 1 < argc)
+            options.spread = (float)std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             options.runs = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
@@ -81,7 +89,7 @@ bool parseOptions(int argc, char **argv, Options &options)
             return false;
     }
     if (options.recordsDir) return options.levelPath && !options.scriptPath && !options.trace;
-    if (options.botSource) return options.levelPath && !options.scriptPath && options.runs > 0;
+    if (options.botSource) return options.levelPath && !options.scriptPath && options.runs > 0 && !options.route;
     return options.levelPath && options.scriptPath;
 }
 
@@ -150,6 +158,10 @@ void traceFrame(int frame, const PlayState &play)
 int botMain(const Options &options, PlayState &play, const BotRoute &route)
 {
     BotSettings settings;
+    settings.trace = options.trace;
+    settings.reactionFrames = options.reaction;
+    settings.timingJitter = options.lateFrames;
+    settings.strengthJitter = options.spread;
     int finished = 0;
     for (int run = 0; run < options.runs; ++run) {
         const unsigned seed = options.seed + (unsigned)run;

@@ -198,6 +198,13 @@ void SlotBrowserState::enter()
         if (i < (int)(sizeof list_->looks / sizeof list_->looks[0]))
             list_->looks[i] = rowLook(i);
     }
+    const std::string refused = getText(p, "slot-browser", "refused", "");
+    if (!refused.empty())
+    {
+        setText(p, "slot-browser", "refused", "");
+        showRefusal(refused.c_str(), getInt(p, "slot-browser", "refusedColumn", -1),
+                    getInt(p, "slot-browser", "refusedRow", -1));
+    }
     if (current_ >= 0 && current_ < count)
     {
         list_->setSelection(current_);
@@ -272,6 +279,25 @@ static bool fileExists(const char *path)
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+const char *playRefusal(const char *path, int *column, int *row)
+{
+    *column = *row = -1;
+    if (!path || !fileExists(path))
+        return nullptr;   // the index is repaired at start-up; nothing to judge here
+    Level level(0);
+    if (!level.loadLevel(path))
+        return "LEVEL_DAMAGED";
+    const int code = validateLevel(level.map, column, row);
+    return code == kLevelPlayable ? nullptr : validationTag(code);
+}
+
+void requestRefusalNotice(const char *tag, int column, int row)
+{
+    setText(params(), "slot-browser", "refused", tag);
+    setInt(params(), "slot-browser", "refusedColumn", column);
+    setInt(params(), "slot-browser", "refusedRow", row);
+}
+
 // A level chosen for play must load and pass the level check; otherwise the
 // notice names the problem and the player stays in the list.
 bool SlotBrowserState::refusedForPlay(int row)
@@ -281,27 +307,27 @@ bool SlotBrowserState::refusedForPlay(int row)
         return false;
     char path[kPathSize];
     slotPath(getText(params(), "slot-browser", "prefix", ""), row, path, sizeof path);
-    if (!fileExists(path))
-        return false;   // the index is repaired at start-up; nothing to judge here
-    Level level(0);
-    const char *tag = nullptr;
-    int column = -1, cellRow = -1;
-    if (!level.loadLevel(path))
-        tag = "LEVEL_DAMAGED";
-    else if (int code = validateLevel(level.map, &column, &cellRow))
-        tag = validationTag(code);
+    int column, cellRow;
+    const char *tag = playRefusal(path, &column, &cellRow);
     if (!tag)
         return false;
     logError("Level %s refused for play (%s)", path, tag);
-    notice_.title->setText(lookupTag(tag));
-    char where[48] = "";
+    showRefusal(tag, column, cellRow);
+    return true;
+}
+
+void SlotBrowserState::showRefusal(const char *tag, int column, int row)
+{
+    char line[160];
     if (column >= 0)
-        snprintf(where, sizeof where, "(%d, %d)", column, cellRow);
-    notice_.text->setText(where);
+        snprintf(line, sizeof line, "%s (%d, %d)", lookupTag(tag), column, row);
+    else
+        snprintf(line, sizeof line, "%s", lookupTag(tag));
+    notice_.title->setText("");
+    notice_.text->setText(line);
     setOverlay(notice_.panel);
     setOverlayActive(true);
     notice_.panel->show();
-    return true;
 }
 
 void SlotBrowserState::closeNotice()

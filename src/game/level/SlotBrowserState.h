@@ -39,6 +39,14 @@ struct SlotBrowserRequest
 // Writes the request into the parameter store's "slot-browser" section.
 void requestSlotBrowser(const SlotBrowserRequest &request);
 
+// Why the level file at `path` cannot be played: the language tag of the
+// reason when it exists but does not load or fails the level check (with the
+// cell in `column` and `row`, -1 when the reason has none), else null.
+const char *playRefusal(const char *path, int *column, int *row);
+// Hands the browser a refusal to show when it is entered next (the play
+// screen's next-level button uses it).
+void requestRefusalNotice(const char *tag, int column, int row);
+
 // How a row of the list looks.
 enum SlotRowLook
 {
@@ -98,6 +106,7 @@ public:
 private:
     bool refusedForPlay(int row);
     void refuse(const char *titleTag, const char *textTag);
+    void showRefusal(const char *tag, int column, int row);
     void closeNotice();
 
     GLabel *heading_ = nullptr;     // the list's title

@@ -14,6 +14,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/LocalRecords.h"
+#include "level/SlotBrowserState.h"
 #include "online/NetInterface.h"
 #include "play/PlayState.h"
 #include "util/Log.h"
@@ -220,8 +221,18 @@ void PlayState::onGuiEvent(const GuiEvent &event)
         int mode = gameMode();
         if ((mode != kModeCampaign && mode != kModeDownloaded) || !finished) return;
         if (getInt(params(), "slot-browser", "hasNext", 0) != 0) {
-            postEvent("slot-browse-state", 4);
+            postEvent("slot-browse-state", kEventNextLevel);
+            ::deliverEvents();   // the browser moves the path on to the next level now
             hidePauseOverlay();
+            int column, row;
+            const char *tag = playRefusal(getText(params(), "slot-browser", "path", ""), &column, &row);
+            if (tag) {
+                // Not played: back to the list, which says why.
+                logError("Next level refused for play (%s)", tag);
+                requestRefusalNotice(tag, column, row);
+                switchTo("slot-browse-state", kSlideFromLeft);
+                return;
+            }
             switchTo("play-state", kSlideFromBelow);
         } else {
             switchTo("about-state", kSlideFromBelow);
