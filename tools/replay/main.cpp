@@ -5,16 +5,19 @@
 //   replay [--data DIR] [--trace] LEVEL.qlv INPUT.txt
 //
 // The tileset and the other game data come from the archives in the working
-// directory or in DIR. The script format is described in README.md. The last
-// line printed is "complete frames=N score=S stars=C/T" or
-// "incomplete frames=N stars=C/T"; the exit status is 0 only when complete.
+// directory or in DIR; an installed replay without archives in the working
+// directory reads the installed game's. The script format is described in
+// README.md. The last line printed is "complete frames=N score=S stars=C/T"
+// or "incomplete frames=N stars=C/T"; the exit status is 0 only when complete.
 #include <SDL/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
+#include "GameFolders.h"
 #include "ReplayScript.h"
 #include "Startup.h"
 #include "hl/ArchiveFS.h"
@@ -30,6 +33,7 @@
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "util/Log.h"
+#include "util/UserFolders.h"
 
 namespace {
 
@@ -59,6 +63,11 @@ bool parseOptions(int argc, char **argv, Options &options)
 
 void mountData(const char *dataDir)
 {
+    // An installed replay without archives in the working folder reads the
+    // installed game's.
+    std::string installed = installedGameData(runningBinaryPath().c_str());
+    struct stat st;
+    if (!dataDir && !installed.empty() && stat(kGameArchives[0], &st) != 0) dataDir = installed.c_str();
     if (!dataDir) {
         mountGameArchives();
         return;

@@ -45,13 +45,15 @@ const Texture *ballFrame(const PlayState &state)
     return state.ball.frames ? &state.ball.frames[0] : state.ballTexture;
 }
 
-// Size the screen shape is taken from: the window when a mode is up, else
-// the logical screen.
+// Size the screen shape is taken from: the pixels the logical screen covers
+// when a mode is up (the whole window when stretched, the picture between
+// the bars when fitted), else the logical screen.
 void screenSize(float *width, float *height)
 {
-    if (videoReady() && windowWidth() > 0 && windowHeight() > 0) {
-        *width = (float)windowWidth();
-        *height = (float)windowHeight();
+    const Viewport *viewport = currentViewport();
+    if (videoReady() && viewport->width > 0 && viewport->height > 0) {
+        *width = viewport->width;
+        *height = viewport->height;
     } else {
         *width = (float)logicalWidth();
         *height = (float)logicalHeight();
