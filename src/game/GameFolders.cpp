@@ -22,9 +22,14 @@ std::string gPlayerData;
 
 }  // namespace
 
+std::string installedGameData(const char *binaryPath)
+{
+    return installedDataFolder(binaryPath, QUILLO_DATA_FROM_BINARY, kDataMarker);
+}
+
 bool chooseGameFolders(const char *binaryPath)
 {
-    std::string shipped = installedDataFolder(binaryPath, QUILLO_DATA_FROM_BINARY, kDataMarker);
+    std::string shipped = installedGameData(binaryPath);
     if (shipped.empty()) return true;   // the build folder: the working folder holds everything
     std::string data = xdgFolder("XDG_DATA_HOME", ".local/share", kAppFolder);
     std::string config = xdgFolder("XDG_CONFIG_HOME", ".config", kAppFolder);

@@ -17,5 +17,9 @@
 // or enter its folders; the game must not start then.
 bool chooseGameFolders(const char *binaryPath);
 
+// The shipped data beside an installed program at `binaryPath` (games or
+// bin under the prefix); "" for one run from the build folder.
+std::string installedGameData(const char *binaryPath);
+
 // The player's data folder in use ("" when running from the build folder).
 const std::string &playerDataFolder();

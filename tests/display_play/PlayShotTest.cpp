@@ -104,3 +104,27 @@ TEST_F(PlayShot, RoomInPlayShowsBackgroundTilesStarsPortalsBallAndHud)
             if (at(normal, x, y)[0] > 200 && at(normal, x, y)[1] > 200 && at(normal, x, y)[2] > 120) yellow++;
     EXPECT_GT(yellow, 100) << "clock text";
 }
+
+// In a 16:9 window a stretched screen is widened, so the map is drawn
+// narrower to keep its tiles square; a fitted screen (black bars) is 5:3
+// already and must not be corrected again.
+TEST_F(PlayShot, MapAspectFollowsThePictureNotTheWindow)
+{
+    ASSERT_TRUE(ready_) << "no window";
+    if (readFile(dataPath("quillo-data-1.pk7")).empty()) GTEST_SKIP() << "no game data at " << dataPath("");
+    PlayState &state = enterRoom();
+    Viewport *viewport = currentViewport();
+    setResizeBehaviour(viewport, kResizeStretch);
+    ASSERT_TRUE(resizeVideo(1366, 768));
+    shot(state);
+    EXPECT_NEAR(state.map->aspect, 1.0f / 1.06667f, 1e-4f);
+
+    setResizeBehaviour(viewport, kResizeFit);
+    fitLogicalSize(viewport);
+    shot(state);
+    EXPECT_FLOAT_EQ(state.map->aspect, 1.0f);
+
+    setResizeBehaviour(viewport, kResizeStretch);
+    ASSERT_TRUE(resizeVideo(800, 480));
+    setResizeBehaviour(viewport, kResizeKeep);
+}

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "PlayFixture.h"
 #include "gui/GButton.h"
@@ -186,6 +187,46 @@ TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
             << c.scale;
         popTransforms(transformDepth());
         endFrame();
+    }
+}
+
+// Special tiles are drawn kind by kind after the map (boosters, stars, their
+// sparkles, portal rings, portal flares), so each kind's sprites follow one
+// another and batch together instead of alternating tile by tile.
+TEST_F(PlayViewFrame, SpecialTilesAreDrawnKindByKind)
+{
+    for (const RoomCell &cell : kRoomStars) {
+        state->stars.starScale[cell.column][cell.row] = 0.5f;   // both being taken: a sparkle each
+        state->stars.starState[cell.column][cell.row] = -1;
+    }
+    state->stars.slow = 0.25f;
+    const std::vector<Sprite> sprites = drawFrame();
+    auto atCell = [](const Sprite &s, const RoomCell &cell) {
+        return near(centreX(s), cellCentre(cell.column)) && near(centreY(s), cellCentre(cell.row));
+    };
+    auto atStar = [&](const Sprite &s) { return atCell(s, kRoomStars[0]) || atCell(s, kRoomStars[1]); };
+    auto atPortal = [&](const Sprite &s) { return atCell(s, kRoomEntry) || atCell(s, kRoomExit); };
+    const Texture *flare = state->flareTexture;
+    const std::function<bool(const Sprite &)> passes[] = {
+        [&](const Sprite &s) { return s.root == atlas && s.blend == Alpha && atStar(s); },
+        [&](const Sprite &s) { return s.root == flare && s.blend == Alpha && atStar(s); },
+        [&](const Sprite &s) { return s.root == atlas && s.blend == Additive && atPortal(s); },
+        [&](const Sprite &s) { return s.root == flare && s.blend == Additive && atPortal(s); },
+    };
+    const int expected[] = {2, 2, 3, 2};
+    int lastOfPrevious = -1;
+    for (int pass = 0; pass < 4; ++pass) {
+        int first = -1, last = -1, count = 0;
+        for (size_t i = 0; i < sprites.size(); ++i)
+            if (passes[pass](sprites[i])) {
+                if (first < 0) first = (int)i;
+                last = (int)i;
+                ++count;
+            }
+        EXPECT_EQ(count, expected[pass]) << "pass " << pass;
+        EXPECT_EQ(last - first + 1, count) << "pass " << pass << " is interrupted";
+        EXPECT_GT(first, lastOfPrevious) << "pass " << pass << " starts before the one before it ends";
+        lastOfPrevious = last;
     }
 }
 

@@ -193,6 +193,13 @@ if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$ROOT/usr/share/applications/org.quillo.Quillo.desktop" || fail "the desktop entry does not validate"
 fi
 
+# The installed replay finds the installed data by itself and completes the
+# shipped first level with its solution.
+mkdir "$WORK/replay"
+(cd "$WORK/replay" && HOME="$WORK/replay" "$ROOT/usr/bin/replay" "$ROOT/usr/share/quillo/Levels/campaign0.qlv" \
+    "$SRC/assets/levels/campaign0.solution.txt" > out.txt 2>&1)
+tail -1 "$WORK/replay/out.txt" | grep -q '^complete ' || { tail -5 "$WORK/replay/out.txt"; fail "the installed replay did not complete campaign0"; }
+
 # ---- the installed game ------------------------------------------------------------
 listing() { (cd "$1" && find . -printf '%p %y %s %m %T@\n' | sort); }
 mkdir "$WORK/home" "$WORK/cwd"

@@ -8,9 +8,10 @@
 //   replay [--data DIR] --bot SOURCE.txt [--runs N] [--seed S] LEVEL.qlv
 //
 // The tileset and the other game data come from the archives in the working
-// directory or in DIR. The script format is described in README.md. The last
-// line printed is "complete frames=N score=S stars=C/T" or
-// "incomplete frames=N stars=C/T"; the exit status is 0 only when complete.
+// directory or in DIR; an installed replay without archives in the working
+// directory reads the installed game's. The script format is described in
+// README.md. The last line printed is "complete frames=N score=S stars=C/T"
+// or "incomplete frames=N stars=C/T"; the exit status is 0 only when complete.
 // With --campaign the levels of LIST.txt are played in a row through the
 // slot browser and the next-level button, with the local records in RECORDS.
 // --route prints the waypoints of a script's run for the level source;
@@ -21,10 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "CampaignRun.h"
+#include "GameFolders.h"
 #include "PlayerBot.h"
 #include "ReplayScript.h"
 #include "Startup.h"
@@ -41,6 +44,7 @@
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "util/Log.h"
+#include "util/UserFolders.h"
 
 namespace {
 
@@ -95,6 +99,11 @@ bool parseOptions(int argc, char **argv, Options &options)
 
 void mountData(const char *dataDir)
 {
+    // An installed replay without archives in the working folder reads the
+    // installed game's.
+    std::string installed = installedGameData(runningBinaryPath().c_str());
+    struct stat st;
+    if (!dataDir && !installed.empty() && stat(kGameArchives[0], &st) != 0) dataDir = installed.c_str();
     if (!dataDir) {
         mountGameArchives();
         return;

@@ -204,19 +204,17 @@ void emitQuad(const Texture *texture, const Quad &quad, const Colour *colour, fl
     if (!v) return;
     static const Colour white = {1.0f, 1.0f, 1.0f};
     if (!colour) colour = &white;
-    static const int order[6] = {0, 1, 2, 1, 3, 2};  // TL, TR, BL, TR, BR, BL
-    for (int i = 0; i < 6; ++i) {
-        int k = order[i];
-        v[i].x = quad.x[k];
-        v[i].y = quad.y[k];
-        v[i].r = colour->r;
-        v[i].g = colour->g;
-        v[i].b = colour->b;
-        v[i].a = alpha;
-        v[i].u = quad.u[k];
-        v[i].v = quad.v[k];
-        v[i].unused[0] = v[i].unused[1] = 0.0f;
-    }
+    // The four corners once, then copied whole into the two triangles
+    // TL, TR, BL and TR, BR, BL: the hottest loop of a frame's recording.
+    Vertex corner[4];
+    for (int k = 0; k < 4; ++k)
+        corner[k] = {quad.x[k], quad.y[k], colour->r, colour->g, colour->b, alpha, quad.u[k], quad.v[k], {0.0f, 0.0f}};
+    v[0] = corner[0];
+    v[1] = corner[1];
+    v[2] = corner[2];
+    v[3] = corner[1];
+    v[4] = corner[3];
+    v[5] = corner[2];
 }
 
 void setRect(Quad *quad, float x, float y, float w, float h)

@@ -52,13 +52,15 @@ void prepareEditorForLoad()
     if (gEditor->overlayActive()) gEditor->closeDialog();
 }
 
-// Size of the screen the view is fitted to: the video mode, or the logical
-// screen without a window.
+// Size of the screen the view is fitted to: the pixels the logical screen
+// covers (between the bars of a fitted screen), or the logical screen
+// without a window.
 void screenSize(float *width, float *height)
 {
-    if (videoReady() && windowWidth() > 0 && windowHeight() > 0) {
-        *width = (float)windowWidth();
-        *height = (float)windowHeight();
+    const Viewport *viewport = currentViewport();
+    if (videoReady() && viewport->width > 0 && viewport->height > 0) {
+        *width = viewport->width;
+        *height = viewport->height;
     } else {
         *width = (float)logicalWidth();
         *height = (float)logicalHeight();

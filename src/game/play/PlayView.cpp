@@ -44,13 +44,15 @@ const Texture *ballFrame(const PlayState &state)
     return state.ball.frames ? &state.ball.frames[0] : state.ballTexture;
 }
 
-// Size the screen shape is taken from: the window when a mode is up, else
-// the logical screen.
+// Size the screen shape is taken from: the pixels the logical screen covers
+// when a mode is up (the whole window when stretched, the picture between
+// the bars when fitted), else the logical screen.
 void screenSize(float *width, float *height)
 {
-    if (videoReady() && windowWidth() > 0 && windowHeight() > 0) {
-        *width = (float)windowWidth();
-        *height = (float)windowHeight();
+    const Viewport *viewport = currentViewport();
+    if (videoReady() && viewport->width > 0 && viewport->height > 0) {
+        *width = viewport->width;
+        *height = viewport->height;
     } else {
         *width = (float)logicalWidth();
         *height = (float)logicalHeight();
@@ -91,40 +93,121 @@ void drawBooster(const Texture *texture, float x, float y, float w, float p, int
     }
 }
 
+// The special tiles' sprites come in passes of one texture and blend mode
+// each; drawn pass by pass over all tiles they batch together.
+enum SpecialPass {
+    kPassBoosters,        // opaque, tile textures
+    kPassStars,           // alpha, tile textures
+    kPassSparkles,        // alpha, the flare
+    kPassPortalRings,     // additive, tile textures
+    kPassPortalFlares,    // additive, the flare
+    kSpecialPasses,
+    kPassAll = -1,        // every pass of one tile at once
+};
+
+bool inPass(int pass, SpecialPass wanted) { return pass == kPassAll || pass == wanted; }
+
 // A star at scale k; while it is being taken a sparkle swells and fades over it.
-void drawStar(const PlayState &state, const RTile *tile, int column, int row, float cx, float cy, float h)
+void drawStar(const PlayState &state, const RTile *tile, int column, int row, float cx, float cy, float h,
+              int pass)
 {
     const float k = starScaleAt(state.stars, column, row);
     if (k <= 0) return;
     const float a = state.stars.angle;
     setBlendMode(Alpha);
-    drawCentred(tile->texture, cx, cy, h * k + 2 * k * std::sin(0.05f * a), a, &kStarYellow, k);
-    if (starStateAt(state.stars, column, row) != -1) return;
+    if (inPass(pass, kPassStars))
+        drawCentred(tile->texture, cx, cy, h * k + 2 * k * std::sin(0.05f * a), a, &kStarYellow, k);
+    if (!inPass(pass, kPassSparkles) || starStateAt(state.stars, column, row) != -1) return;
     const float m = std::sin(kPi * (1 - k));
     drawCentred(state.flareTexture, cx, cy, h * (1 + 2 * m), -a, &kSparkle, std::fmin(4 * m, 1.0f));
 }
 
 // Two rings of the portal texture breathing out of phase, and a flare.
-void drawEntryPortal(const PlayState &state, const RTile *tile, float cx, float cy, float h)
+void drawEntryPortal(const PlayState &state, const RTile *tile, float cx, float cy, float h, int pass)
 {
     const float s = state.stars.slow;
     const float a = state.stars.angle;
     const float s2 = s < 0.5f ? 0.5f - s : 1.5f - s;
     const Colour tint = {tile->colour[0], tile->colour[1], tile->colour[2]};
     setBlendMode(Additive);
-    drawCentred(tile->texture, cx, cy, h * (1.5f - 0.5f * s), a, &tint, 0.7f * triangle(s));
-    drawCentred(tile->texture, cx, cy, h * (0.8f + 0.5f * s2), 1.27f * a, &tint, 0.7f * triangle(s2));
-    drawCentred(state.flareTexture, cx, cy, 0.7f * h, -0.1f * a, &kWhite, 1);
+    if (inPass(pass, kPassPortalRings)) {
+        drawCentred(tile->texture, cx, cy, h * (1.5f - 0.5f * s), a, &tint, 0.7f * triangle(s));
+        drawCentred(tile->texture, cx, cy, h * (0.8f + 0.5f * s2), 1.27f * a, &tint, 0.7f * triangle(s2));
+    }
+    if (inPass(pass, kPassPortalFlares)) drawCentred(state.flareTexture, cx, cy, 0.7f * h, -0.1f * a, &kWhite, 1);
 }
 
-void drawExitPortal(const PlayState &state, const RTile *tile, float cx, float cy, float h)
+void drawExitPortal(const PlayState &state, const RTile *tile, float cx, float cy, float h, int pass)
 {
     const float p = state.stars.pulse;
     const float a = state.stars.angle;
     const Colour tint = {tile->colour[0], tile->colour[1], tile->colour[2]};
     setBlendMode(Additive);
-    drawCentred(tile->texture, cx, cy, h * (0.7f + 0.02f * std::sin(2 * kPi * p)), -a, &tint, 0.7f);
-    drawCentred(state.flareTexture, cx, cy, 0.4f * h, 0.1f * a, &kWhite, 0.5f);
+    if (inPass(pass, kPassPortalRings))
+        drawCentred(tile->texture, cx, cy, h * (0.7f + 0.02f * std::sin(2 * kPi * p)), -a, &tint, 0.7f);
+    if (inPass(pass, kPassPortalFlares)) drawCentred(state.flareTexture, cx, cy, 0.4f * h, 0.1f * a, &kWhite, 0.5f);
+}
+
+// One special tile's sprites of one pass (or of all).
+void drawSpecialTile(const PlayState &state, const RTile *tile, int column, int row, float x, float y, float w,
+                     int pass)
+{
+    const float half = w / 2;
+    const float cx = x + half, cy = y + half;
+    const float p = state.stars.pulse;
+    const bool boosters = inPass(pass, kPassBoosters);
+    switch (tile->id) {
+    case 11: if (boosters) drawBooster(tile->texture, x, y, w, p, 0, -1); break;
+    case 12: if (boosters) drawBooster(tile->texture, x, y, w, p, 1, 0); break;
+    case 13: if (boosters) drawBooster(tile->texture, x, y, w, p, 0, 1); break;
+    case 14: if (boosters) drawBooster(tile->texture, x, y, w, p, -1, 0); break;
+    case 19: drawStar(state, tile, column, row, cx, cy, half, pass); break;
+    case 20: case 21: case 22: drawEntryPortal(state, tile, cx, cy, half, pass); break;
+    case 23: case 24: case 25: drawExitPortal(state, tile, cx, cy, half, pass); break;
+    default: break;
+    }
+}
+
+// The special tiles of one frame, kept while the map draws and drawn pass by
+// pass afterwards. A full pool draws further tiles at once.
+struct HeldTile {
+    const RTile *tile;
+    int column, row;
+    float x, y, w;
+};
+const int kMaxHeldTiles = 4096;
+struct HeldTiles {
+    HeldTile tiles[kMaxHeldTiles];
+    int count;
+};
+HeldTiles gHeld;
+
+void holdSpecialTile(const RTile *tile, int column, int row, float x, float y, float w, float h, uint8_t userFlag,
+                     void *context)
+{
+    if (gHeld.count >= kMaxHeldTiles || !tile) {
+        drawPlaySpecialTile(tile, column, row, x, y, w, h, userFlag, context);
+        return;
+    }
+    gHeld.tiles[gHeld.count++] = {tile, column, row, x, y, w};
+}
+
+// The map with its special tiles grouped into passes. The play state's map
+// draws its special tiles with drawPlaySpecialTile; for the frame they are
+// held instead.
+void drawMapInPasses(PlayState &state, int screenWidth, int screenHeight)
+{
+    TileMap &map = *state.map;
+    gHeld.count = 0;
+    map.setSpecialDraw(holdSpecialTile, &state);
+    map.drawVisible(screenWidth, screenHeight, false);
+    map.setSpecialDraw(drawPlaySpecialTile, &state);
+    for (int pass = 0; pass < kSpecialPasses; ++pass)
+        for (int i = 0; i < gHeld.count; ++i) {
+            const HeldTile &held = gHeld.tiles[i];
+            drawSpecialTile(state, held.tile, held.column, held.row, held.x, held.y, held.w, pass);
+        }
+    gHeld.count = 0;
 }
 
 // ---- Frame pieces ---------------------------------------------------------
@@ -145,7 +228,7 @@ void drawWorld(PlayState &state, float shape)
         state.leavesBack.draw();
     }
     setBlendMode(Opaque);
-    map.drawVisible((int)(logicalWidth() / shape * 1.1f), logicalHeight(), false);
+    drawMapInPasses(state, (int)(logicalWidth() / shape * 1.1f), logicalHeight());
     setBlendMode(Alpha);
     state.ball.draw();
     if (state.flyers) {
@@ -255,20 +338,7 @@ void drawPlaySpecialTile(const RTile *tile, int column, int row, float x, float 
     (void)h;
     (void)userFlag;
     if (!tile || !context) return;
-    const PlayState &state = *static_cast<const PlayState *>(context);
-    const float half = w / 2;
-    const float cx = x + half, cy = y + half;
-    const float p = state.stars.pulse;
-    switch (tile->id) {
-    case 11: drawBooster(tile->texture, x, y, w, p, 0, -1); break;
-    case 12: drawBooster(tile->texture, x, y, w, p, 1, 0); break;
-    case 13: drawBooster(tile->texture, x, y, w, p, 0, 1); break;
-    case 14: drawBooster(tile->texture, x, y, w, p, -1, 0); break;
-    case 19: drawStar(state, tile, column, row, cx, cy, half); break;
-    case 20: case 21: case 22: drawEntryPortal(state, tile, cx, cy, half); break;
-    case 23: case 24: case 25: drawExitPortal(state, tile, cx, cy, half); break;
-    default: break;
-    }
+    drawSpecialTile(*static_cast<const PlayState *>(context), tile, column, row, x, y, w, kPassAll);
 }
 
 void drawPlayScreen(PlayState &state)

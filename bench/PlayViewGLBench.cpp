@@ -1,0 +1,155 @@
+// The heaviest play frame drawn for real through GL on an X display (run it
+// under Xvfb: scripts/with-xvfb build/bench/bench_PlayViewGLBench from the
+// game's data folder): a full 50 x 50 level of the shipped tile set at the
+// smallest zoom, every cell visible, 30 stars being taken, all six portals,
+// 100 boosters, the flick arrows, feat messages, completion lines and the
+// title card. Each iteration records the frame, executes it, swaps and waits
+// for GL to finish, in a window of 800 x 480 and of 1920 x 1080 with the
+// logical screen fitted as in the game. The software renderer is held to one
+// thread (LP_NUM_THREADS=1 unless set), so the time is what one core does.
+#include <benchmark/benchmark.h>
+
+#include <GLES/gl.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "hl/ArchiveFS.h"
+#include "hl/SdlGles.h"
+#include "hl/Settings.h"
+#include "hl/StateManager.h"
+#include "hl/Video.h"
+#include "level/GameData.h"
+#include "level/Level.h"
+#include "level/RTileSet.h"
+#include "level/SpecialTiles.h"
+#include "level/TileMap.h"
+#include "play/PlayState.h"
+#include "play/PlayView.h"
+#include "render/Renderer.h"
+#include "render/ResourceQueue.h"
+
+namespace {
+
+int tileIndexOf(RTileSet *tileset, const char *tag)
+{
+    for (int i = 0; i < tileset->tileCount(); ++i)
+        if (std::strcmp(tileset->tiles[i]->tag, tag) == 0) return i + 1;
+    return 0;
+}
+
+// Every cell painted: walls and rubber in a checkerboard with one-way rows,
+// 100 boosters of all four directions, 30 stars, the three portal pairs.
+void paintFullLevel(TileMap *map, RTileSet *tileset)
+{
+    const char *oneWays[4] = {"oneway_down", "oneway_left", "oneway_up", "oneway_right"};
+    const char *boosters[4] = {"boost_up", "boost_right", "boost_down", "boost_left"};
+    const int wall = tileIndexOf(tileset, "wall"), rubber = tileIndexOf(tileset, "rubber");
+    for (int c = 0; c < 50; ++c)
+        for (int r = 0; r < 50; ++r)
+            map->setCell(c, r, r % 7 == 3 ? tileIndexOf(tileset, oneWays[c % 4]) : ((c + r) % 2 ? wall : rubber));
+    for (int i = 0; i < 100; ++i) map->setCell(1 + (i * 13) % 48, 1 + (i * 29) % 48, tileIndexOf(tileset, boosters[i % 4]));
+    for (int i = 0; i < 30; ++i) map->setCell(2 + (i * 7) % 46, 2 + (i * 3) % 46, kStarIndex);
+    for (int p = 0; p < 6; ++p) map->setCell(5 + 7 * p, 45, kPortal1aIndex + p);
+    map->setCell(3, 3, kStartIndex);
+}
+
+// The most the screen ever draws at once.
+void makeHeavy(PlayState &s)
+{
+    for (int i = 0; i < s.stars.starCount; ++i) {
+        const StarCell &cell = s.stars.stars[i];
+        s.stars.starState[cell.column][cell.row] = -1;
+        s.stars.starScale[cell.column][cell.row] = 0.5f;
+    }
+    s.stars.slow = 0.25f;
+    s.stars.pulse = 0.4f;
+    s.stars.angle = 33;
+    s.map->camera.scale[0] = s.map->camera.scale[1] = 0.25f;  // the smallest zoom
+    s.map->camera.translation[0] = s.map->camera.translation[1] = -1600;
+    s.controls.dragActive = true;
+    s.dragAlpha = 0.7f;
+    s.controls.dragPoint[0] = s.controls.dragOrigin[0] + 150;
+    s.controls.dragPoint[1] = s.controls.dragOrigin[1] - 180;
+    for (FeatMessage &m : s.scoring.messages) {
+        std::strcpy(m.text, "Ricochet! +50");
+        m.alpha = 1;
+    }
+    s.completionFade = 0.8f;
+    s.recordFlag = true;
+    s.frameCount = 100;  // title card still up
+}
+
+// The window, the shipped data and the heavy level; null when there is no
+// display or no data.
+PlayState *heavyPlay()
+{
+    static PlayState *state = nullptr;
+    static bool tried = false;
+    if (tried) return state;
+    tried = true;
+    setenv("LP_NUM_THREADS", "1", 0);
+    setInt(settings(), "vid", "fullscreen", 0);
+    setInt(settings(), "vid", "screenX", 800);
+    setInt(settings(), "vid", "screenY", 480);
+    bool mounted = ArchiveFS::mount("quillo-data-1.pk7");
+    ArchiveFS::mount("quillo-data-2.pk7");
+    ArchiveFS::mount("quillo-arm-patch-2.pk7");
+    if (!mounted || !initVideo()) return nullptr;
+    setManagedLoop(false);
+    SDL_GLES_SetSwapInterval(0);
+    setResizeBehaviour(currentViewport(), kResizeFit);
+    loadDefaultResources();
+    RTileSet *tileset = new RTileSet(nullptr, "media/tileset.xml");
+    loadPendingResources();
+    tileset->assignAtlasRegions();
+    if (!initSpecialTiles(tileset)) return nullptr;
+    setCurrentTileSet(tileset);
+    initGameData();
+    Level *level = createLevel(0);
+    level->title = "Benchmark Hall";
+    level->author = "bench";
+    paintFullLevel(level->map, tileset);
+    setCurrentLevel(level);
+    setPlayTestFlag(true);
+    initStateManager();
+    state = new PlayState();
+    registerState(state);
+    state->requestResources();
+    loadPendingResources();
+    state->initialiseOnce();
+    state->enter();
+    makeHeavy(*state);
+    return state;
+}
+
+void BM_PlayFrameThroughGL(benchmark::State &bench)
+{
+    PlayState *state = heavyPlay();
+    if (!state) {
+        bench.SkipWithError("no X display or no game data in the working folder");
+        return;
+    }
+    const int width = (int)bench.range(0), height = (int)bench.range(1);
+    if ((windowWidth() != width || windowHeight() != height) && !resizeVideo(width, height)) {
+        bench.SkipWithError("the window size was refused");
+        return;
+    }
+    auto frame = [state] {
+        beginFrame();
+        drawPlayScreen(*state);
+        endFrame();
+        glFinish();
+    };
+    frame();
+    for (auto _ : bench) frame();
+    const FrameStats stats = lastFrameStats();
+    bench.counters["batches"] = stats.batches;
+    bench.counters["draw_calls"] = stats.drawCalls;
+    bench.counters["fps"] = benchmark::Counter((double)bench.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayFrameThroughGL)->Args({800, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
