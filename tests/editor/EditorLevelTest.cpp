@@ -203,7 +203,7 @@ TEST_F(EditorTest, LoadingAnEmptyOrBrokenSlotStartsANewLevel)
     EXPECT_EQ(editor->level->title, "Untitled");
     EXPECT_EQ(editor->level->description, "(no description)");
     EXPECT_EQ(editor->level->author, userName());
-    EXPECT_EQ(dialogLine(0), "Nivo je pokvaren.");
+    EXPECT_EQ(dialogLine(0), "Level damaged");   // in the player's language
 }
 
 TEST_F(EditorTest, UploadNeedsASavedAndBeatenLevel)

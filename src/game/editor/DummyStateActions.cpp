@@ -30,7 +30,6 @@ namespace {
 
 const char *const kQuicksavePath = "Levels/quicksave.map";
 const char *const kUploadPath = "upload.tmp";
-const char *const kBrokenLevelText = "Nivo je pokvaren.";
 const int kUploadButtonId = 1000;   // beyond the descriptor's numbers
 const float kSpinnerSize = 70;
 
@@ -227,7 +226,7 @@ void DummyState::pickUpSave()
     }
     level->levelId = id + getInt(settings(), "save", "idoffset", 60);
     level->campaignMark = getInt(settings(), "save", "campaign", 0);
-    if (!saveIntoSlot(level, id, path)) showMessage("UNKNOWN_ERROR", nullptr);
+    if (!saveIntoSlot(level, id, path)) showMessage("DISK_WRITE_FAIL1", "DISK_WRITE_FAIL2");
 }
 
 void DummyState::pickUpLoad()
@@ -245,9 +244,7 @@ void DummyState::pickUpLoad()
     }
     if (!level->loadLevel(path)) {
         newLevel();
-        messageDialog.title->setText(kBrokenLevelText);
-        messageDialog.text->setText("");
-        openDialog(messageDialog);
+        showMessage("DAMAGED_LEVEL1", "DAMAGED_LEVEL2");
     }
 }
 

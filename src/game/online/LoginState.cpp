@@ -11,6 +11,7 @@
 #include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "online/Credentials.h"
+#include "online/NetInterface.h"
 #include "online/NetMan.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -72,7 +73,8 @@ void LoginState::create()
     GImage *spinner = new GImage(this);
     spinner->icon = flare_;
     spinner->setSize(kSpinnerSize, kSpinnerSize);
-    spinner->setPosition((message_.panel->width - kSpinnerSize) / 2, message_.panel->height - kSpinnerSize - 20);
+    // On the empty text line, above the Cancel button.
+    spinner->setPosition((message_.panel->width - kSpinnerSize) / 2, message_.text->y);
     message_.panel->addChild(spinner);
     message_.spare = spinner;
     message_.panel->jumpToHidden();
@@ -130,7 +132,10 @@ void LoginState::showMessage(const char *line1, const char *line2, bool busy)
     message_.title->setText(line1);
     message_.text->setText(line2);
     if (message_.spare) message_.spare->visible = busy;
-    message_.first->visible = !busy;
+    // While busy the button cancels the wait.
+    const char *buttonTag = busy ? "_G_CANCEL" : "_G_OK";
+    message_.first->setText(lookupTag(buttonTag));
+    bindText(buttonTag, &message_.first->text);
     setOverlay(message_.panel);
     setOverlayActive(true);
     message_.panel->show();
@@ -145,9 +150,13 @@ void LoginState::closeMessage()
 
 void LoginState::submit()
 {
-    if (!userName || !password || !*userName->getText() || !*password->getText()) return;
-    if (!writeCredentials(kCredentialsPath, userName->getText(), password->getText()))
-        logError("Cannot write %s", kCredentialsPath);
+    if (!userName || !password) return;
+    if (!*userName->getText() || !*password->getText()) {
+        showForm(false);
+        loginFailed("LOGIN_EMPTY1", "LOGIN_EMPTY2");
+        return;
+    }
+    // The remembered name and password change only when the login succeeds.
     setCredentials(userName->getText(), password->getText());
     if (do_login() != 0) {
         loginFailed("CONNECTION_FAIL1", "CONNECTION_FAIL2");
@@ -183,7 +192,10 @@ void LoginState::onGuiEvent(const GuiEvent &event)
 {
     if (event.sender == btnOk) submit();
     else if (event.sender == btnBack) leaveTo(cancel_);
-    else if (event.sender == message_.first) closeMessage();
+    else if (event.sender == message_.first) {
+        waiting_ = false;   // a wait cancelled: its answer is ignored
+        closeMessage();
+    }
 }
 
 void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
@@ -191,6 +203,11 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent;
     (void)flag;
     logInfo("Got GSEvent, of id %d.", event.id);
+    const bool answer = event.id == 0 || event.id == 1 || event.id == 2 || event.id == 3 || event.id == 11;
+    if (answer && !waiting_) {
+        logInfo("Login answer after the wait was cancelled: ignored");
+        return;
+    }
     switch (event.id) {
     case -1:
         logInfo("LOGIN_INPROGRESS");
@@ -198,6 +215,8 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     case 0:
         logInfo("LOGIN_SUCCESSFUL");
         waiting_ = false;
+        if (userName && password && !writeCredentials(kCredentialsPath, userName->getText(), password->getText()))
+            logError("Cannot write %s", kCredentialsPath);
         setUserName(getUserName());
         setUserId(getUserId());
         setOverlayActive(false);
@@ -219,8 +238,12 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
         setBackCaption(event.arg7 ? "_G_SKIP" : "_G_CANCEL");
         break;
     case 11:
+    {
         logInfo("NETMAN_ACTIONFAILED");
-        loginFailed("CONNECTION_FAIL1", "CONNECTION_FAIL2");
+        const char *title, *text;
+        netFailureTags(netLastFailure(), &title, &text);
+        loginFailed(title, text);
+    }
         break;
     default:
         break;
