@@ -166,7 +166,7 @@ void PlayState::liveFrame()
         recorder.stepBack();
         elapsedMs = elapsedMsFor(frameCount);
         ball.refreshCell();
-        updateCamera(*map, ball, rewindMode);
+        updateCamera(*map, ball, rewindMode, viewZoom);
         clampCamera(map->camera);
         followLeaves(-1);
         return;
@@ -185,7 +185,7 @@ void PlayState::liveFrame()
     if (controls.joystickControl && !controls.onscreenControls && joystick)
         joystickFlick(controls, ball, scoring, *joystick);
 
-    updateCamera(*map, ball, rewindMode);
+    updateCamera(*map, ball, rewindMode, viewZoom);
     if (controls.transit.t != 0) {
         stepTransit(controls.transit, ball);
     } else {
