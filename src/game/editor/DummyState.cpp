@@ -79,7 +79,7 @@ DummyState::~DummyState()
     }
     // The dialogs live outside the GUI tree (they are shown as the overlay).
     setOverlay(nullptr);
-    for (DialogParts *d : {&exitDialog, &uploadDialog, &messageDialog, &waitDialog}) delete d->panel;
+    for (DialogParts *d : {&exitDialog, &uploadDialog, &discardDialog, &messageDialog, &waitDialog}) delete d->panel;
     if (level) {
         if (currentLevel() == level) setCurrentLevel(nullptr);
         if (currentMap() == level->map) setCurrentMap(nullptr);

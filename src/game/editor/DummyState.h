@@ -181,6 +181,12 @@ public:
     GenericElement *star = nullptr;
     DialogParts exitDialog = {};    // SURE_EXIT1 / SURE_EXIT2
     DialogParts uploadDialog = {};  // SURE_UPLOAD1 / SURE_UPLOAD2
+    DialogParts discardDialog = {}; // SURE_DISCARD1 / SURE_DISCARD2, Yes loads another level
+    // The level as last saved, loaded or started, to tell unsaved edits.
+    uint8_t keptCells[50 * 50] = {};
+    std::string keptTitle, keptDescription;
+    void keepLevel();
+    bool hasUnsavedEdits();
     DialogParts messageDialog = {}; // two lines of text, OK
     DialogParts waitDialog = {};    // turning spinner, no button
 
