@@ -319,12 +319,25 @@ TEST(ScrollBars, ValueCaptionWheelArrowsAndMirrors)
     bar->pointerDown(pointerAt(10, 10, 4));
     EXPECT_NEAR(bar->value(), 0.9f, 1e-5);
 
+    // A click is one step whatever its length; held past the delay it repeats.
     bar->decArrow->pressed = bar->decArrow->hovered = true;
     bar->update();
     bar->update();
-    EXPECT_NEAR(bar->value(), 0.88f, 1e-5);
-    EXPECT_NEAR(mirror, 0.88f, 1e-5);
+    EXPECT_NEAR(bar->value(), 0.85f, 1e-5);
+    EXPECT_NEAR(mirror, 0.85f, 1e-5);
+    for (int i = 2; i < kArrowRepeatDelay; i++)
+        bar->update();
+    EXPECT_NEAR(bar->value(), 0.85f, 1e-5) << "still one step before the delay";
+    bar->update();
+    bar->update();
+    EXPECT_NEAR(bar->value(), 0.83f, 1e-5);
     bar->decArrow->hovered = false;   // slid off the arrow: no more change
+    bar->update();
+    EXPECT_NEAR(bar->value(), 0.83f, 1e-5);
+    bar->decArrow->pressed = false;
+    bar->incArrow->pressed = bar->incArrow->hovered = true;   // a new click: one step again
+    bar->update();
+    bar->incArrow->pressed = false;
     bar->update();
     EXPECT_NEAR(bar->value(), 0.88f, 1e-5);
 

@@ -7,6 +7,12 @@
 
 class GButton;
 
+// Arrow steps, as shares of the range: a click, then every frame of holding
+// once the delay (in frames) has passed.
+const float kArrowClickStep = 0.05f;
+const float kArrowHoldStep = 0.01f;
+const int kArrowRepeatDelay = 20;
+
 class GScrollBar : public GenericElement
 {
 public:
@@ -42,4 +48,5 @@ public:
     GButton *decArrow;      // id -1, holding
     GButton *incArrow;      // id 1, holding
     GButton *knob;          // id 0, draggable
+    int arrowHeldFrames;    // frames an arrow has been held under the pointer
 };
