@@ -214,7 +214,8 @@ void GScrollBar::drawText(float ox, float oy, float inherited)
     {
         char caption[32];
         valueCaption(caption, sizeof caption);
-        drawTextCentred(defaultFont(), caption, sx + width / 2, sy + height / 2 - 10, textSize, 1, 1, 1, a);
+        // Above the bar's right end, where the knob never passes.
+        drawTextRight(defaultFont(), caption, sx + width - 6, sy - 0.85f * textSize, textSize, 1, 1, 1, a);
     }
     textChildren(sx, sy, a);
 }

@@ -20,7 +20,7 @@ public:
     GScrollBar(GameState *owner, float min, float max, float *bound, bool vertical, int id);
 
     void drawSkin(float ox, float oy, float alpha) override;   // track frame
-    void drawText(float ox, float oy, float alpha) override;   // value "%.2f" when shown (horizontal)
+    void drawText(float ox, float oy, float alpha) override;   // value "%.2f" above the right end when shown (horizontal)
     void update() override;                                    // arrows held, knob drag, clamping
     void pointerDown(const PointerEvent &pointer) override;    // wheel
     void childEvent(const GuiEvent &event) override;           // swallowed
