@@ -103,7 +103,7 @@ protected:
                   "[Language]\nSHOW_TOOLBOX=Show tiles\nHIDE_TOOLBOX=Hide tiles\nSAVE=Save\nLOAD=Load\n"
                   "NEED_STARTING_POINT=Needs a start\nNEED_FINISH=Needs a finish\n"
                   "RED_PORTAL_NO_PAIR=Red alone\nGREEN_PORTAL_NO_PAIR=Green alone\n"
-                  "CYAN_PORTAL_NO_PAIR=Cyan alone\nMUST_SAVE_LEVEL=Save first\n"
+                  "CYAN_PORTAL_NO_PAIR=Cyan alone\nMUST_SAVE_LEVEL=Save first\nDAMAGED_LEVEL1=Level damaged\n"
                   "MUST_BEAT_LEVEL=Beat it first\nUPLOAD_SUCCESSFUL=Uploaded\nYOUR_ID=Online now\n"
                   "ERROR_UPLOADING=Upload failed\nPLEASE_TRY_AGAIN=Try again\nstar=Star\nwall=Wall\n");
         resetLanguages();

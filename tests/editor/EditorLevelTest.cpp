@@ -96,6 +96,19 @@ TEST_F(EditorTest, SaveAndLoadRoundTripThroughASlot)
     EXPECT_EQ(saved.starCount, 1);
     EXPECT_EQ(saved.map->getCell(9, 9), kStarIndex);
 
+    // Saving over the filled slot asks first: No keeps the saved level, Yes replaces it.
+    click(editor->btnSave);
+    browser->titleBox()->setText("Other path");
+    EXPECT_FALSE(browser->choose(3));
+    EXPECT_EQ(browser->overlay(), browser->replaceQuestion().panel);
+    click(browser->replaceQuestion().second);
+    EXPECT_STREQ(currentName(), "slot-browse-state");
+    EXPECT_STREQ(userSlots()[3].title, "Garden path");
+    EXPECT_FALSE(browser->choose(3));
+    click(browser->replaceQuestion().first);
+    ASSERT_STREQ(currentName(), "dummy-state");
+    EXPECT_STREQ(userSlots()[3].title, "Other path");
+
     // Paint over it, then load the slot back.
     editor->newLevel();
     EXPECT_EQ(map()->getCell(2, 2), 0);
@@ -106,7 +119,7 @@ TEST_F(EditorTest, SaveAndLoadRoundTripThroughASlot)
     ASSERT_STREQ(currentName(), "dummy-state");
     EXPECT_EQ(map()->getCell(2, 2), kStartIndex);
     EXPECT_EQ(map()->getCell(9, 9), kStarIndex);
-    EXPECT_EQ(editor->level->title, "Garden path");
+    EXPECT_EQ(editor->level->title, "Other path");
     EXPECT_EQ(editor->level->starCount, 1);
 }
 
@@ -177,6 +190,10 @@ TEST_F(EditorTest, LoadingAnEmptyOrBrokenSlotStartsANewLevel)
 {
     paintPlayable();
     click(editor->btnLoad);
+    // Unsaved edits: asked before anything is loaded over them.
+    ASSERT_EQ(editor->overlay(), editor->discardDialog.panel);
+    ASSERT_STREQ(currentName(), "dummy-state");
+    click(editor->discardDialog.first);
     ASSERT_TRUE(browser->choose(5));   // empty slot
     EXPECT_EQ(map()->getCell(2, 2), 0);
     EXPECT_EQ(map()->getCell(20, 10), 2);
@@ -197,13 +214,14 @@ TEST_F(EditorTest, LoadingAnEmptyOrBrokenSlotStartsANewLevel)
     paintPlayable();
     editor->level->title = "Mine";
     click(editor->btnLoad);
+    click(editor->discardDialog.first);
     ASSERT_TRUE(browser->choose(6));
     ASSERT_STREQ(currentName(), "dummy-state");
     EXPECT_EQ(map()->getCell(2, 2), 0);
     EXPECT_EQ(editor->level->title, "Untitled");
     EXPECT_EQ(editor->level->description, "(no description)");
     EXPECT_EQ(editor->level->author, userName());
-    EXPECT_EQ(dialogLine(0), "Nivo je pokvaren.");
+    EXPECT_EQ(dialogLine(0), "Level damaged");   // in the player's language
 }
 
 TEST_F(EditorTest, UploadNeedsASavedAndBeatenLevel)

@@ -1,5 +1,7 @@
 // Painting with the pointer: cells under the pointer, erasing, the star
 // limit, unique tiles, the camera controls and the toolbox.
+#include <cmath>
+
 #include "EditorFixture.h"
 
 TEST_F(EditorTest, NewLevelIsABorderOfWallsWithNothingInside)
@@ -194,6 +196,28 @@ TEST_F(EditorTest, ZoomStaysInsideItsRangeWhicheverControlIsUsed)
         steps(1);
     }
     EXPECT_FLOAT_EQ(map()->camera.scale[1], kEditorMinZoom);
+}
+
+TEST_F(EditorTest, AZoomClickIsOneStepHoldingRepeatsAndTheWholeMapFits)
+{
+    EXPECT_LE(50 * 64 * kEditorMinZoom, 480.0f) << "the whole map fits the screen at the smallest zoom";
+    const float start = map()->camera.scale[1];
+    editor->btnZoomIn->pressed = true;   // a short click: pressed for two frames
+    steps(2);
+    editor->btnZoomIn->pressed = false;
+    steps(5);
+    EXPECT_FLOAT_EQ(map()->camera.scale[1], start * kEditorZoomStep);
+    editor->btnZoomOut->pressed = true;   // held: the first step, then repeats after the delay
+    steps(kEditorZoomDelay + 3 * kEditorZoomRepeat);
+    editor->btnZoomOut->pressed = false;
+    EXPECT_NEAR(map()->camera.scale[1], start / std::pow(kEditorZoomStep, 3), 1e-4f);
+    // The keys + and - step the same way.
+    const float before = map()->camera.scale[1];
+    editor->onKeyDown(SDLK_PLUS);
+    EXPECT_FLOAT_EQ(map()->camera.scale[1], before * kEditorZoomStep);
+    editor->onKeyDown(SDLK_MINUS);
+    editor->onKeyDown(SDLK_KP_MINUS);
+    EXPECT_NEAR(map()->camera.scale[1], before / kEditorZoomStep, 1e-4f);
 }
 
 TEST_F(EditorTest, ScrollDragMovesTheCameraAtACappedSpeed)

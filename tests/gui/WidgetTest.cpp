@@ -200,6 +200,29 @@ TEST(InputBoxes, KeysMapToCharacters)
     EXPECT_EQ(box->text, "a 1-[];'\\7./*B!+\"<?");
 }
 
+// Letters beyond ASCII arrive as the typed character: those the font draws
+// go in as its codes (Serbian letters at 128..137), the rest are refused.
+TEST(InputBoxes, TypedLettersTheFontDrawsGoInAsItsCodes)
+{
+    EventState s;
+    GInputBox *box = child<GInputBox>(s, s.guiRoot(), 0, 0, 225, 75);
+    const struct { uint32_t typed; int key; } presses[] = {
+        {0x10C, 0}, {'a', 'a'}, {0x10D, 0}, {0x161, 0}, {0x00E4, 0}, {0x110, 0}, {0x17E, 0},
+    };
+    for (const auto &p : presses) {
+        setTypedChar(p.typed);
+        box->keyDown(p.key);
+        box->keyUp(p.key);
+    }
+    setTypedChar(0);
+    EXPECT_EQ(box->text, std::string("\x85" "a\x80\x83\x87\x84")) << "ä has no glyph: refused";
+    box->numeric = true;
+    setTypedChar(0x10C);
+    box->keyDown(0);
+    setTypedChar(0);
+    EXPECT_EQ(box->text.size(), 6u) << "digits only";
+}
+
 TEST(InputBoxes, CursorKeysAndDeletionAtTheEdges)
 {
     EventState s;
@@ -296,12 +319,25 @@ TEST(ScrollBars, ValueCaptionWheelArrowsAndMirrors)
     bar->pointerDown(pointerAt(10, 10, 4));
     EXPECT_NEAR(bar->value(), 0.9f, 1e-5);
 
+    // A click is one step whatever its length; held past the delay it repeats.
     bar->decArrow->pressed = bar->decArrow->hovered = true;
     bar->update();
     bar->update();
-    EXPECT_NEAR(bar->value(), 0.88f, 1e-5);
-    EXPECT_NEAR(mirror, 0.88f, 1e-5);
+    EXPECT_NEAR(bar->value(), 0.85f, 1e-5);
+    EXPECT_NEAR(mirror, 0.85f, 1e-5);
+    for (int i = 2; i < kArrowRepeatDelay; i++)
+        bar->update();
+    EXPECT_NEAR(bar->value(), 0.85f, 1e-5) << "still one step before the delay";
+    bar->update();
+    bar->update();
+    EXPECT_NEAR(bar->value(), 0.83f, 1e-5);
     bar->decArrow->hovered = false;   // slid off the arrow: no more change
+    bar->update();
+    EXPECT_NEAR(bar->value(), 0.83f, 1e-5);
+    bar->decArrow->pressed = false;
+    bar->incArrow->pressed = bar->incArrow->hovered = true;   // a new click: one step again
+    bar->update();
+    bar->incArrow->pressed = false;
     bar->update();
     EXPECT_NEAR(bar->value(), 0.88f, 1e-5);
 

@@ -1,7 +1,13 @@
 // The online level browser driven headless frame by frame against the real
 // level server: listing, paging, the empty list, downloading into a "net"
 // slot through the slot browser, and the failure messages.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "OnlineFixture.h"
 #include "gui/GButton.h"
@@ -11,6 +17,7 @@
 #include "hl/Language.h"
 #include "hl/Settings.h"
 #include "level/GameData.h"
+#include "online/NetInterface.h"
 #include "online/OnlineBrowser.h"
 
 namespace {
@@ -38,7 +45,9 @@ protected:
         OnlineTest::SetUp();
         writeFile("lang-en.txt", "[Language]\nOB_NO_RESULTS=No levels found.\nOB_PLEASE_WAIT=Please wait...\n"
                                  "OB_DOWNLOADING=Downloading...\nOB_ERROR=Something went wrong.\n"
-                                 "OB_NO_RESPONSE=The server does not answer.\n");
+                                 "OB_NO_RESPONSE=The server does not answer.\n_G_OK=OK\n"
+                                 "CONNECTION_FAIL1=Cannot reach the level server.\nOB_PICK_LEVEL=Pick one.\n"
+                                 "NET_TIMEOUT1=The level server is too slow.\n_G_CANCEL=Cancel\n");
         resetLanguages();
         loadLanguage("lang-en.txt", 0);
         setLanguage(0);
@@ -187,18 +196,55 @@ TEST_F(Browser, FailuresShowTheirMessageAndTheBrowserStaysUsable)
     joinNetWorker();
     frame();
     EXPECT_EQ(currentState(), &screen);
-    EXPECT_STREQ(screen.message().title->caption(), "Something went wrong.");
+    // A server that is gone says so, the same way for every request.
+    EXPECT_STREQ(screen.message().title->caption(), "Cannot reach the level server.");
     EXPECT_TRUE(screen.message().first->visible);
     press(screen.message().first);
     EXPECT_FALSE(screen.messageOpen());
 
     pressAndWait(screen.btnNew);
-    EXPECT_STREQ(screen.message().title->caption(), "The server does not answer.");
+    EXPECT_STREQ(screen.message().title->caption(), "Cannot reach the level server.");
     EXPECT_FALSE(screen.message().spare->visible);
     EXPECT_EQ(screen.levelCount(), 2) << "the last page stays listed";
+    press(screen.message().first);
+    screen.results->setSelection(-1);
+    press(screen.btnDownload);
+    EXPECT_STREQ(screen.message().title->caption(), "Pick one.") << "no row: the player is told";
 
     press(screen.btnBack);
     EXPECT_EQ(currentState(), &menu);
+}
+
+TEST_F(Browser, ASilentServerTimesOutWithItsOwnMessageAndTheWaitCanBeCancelled)
+{
+    // Takes connections (into the kernel's backlog) and never answers.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, (sockaddr *)&address, sizeof address), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t length = sizeof address;
+    getsockname(fd, (sockaddr *)&address, &length);
+    setServerAddress(("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str());
+
+    const auto start = std::chrono::steady_clock::now();
+    pressAndWait(screen.btnNew);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    EXPECT_EQ(netLastFailure(), kNetFailTimeout);
+    EXPECT_STREQ(screen.message().title->caption(), "The level server is too slow.");
+    press(screen.message().first);
+
+    press(screen.btnNew);
+    EXPECT_STREQ(screen.message().first->caption(), "Cancel");
+    press(screen.message().first);
+    EXPECT_FALSE(screen.messageOpen()) << "Cancel closes the wait at once";
+    close(fd);   // the request fails now, after the wait was cancelled
+    joinNetWorker();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_FALSE(screen.messageOpen()) << "the late failure of a cancelled wait is not shown";
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ protected:
         writeFile("media/LoginGui.xml", readFile(sourcePath("assets/gui/LoginGui.xml")));
         writeFile("lang-en.txt", "[Language]\n_G_CANCEL=Cancel\n_G_SKIP=Skip\nOB_PLEASE_WAIT=Please wait...\n"
                                  "AUTH_FAIL1=Login failed.\nAUTH_FAIL2=Check.\nCONNECTION_FAIL1=No server.\n"
-                                 "CONNECTION_FAIL2=Try later.\n");
+                                 "CONNECTION_FAIL2=Try later.\n_G_OK=OK\nLOGIN_EMPTY1=Name or password missing.\n"
+                                 "NET_TIMEOUT1=Too slow.\nNET_SERVER_ERROR1=Server problem.\n");
         resetLanguages();
         loadLanguage("lang-en.txt", 0);
         setLanguage(0);
@@ -135,17 +136,22 @@ TEST_F(LoginScreen, AcceptedLoginContinuesToTheNextStateAndRemembersTheEntries)
     EXPECT_STREQ(screen.userName->getText(), "") << "no creds.dat yet";
 
     press(screen.btnOk);
-    EXPECT_FALSE(screen.waiting()) << "empty boxes: OK does nothing";
+    EXPECT_FALSE(screen.waiting()) << "empty boxes: no login";
+    EXPECT_STREQ(screen.message().title->caption(), "Name or password missing.");
+    press(screen.message().first);
     type("ana", "");
     press(screen.btnOk);
     EXPECT_FALSE(screen.waiting());
+    EXPECT_STREQ(screen.message().title->caption(), "Name or password missing.");
+    press(screen.message().first);
+    EXPECT_FALSE(screen.messageOpen());
 
     type("ana", "secret");
     press(screen.btnOk);
     EXPECT_TRUE(screen.waiting());
     EXPECT_TRUE(screen.messageOpen());
     EXPECT_STREQ(screen.message().title->caption(), "Please wait...");
-    EXPECT_FALSE(screen.message().first->visible) << "no OK while waiting";
+    EXPECT_STREQ(screen.message().first->caption(), "Cancel") << "the wait can be cancelled";
     float before = screen.spinnerAngle();
     frame();
     EXPECT_NE(screen.spinnerAngle(), before) << "the spinner turns every frame";
@@ -165,6 +171,7 @@ TEST_F(LoginScreen, AcceptedLoginContinuesToTheNextStateAndRemembersTheEntries)
 TEST_F(LoginScreen, RefusedLoginShowsTheMessageAndTheFormComesBack)
 {
     ASSERT_TRUE(logIn("ana", "secret"));
+    ASSERT_TRUE(writeCredentials(kCredentialsPath, "ana", "secret"));   // remembered from an earlier visit
     sendTargets(&browser, &menu, false);
     type("ana", "wrong");
     press(screen.btnOk);
@@ -175,12 +182,32 @@ TEST_F(LoginScreen, RefusedLoginShowsTheMessageAndTheFormComesBack)
     EXPECT_TRUE(screen.message().first->visible);
     EXPECT_FALSE(screen.message().spare->visible);
 
+    EXPECT_STREQ(screen.message().first->caption(), "OK");
+    // The remembered entries are still the ones that worked.
+    char user[kCredentialTextMax + 1], secret[kCredentialTextMax + 1];
+    ASSERT_TRUE(readCredentials(kCredentialsPath, user, secret));
+    EXPECT_STREQ(secret, "secret");
+
     press(screen.message().first);
     EXPECT_FALSE(screen.messageOpen());
     type("ana", "secret");
     press(screen.btnOk);
     waitForAnswer();
     EXPECT_EQ(currentState(), &browser) << "corrected entries go through";
+}
+
+TEST_F(LoginScreen, CancelledWaitIgnoresTheLateAnswer)
+{
+    sendTargets(&browser, &menu, false);
+    type("ana", "secret");
+    press(screen.btnOk);
+    ASSERT_TRUE(screen.waiting());
+    press(screen.message().first);   // Cancel
+    EXPECT_FALSE(screen.waiting());
+    EXPECT_FALSE(screen.messageOpen());
+    waitForAnswer();
+    EXPECT_EQ(currentState(), &screen) << "the player stays where the wait was cancelled";
+    EXPECT_FALSE(screen.messageOpen());
 }
 
 TEST_F(LoginScreen, UnreachableServerShowsTheConnectionMessage)

@@ -328,3 +328,44 @@ TEST(BallSteering, KeysAccelerateAndDecayAndTiltNeedsTwoAxisMode)
     steerBall(flat.controls, flat.ball, false, false, &tilt);
     EXPECT_FLOAT_EQ(0.2f, flat.ball.velocity[0]);
 }
+
+// The play camera, run to rest for a ball at a steady velocity: at rest it
+// shows at least 12 x 7 tiles of 64 at 800 x 480, it leads the ball in the
+// direction of motion (the other way while rewinding), zooms out with speed,
+// and the player's zoom scales it within its range.
+TEST(PlayCamera, ShowsTheWayAheadOfTheBall)
+{
+    struct Case {
+        const char *name;
+        float vx, vy;
+        int rewindMode;
+        float playerZoom;
+        int leadX, leadY;        // sign of (view centre - ball) on each axis
+        float minTilesAcross;    // at least this many 64-unit tiles in 800 pixels
+    };
+    const Case cases[] = {
+        {"at rest", 0, 0, 0, 1.0f, 0, 0, 12},
+        {"rolling right", 8, 0, 0, 1.0f, 1, 0, 14},
+        {"rolling left and falling", -8, 6, 0, 1.0f, -1, 1, 14},
+        {"rewinding a roll to the right", 8, 0, -1, 1.0f, -1, 0, 14},
+        {"player zoomed in", 0, 0, 0, kPlayerZoomMax, 0, 0, 8},
+        {"player zoomed out", 0, 0, 0, kPlayerZoomMin, 0, 0, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BallRig rig;
+        rig.place(1600, 1600, c.vx, c.vy);
+        for (int i = 0; i < 600; ++i) updateCamera(rig.map, rig.ball, c.rewindMode, c.playerZoom);
+        const MapCamera &camera = rig.map.camera;
+        const float across = 800 / camera.scale[1] / 64, down = 480 / camera.scale[1] / 64;
+        EXPECT_GE(across, c.minTilesAcross);
+        if (c.playerZoom == 1.0f) EXPECT_GE(down, 7.0f);
+        const float dx = -camera.translation[0] - rig.ball.x, dy = -camera.translation[1] - rig.ball.y;
+        const auto sign = [](float v) { return v > 1 ? 1 : v < -1 ? -1 : 0; };
+        EXPECT_EQ(sign(dx), c.leadX) << dx;
+        EXPECT_EQ(sign(dy), c.leadY) << dy;
+        // The ball stays well inside the view: at least two tiles from its edge.
+        EXPECT_LT(std::fabs(dx), 400 / camera.scale[1] - 128);
+        EXPECT_LT(std::fabs(dy), 240 / camera.scale[1] - 128);
+    }
+}

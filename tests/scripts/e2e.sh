@@ -2,9 +2,12 @@
 # The whole game end to end through real X input: on a private X server the
 # release binary starts from a fresh copy of the game folder (no settings.ini)
 # and is driven with xdotool clicks and keys through the language and sound
-# questions, the main menu, the campaign's first level (a few seconds of play,
-# pause, leave to the main menu), the options screen (switch to Serbian, OK)
-# and the exit question. Every screen is saved under BUILD/e2e/. Afterwards
+# questions, the main menu, the campaign's first level (a small test room put
+# in its place: rolled to the finish, the results, Retry, pause, leave to the
+# main menu), a tour of the other screens (about, options, the editor with its
+# menu and exit question, a locked level's notice), the options screen
+# (switch to Serbian, OK) and the exit question; the second run takes the
+# same tour in Serbian. Every screen is saved under BUILD/e2e/. Afterwards
 # settings.ini holds the chosen language, the log holds no error besides the
 # first run's missing settings.ini, and a second start skips the language
 # question.
@@ -22,6 +25,7 @@ SOUND_PANEL="100,100,0,0,0 220,140,$PANEL dim:290,305,60,7"
 MAIN_MENU="300,40,255,187,116 580,100,$BUTTON 580,310,$BUTTON 580,380,$BUTTON"
 PLAY_MENU="300,40,255,187,116 580,100,$BUTTON !580,310,$BUTTON 580,380,$BUTTON"
 SLOT_BROWSER="10,10,$DARK 100,85,29,121,32 600,200,127,139,177 !30,100,$PANEL"
+SLOT_LIST="10,10,$DARK 600,200,127,139,177 !30,100,$PANEL"   # any row selected
 PLAY_SCREEN="735,40,107,117,149 65,435,96,105,133 !10,10,$DARK"
 PAUSE_MENU="545,450,113,124,162 560,265,107,117,149"
 QUESTION_OVER_PLAY="220,140,$PANEL 580,340,$PANEL !545,450,113,124,162"
@@ -100,6 +104,51 @@ if [ "${1:-}" = "--inner" ]; then
         xdotool mouseup 1
     }
 
+    # Saves the screen as it is after a pause (screens without a probe).
+    snap() {
+        sleep "$2"
+        kill -0 "$pid" 2>/dev/null || { echo "FAIL: the game ended before $1"; exit 92; }
+        import -window root "$shots/$1.png"
+    }
+
+    # From the main menu through the other screens and back, with Escape
+    # and Enter where a player would use them; names start with $1.
+    tour() {
+        local p="$1"
+        click 665 310                      # About
+        snap "$p-about" 2.5
+        xdotool key Escape
+        wait_screen "$p-menu-after-about" $MAIN_MENU
+        click 665 240                      # Options
+        wait_screen "$p-options" $OPTIONS_SCREEN
+        xdotool key Escape                 # Cancel
+        wait_screen "$p-menu-after-options" $MAIN_MENU
+        click 665 170                      # Editor: pick a slot first
+        snap "$p-editor-slots" 2
+        click 200 100                      # slot 1
+        click 670 212                      # OK
+        snap "$p-editor" 3
+        xdotool key Escape                 # the editor's menu
+        snap "$p-editor-menu" 1.5
+        click 400 332                      # Main menu
+        snap "$p-editor-exit-question" 1.5
+        xdotool key Return                 # Yes
+        wait_screen "$p-menu-after-editor" $MAIN_MENU
+        click 665 100                      # Play
+        wait_screen "$p-play-menu" $PLAY_MENU
+        click 665 100                      # the campaign
+        wait_screen "$p-slot-browser" $SLOT_LIST
+        click 200 190                      # slot 3: locked
+        click 670 212                      # OK
+        snap "$p-slot-locked-notice" 1.5
+        xdotool key Return                 # OK
+        sleep 1
+        xdotool key Escape                 # Back
+        wait_screen "$p-play-menu-again" $PLAY_MENU
+        xdotool key Escape                 # Back
+        wait_screen "$p-menu-after-tour" $MAIN_MENU
+    }
+
     stdbuf -oL "$binary" > "stdout$run.txt" 2>&1 &
     pid=$!
     for _ in $(seq 1 300); do
@@ -122,8 +171,14 @@ if [ "${1:-}" = "--inner" ]; then
         click 200 100                      # slot 1
         click 670 212                      # OK
         wait_screen 06-play $PLAY_SCREEN
+        xdotool keydown d                  # rolls to the test room's finish
+        sleep 2.5
+        xdotool keyup d
+        snap 06-results 2
+        click 400 432                      # Retry
+        wait_screen 06-play-again $PLAY_SCREEN
         xdotool keydown d
-        sleep 1.5
+        sleep 0.5
         xdotool keyup d
         xdotool mousemove 400 300 mousedown 1
         sleep 0.05
@@ -140,6 +195,7 @@ if [ "${1:-}" = "--inner" ]; then
         wait_screen 10-back-in-menu $PLAY_MENU
         click 665 380                      # Back
         wait_screen 11-main-menu $MAIN_MENU
+        tour 11-en
         click 665 240                      # Options
         wait_screen 12-options $OPTIONS_SCREEN
         click 228 368                      # Srpski
@@ -152,6 +208,24 @@ if [ "${1:-}" = "--inner" ]; then
         wait_screen 20-second-run-sound $SOUND_PANEL
         click 320 304
         wait_screen 21-second-run-menu $MAIN_MENU
+        tour 21-sr
+        click 665 100                      # Play
+        wait_screen 21-sr-play-menu-for-results $PLAY_MENU
+        click 665 100                      # the campaign
+        wait_screen 21-sr-slots-for-results $SLOT_LIST
+        click 200 100                      # slot 1
+        click 670 212                      # OK
+        wait_screen 21-sr-play $PLAY_SCREEN
+        xdotool keydown d
+        sleep 2.5
+        xdotool keyup d
+        snap 21-sr-results 2
+        click 245 432                      # Back to the level list
+        wait_screen 21-sr-slots-after-results $SLOT_LIST
+        xdotool key Escape
+        wait_screen 21-sr-play-menu-after-results $PLAY_MENU
+        xdotool key Escape
+        wait_screen 21-sr-menu-after-results $MAIN_MENU
     fi
     click 665 380                          # Exit
     wait_screen "$([ "$run" = 1 ] && echo 15 || echo 22)-exit-question" $QUESTION_OVER_MENU
@@ -187,6 +261,22 @@ WORK=$(mktemp -d /tmp/quillo-e2e-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 cp -r "$REL/game/." "$WORK/"
 rm -f "$WORK/settings.ini" "$WORK/vexa.log"
+# The first campaign level becomes a short room that holding "d" finishes,
+# so the results screen can be reached by real input.
+cat > "$WORK/room.txt" << 'ROOM'
+title: Morning Roll
+description: A short room for the end-to-end run.
+author: Quillo
+levelId: 100
+authorId: 0
+campaignMark: 1
+map:
+#######
+#S*..F#
+#######
+ROOM
+"$REL/tools/qlv" compile "$WORK/room.txt" "$WORK/Levels/campaign0.qlv" > /dev/null ||
+    { echo "FAIL: the test room does not compile"; exit 1; }
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 for run in 1 2; do

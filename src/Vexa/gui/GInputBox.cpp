@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "gui/GuiSkin.h"
@@ -10,6 +11,7 @@
 #include "hl/Input.h"
 #include "hl/StateManager.h"
 #include "render/Font.h"
+#include "util/CharMap.h"
 #include "render/ResourceQueue.h"
 
 const char kKeyRowPlain[] = "1234567890-=[];'\\,./<";
@@ -79,8 +81,8 @@ float glyphAdvance(const Font *font, unsigned char c, float size)
 
 GInputBox::GInputBox(GameState *owner)
     : GenericElement(owner), cursor(0), scrollOffset(0), cursorX(0), padding(15), offsets{}, limit(kInputMaxLimit),
-      numeric(false), passwordMask(0), enterTarget(nullptr), cursorAlpha(1), blinkSlot(nullptr), autoScroll(0),
-      heldKey(0), font(nullptr)
+      numeric(false), passwordMask(0), enterTarget(nullptr), cursorAlpha(1), showCount(false), blinkSlot(nullptr),
+      autoScroll(0), heldKey(0), font(nullptr)
 {
     setSize(225, 75);
     skin = skinPanelFrame();
@@ -192,6 +194,15 @@ void GInputBox::keyDown(int key)
     case kKeyBackspace: deleteBefore(); return;
     default: break;
     }
+    // Letters beyond ASCII come as the typed character, in the font's codes.
+    const uint32_t typed = typedChar();
+    if (typed >= 128 && !numeric)
+    {
+        const int code = unicodeToGameChar(typed);
+        if (code >= 128 && code <= kCharMapLast)
+            insertChar((char)code);
+        return;
+    }
     const bool shift = isKeyDown(kKeyLeftShift) || isKeyDown(kKeyRightShift);
     if (const char c = keyChar(key, shift, numeric))
         insertChar(c);
@@ -302,5 +313,12 @@ void GInputBox::drawText(float ox, float oy, float inherited)
     if (text.empty() && !emptyText.empty())
         drawTextCentred(textFont, emptyText.c_str(), sx + width / 2, ty, textSize, c.r, c.g, c.b, 0.5f * a);
     popScissor();
+    if (showCount && editing)
+    {
+        // How much room is left, in the top right corner of the frame.
+        char count[16];
+        snprintf(count, sizeof count, "%d/%d", (int)text.size(), limit - 1);
+        drawTextRight(textFont, count, sx + width - 8, sy + 2, 0.4f * textSize, c.r, c.g, c.b, 0.8f * a);
+    }
     textChildren(sx, sy, a);
 }

@@ -58,6 +58,7 @@ public:
     std::string emptyText;      // shown while empty
     GenericElement *enterTarget;// activated by Enter, may be null
     float cursorAlpha;          // blinking cursor
+    bool showCount;             // shows "length/most" while being edited
     AnimSlot *blinkSlot;        // animates cursorAlpha
     int autoScroll;             // -1, 0, 1 while held near an edge
     int heldKey;                // last key down, 0 after key up

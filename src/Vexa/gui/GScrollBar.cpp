@@ -25,7 +25,7 @@ GButton *makePart(GameState *owner, int id, Texture *icon)
 GScrollBar::GScrollBar(GameState *owner, float min, float max, float *bound, bool isVertical, int barId)
     : GenericElement(owner), valuePtr(bound ? bound : &ownValue), ownValue(min), minValue(min), maxValue(max),
       linked{nullptr, nullptr, nullptr, nullptr}, vertical(isVertical), showValue(!isVertical), smooth(false),
-      target(min), valueSlot(nullptr)
+      target(min), valueSlot(nullptr), arrowHeldFrames(0)
 {
     id = barId;
     interactive = true;
@@ -131,13 +131,16 @@ bool GScrollBar::link(float *mirror)
 
 void GScrollBar::update()
 {
-    const float stepSize = (maxValue - minValue) * 0.01f;
     // An arrow counts while it is held under the pointer: a press that slid
-    // off the arrow must not keep changing the value.
-    if (decArrow->pressed && decArrow->hovered)
-        setValue(value() - stepSize);
-    if (incArrow->pressed && incArrow->hovered)
-        setValue(value() + stepSize);
+    // off the arrow must not keep changing the value. The press is one click
+    // step; held past the delay, the value keeps moving in small steps.
+    const int direction = (incArrow->pressed && incArrow->hovered ? 1 : 0) -
+                          (decArrow->pressed && decArrow->hovered ? 1 : 0);
+    arrowHeldFrames = direction ? arrowHeldFrames + 1 : 0;
+    if (arrowHeldFrames == 1)
+        setValue(value() + direction * kArrowClickStep * (maxValue - minValue));
+    else if (arrowHeldFrames > kArrowRepeatDelay)
+        setValue(value() + direction * kArrowHoldStep * (maxValue - minValue));
     if (knob->dragging)
     {
         const Track t = trackOf(*this);
@@ -211,7 +214,8 @@ void GScrollBar::drawText(float ox, float oy, float inherited)
     {
         char caption[32];
         valueCaption(caption, sizeof caption);
-        drawTextCentred(defaultFont(), caption, sx + width / 2, sy + height / 2 - 10, textSize, 1, 1, 1, a);
+        // Above the bar's right end, where the knob never passes.
+        drawTextRight(defaultFont(), caption, sx + width - 6, sy - 0.85f * textSize, textSize, 1, 1, 1, a);
     }
     textChildren(sx, sy, a);
 }

@@ -7,6 +7,12 @@
 
 class GButton;
 
+// Arrow steps, as shares of the range: a click, then every frame of holding
+// once the delay (in frames) has passed.
+const float kArrowClickStep = 0.05f;
+const float kArrowHoldStep = 0.01f;
+const int kArrowRepeatDelay = 20;
+
 class GScrollBar : public GenericElement
 {
 public:
@@ -14,7 +20,7 @@ public:
     GScrollBar(GameState *owner, float min, float max, float *bound, bool vertical, int id);
 
     void drawSkin(float ox, float oy, float alpha) override;   // track frame
-    void drawText(float ox, float oy, float alpha) override;   // value "%.2f" when shown (horizontal)
+    void drawText(float ox, float oy, float alpha) override;   // value "%.2f" above the right end when shown (horizontal)
     void update() override;                                    // arrows held, knob drag, clamping
     void pointerDown(const PointerEvent &pointer) override;    // wheel
     void childEvent(const GuiEvent &event) override;           // swallowed
@@ -42,4 +48,5 @@ public:
     GButton *decArrow;      // id -1, holding
     GButton *incArrow;      // id 1, holding
     GButton *knob;          // id 0, draggable
+    int arrowHeldFrames;    // frames an arrow has been held under the pointer
 };

@@ -33,6 +33,7 @@ struct InputState
     float pointerFY = 0.0f;
     bool ctrlRightClick = true;                 // left Ctrl turns every button into 3
     bool suspended = false;                     // last focus change was a loss
+    uint32_t typed = 0;                         // character of the last key press, 0 none
     int screenWidth = 0;                        // given at set-up
     int screenHeight = 0;
     std::vector<KeyHandler> keyDown;            // the five callback lists
@@ -232,6 +233,8 @@ bool initInput(int width, int height)
     in.screenHeight = height;
     in.ctrlRightClick = true;
     in.suspended = false;
+    in.typed = 0;
+    SDL_EnableUNICODE(1);   // key presses carry the character they type
     in.deviceCount = 0;
     initDevice(in.fallback);
     snprintf(in.fallback.name, sizeof(in.fallback.name), "%s", "(Dummy device)");
@@ -262,8 +265,10 @@ void injectEvent(const SDL_Event &event)
     case SDL_KEYDOWN:
         if (isFullscreenToggle(event.key.keysym))
             toggleFullscreen();
-        else
+        else {
+            setTypedChar(event.key.keysym.unicode);
             onKey(event.key.keysym.sym, true);
+        }
         break;
     case SDL_KEYUP:
         if (!isFullscreenToggle(event.key.keysym)) onKey(event.key.keysym.sym, false);
@@ -336,6 +341,8 @@ void removePointerUpHandler(PointerHandler handler) { removeHandler(input().poin
 void removePointerMoveHandler(PointerHandler handler) { removeHandler(input().pointerMove, handler); }
 
 bool isKeyDown(int code) { return code >= 0 && code < kInputKeyCount && input().keys[code]; }
+uint32_t typedChar() { return input().typed; }
+void setTypedChar(uint32_t character) { input().typed = character; }
 bool isButtonDown(int button) { return button >= 0 && button < kInputButtonCount && input().buttons[button]; }
 int heldButtonCount() { return input().heldCount; }
 

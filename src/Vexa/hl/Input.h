@@ -76,6 +76,10 @@ void removePointerMoveHandler(PointerHandler handler);
 
 // Held keys and buttons, pointer position
 bool isKeyDown(int code);                        // false outside 0..323
+// The Unicode character the last key press typed (0: none). The input layer
+// sets it before the key-down handlers run; tests set it themselves.
+uint32_t typedChar();
+void setTypedChar(uint32_t character);
 bool isButtonDown(int button);                   // false outside 0..9
 int heldButtonCount();                           // never below 0
 void pointerPosition(float *x, float *y);        // logical units

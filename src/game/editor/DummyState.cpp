@@ -81,7 +81,7 @@ DummyState::~DummyState()
     }
     // The dialogs live outside the GUI tree (they are shown as the overlay).
     setOverlay(nullptr);
-    for (DialogParts *d : {&exitDialog, &uploadDialog, &messageDialog, &waitDialog}) delete d->panel;
+    for (DialogParts *d : {&exitDialog, &uploadDialog, &discardDialog, &messageDialog, &waitDialog}) delete d->panel;
     if (level) {
         if (currentLevel() == level) setCurrentLevel(nullptr);
         if (currentMap() == level->map) setCurrentMap(nullptr);
@@ -250,8 +250,9 @@ bool DummyState::inScrollHandle(float x, float y) const
 
 void DummyState::onPointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == 4 || pointer.button == 5) {   // wheel: zoom in (4) or out (5)
-        gesturePinch += pointer.button == 4 ? -0.1f : 0.1f;
+    if (pointer.button == 4 || pointer.button == 5) {   // wheel: a zoom step in (4) or out (5)
+        map()->zoomBy(pointer.button == 4 ? kEditorZoomStep : 1 / kEditorZoomStep);
+        map()->clampZoom(kEditorMinZoom, kEditorMaxZoom);
         return;
     }
     if (overlayActive() || pauseOpen) return;
@@ -332,6 +333,11 @@ void DummyState::onKeyDown(int key)
         }
     }
     switch (key) {
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: m->zoomBy(kEditorZoomStep); m->clampZoom(kEditorMinZoom, kEditorMaxZoom); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: m->zoomBy(1 / kEditorZoomStep); m->clampZoom(kEditorMinZoom, kEditorMaxZoom); break;
     case SDLK_F5: quickSave(); break;
     case SDLK_F7: quickLoad(); break;
     case SDLK_1: if (rPaint) rPaint->activate(); break;
@@ -363,11 +369,12 @@ void DummyState::updateCamera()
     t[0] = std::max(kEditorPanLimit, std::min(t[0], 0.0f));
     t[1] = std::max(kEditorPanLimit, std::min(t[1], 0.0f));
 
-    float *scale = m->camera.scale;
-    if (held(btnZoomIn) && scale[0] < kEditorMaxZoom)
-        for (int i = 0; i < 3; ++i) scale[i] += 0.02f;
-    if (held(btnZoomOut) && scale[0] > kEditorMinZoom)
-        for (int i = 0; i < 3; ++i) scale[i] -= 0.02f;
+    // A press is one step; held, the step repeats after a delay.
+    const int direction = held(btnZoomIn) ? 1 : held(btnZoomOut) ? -1 : 0;
+    zoomHeldFrames = direction ? zoomHeldFrames + 1 : 0;
+    const int late = zoomHeldFrames - kEditorZoomDelay;
+    if (zoomHeldFrames == 1 || (late > 0 && late % kEditorZoomRepeat == 0))
+        m->zoomBy(direction > 0 ? kEditorZoomStep : 1 / kEditorZoomStep);
     // The steps above may pass a limit by a fraction of a step.
     m->clampZoom(kEditorMinZoom, kEditorMaxZoom);
 }

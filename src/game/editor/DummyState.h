@@ -56,8 +56,12 @@ enum {
 };
 
 // Camera limits of the editor.
-const float kEditorMinZoom = 0.7f;
+const float kEditorMinZoom = 0.14f;   // the whole 50 x 50 map fits 480 pixels
 const float kEditorMaxZoom = 2.0f;
+// One click of a zoom button or of + / -; a held button repeats the step
+// every kEditorZoomRepeat frames after kEditorZoomDelay frames.
+const float kEditorZoomStep = 1.1f;
+const int kEditorZoomDelay = 20, kEditorZoomRepeat = 4;
 const float kEditorPanLimit = -3200.0f;   // 50 cells of 64 pixels
 const float kEditorKeyPan = 15.0f;        // pixels per step for the arrow / WASD keys
 const float kEditorMaxDrag = 40.0f;       // length cap of the scroll-drag velocity
@@ -143,6 +147,7 @@ public:
     float gestureLast[2] = {0, 0};
     float gesturePan[2] = {0, 0};   // pan gathered since the last step
     float gesturePinch = 0;     // zoom gathered since the last step (wheel)
+    int zoomHeldFrames = 0;     // frames a zoom button has been held
     bool uploading = false;
     bool background = true;     // vid / background
     bool altHide = false;       // vid / althide
@@ -177,6 +182,12 @@ public:
     GenericElement *star = nullptr;
     DialogParts exitDialog = {};    // SURE_EXIT1 / SURE_EXIT2
     DialogParts uploadDialog = {};  // SURE_UPLOAD1 / SURE_UPLOAD2
+    DialogParts discardDialog = {}; // SURE_DISCARD1 / SURE_DISCARD2, Yes loads another level
+    // The level as last saved, loaded or started, to tell unsaved edits.
+    uint8_t keptCells[50 * 50] = {};
+    std::string keptTitle, keptDescription;
+    void keepLevel();
+    bool hasUnsavedEdits();
     DialogParts messageDialog = {}; // two lines of text, OK
     DialogParts waitDialog = {};    // turning spinner, no button
 

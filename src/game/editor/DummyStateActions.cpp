@@ -30,7 +30,6 @@ namespace {
 
 const char *const kQuicksavePath = "Levels/quicksave.map";
 const char *const kUploadPath = "upload.tmp";
-const char *const kBrokenLevelText = "Nivo je pokvaren.";
 const int kUploadButtonId = 1000;   // beyond the descriptor's numbers
 const float kSpinnerSize = 70;
 
@@ -83,6 +82,9 @@ void DummyState::buildDialogs()
     uploadDialog = createQuestionBox("", "", this, true);
     bindText("SURE_UPLOAD1", &uploadDialog.title->text);
     bindText("SURE_UPLOAD2", &uploadDialog.text->text);
+    discardDialog = createQuestionBox("", "", this, true);
+    bindText("SURE_DISCARD1", &discardDialog.title->text);
+    bindText("SURE_DISCARD2", &discardDialog.text->text);
     messageDialog = createMessageBox("", "", this);
     waitDialog = createMessageBox("", "", this);
     waitDialog.first->visible = false;
@@ -93,7 +95,8 @@ void DummyState::buildDialogs()
                          waitDialog.panel->height - kSpinnerSize - 20);
     waitDialog.panel->addChild(spinner);
     waitDialog.spare = spinner;
-    for (DialogParts *d : {&exitDialog, &uploadDialog, &messageDialog, &waitDialog}) d->panel->jumpToHidden();
+    for (DialogParts *d : {&exitDialog, &uploadDialog, &discardDialog, &messageDialog, &waitDialog})
+        d->panel->jumpToHidden();
 }
 
 void DummyState::openDialog(const DialogParts &dialog)
@@ -227,8 +230,27 @@ void DummyState::pickUpSave()
     }
     level->levelId = id + getInt(settings(), "save", "idoffset", 60);
     level->campaignMark = getInt(settings(), "save", "campaign", 0);
-    if (!saveIntoSlot(level, id, path)) showMessage("UNKNOWN_ERROR", nullptr);
-    else savedSlot = id;
+    if (!saveIntoSlot(level, id, path)) showMessage("DISK_WRITE_FAIL1", "DISK_WRITE_FAIL2");
+    else {
+        savedSlot = id;
+        keepLevel();
+    }
+}
+
+void DummyState::keepLevel()
+{
+    TileMap *m = map();
+    for (int i = 0; i < 50 * 50; ++i) keptCells[i] = m->getCell(i % 50, i / 50);
+    keptTitle = level->title;
+    keptDescription = level->description;
+}
+
+bool DummyState::hasUnsavedEdits()
+{
+    TileMap *m = map();
+    for (int i = 0; i < 50 * 50; ++i)
+        if (keptCells[i] != m->getCell(i % 50, i / 50)) return true;
+    return keptTitle != level->title || keptDescription != level->description;
 }
 
 void DummyState::pickUpLoad()
@@ -246,12 +268,11 @@ void DummyState::pickUpLoad()
     }
     if (!level->loadLevel(path)) {
         newLevel();
-        messageDialog.title->setText(kBrokenLevelText);
-        messageDialog.text->setText("");
-        openDialog(messageDialog);
+        showMessage("DAMAGED_LEVEL1", "DAMAGED_LEVEL2");
         return;
     }
     savedSlot = id;
+    keepLevel();
 }
 
 void DummyState::newLevel()
@@ -274,6 +295,7 @@ void DummyState::newLevel()
     level->starCount = 0;
     level->beaten = 0;
     savedSlot = -1;
+    keepLevel();
 }
 
 void DummyState::requestUpload()
@@ -371,7 +393,10 @@ void DummyState::onGuiEvent(const GuiEvent &event)
     if (s == btnPause) openPauseMenu();
     else if (s == btnBack) closePauseMenu();
     else if (s == btnSave) startSave();
-    else if (s == btnLoad) startLoad();
+    else if (s == btnLoad) {
+        if (hasUnsavedEdits()) openDialog(discardDialog);
+        else startLoad();
+    }
     else if (s == btnPlay) startPlayTest();
     else if (s == btnExit) askExit();
     else if (s == btnUpload) requestUpload();
@@ -386,7 +411,11 @@ void DummyState::onGuiEvent(const GuiEvent &event)
     } else if (s == uploadDialog.first) {
         closeDialog();
         confirmUpload();
-    } else if (s == exitDialog.second || s == uploadDialog.second || s == messageDialog.first) {
+    } else if (s == discardDialog.first) {
+        closeDialog();
+        startLoad();
+    } else if (s == exitDialog.second || s == uploadDialog.second || s == discardDialog.second ||
+               s == messageDialog.first) {
         closeDialog();
     }
 }

@@ -110,7 +110,10 @@ SlotBrowserState::~SlotBrowserState()
 {
     if (overlay() == notice_.panel)
         setOverlay(nullptr);
+    if (overlay() == replace_.panel)
+        setOverlay(nullptr);
     delete notice_.panel;   // not in the GUI tree
+    delete replace_.panel;
 }
 
 void SlotBrowserState::create()
@@ -130,6 +133,9 @@ void SlotBrowserState::create()
     ok_ = makeButton(this, "OK", "_G_OK", 580, 180);
     back_ = makeButton(this, "Nazad", "_G_BACK", 580, 270);
     addBackButton(back_);
+    replace_ = createQuestionBox("", "", this, true);
+    bindText("SURE_REPLACE1", &replace_.title->text);
+    bindText("SURE_REPLACE2", &replace_.text->text);
 
     titleRow_ = new GPanel(this);
     titleRow_->skin = nullptr;
@@ -150,6 +156,7 @@ void SlotBrowserState::create()
     titleBox_->setPosition(170, 4);
     titleBox_->textSize = 30;
     titleBox_->setLimit(kSlotTitleMax + 1);
+    titleBox_->showCount = true;
     titleBox_->emptyText = "bez naslova";
     titleBox_->langTag = "NO_TITLE";
     bindText("NO_TITLE", &titleBox_->emptyText);
@@ -174,6 +181,11 @@ void requestSlotBrowser(const SlotBrowserRequest &request)
 void SlotBrowserState::enter()
 {
     SettingsStore &p = params();
+    // A question or notice left open on the last visit goes away.
+    replaceRow_ = -1;
+    setOverlayActive(false);
+    notice_.panel->jumpToHidden();
+    replace_.panel->jumpToHidden();
     headingText_ = getText(p, "slot-browser", "title", "");
     heading_->setText(headingText_.c_str());
     current_ = getInt(p, "slot-browser", "current", 0);
@@ -254,6 +266,16 @@ bool SlotBrowserState::choose(int row)
         refuse("SLOT_EMPTY1", "SLOT_EMPTY2");
         return false;
     }
+    if (!chooseModeFlag() && !slots[row].empty && replaceRow_ != row)
+    {
+        // Saving over a level: asked first.
+        replaceRow_ = row;
+        setOverlay(replace_.panel);
+        setOverlayActive(true);
+        replace_.panel->show();
+        return false;
+    }
+    replaceRow_ = -1;
     if (refusedForPlay(row))
         return false;
 
@@ -382,6 +404,14 @@ void SlotBrowserState::onGuiEvent(const GuiEvent &event)
         goBack();
     else if (event.sender == notice_.first)
         closeNotice();
+    else if (event.sender == replace_.first || event.sender == replace_.second)
+    {
+        setOverlayActive(false);
+        replace_.panel->hide();
+        if (event.sender == replace_.first)
+            choose(replaceRow_);
+        replaceRow_ = -1;
+    }
 }
 
 void SlotBrowserState::refuse(const char *titleTag, const char *textTag)

@@ -88,6 +88,9 @@ public:
     bool choose(int row);
     // The message box of a refused choice (shown while it is the overlay).
     const DialogParts &notice() const { return notice_; }
+    // The question before a save replaces the level in a filled slot; Yes
+    // chooses the row again.
+    const DialogParts &replaceQuestion() const { return replace_; }
     // A single tap on a row.
     void selectRow(int row);
     // Back: clears the result and returns to the caller.
@@ -117,6 +120,8 @@ private:
     GLabel *titleLabel_ = nullptr;
     GInputBox *titleBox_ = nullptr; // empty text NO_TITLE
     DialogParts notice_ = {};       // why a choice was refused; outside the GUI tree
+    DialogParts replace_ = {};      // asks before a save replaces a level
+    int replaceRow_ = -1;           // the row the replace question is about
     std::string headingText_;       // "title" parameter
     int current_ = -1;              // "current" parameter
     int allowEmpty_ = 0;            // "allowEmpty" parameter

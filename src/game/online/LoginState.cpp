@@ -11,6 +11,7 @@
 #include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "online/Credentials.h"
+#include "online/NetInterface.h"
 #include "online/NetMan.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -73,7 +74,8 @@ void LoginState::create()
     GImage *spinner = new GImage(this);
     spinner->icon = flare_;
     spinner->setSize(kSpinnerSize, kSpinnerSize);
-    spinner->setPosition((message_.panel->width - kSpinnerSize) / 2, message_.panel->height - kSpinnerSize - 20);
+    // On the empty text line, above the Cancel button.
+    spinner->setPosition((message_.panel->width - kSpinnerSize) / 2, message_.text->y);
     message_.panel->addChild(spinner);
     message_.spare = spinner;
     message_.panel->jumpToHidden();
@@ -131,7 +133,10 @@ void LoginState::showMessage(const char *line1, const char *line2, bool busy)
     message_.title->setText(line1);
     message_.text->setText(line2);
     if (message_.spare) message_.spare->visible = busy;
-    message_.first->visible = !busy;
+    // While busy the button cancels the wait.
+    const char *buttonTag = busy ? "_G_CANCEL" : "_G_OK";
+    message_.first->setText(lookupTag(buttonTag));
+    bindText(buttonTag, &message_.first->text);
     setOverlay(message_.panel);
     setOverlayActive(true);
     message_.panel->show();
@@ -146,10 +151,13 @@ void LoginState::closeMessage()
 
 void LoginState::submit()
 {
-    if (!userName || !password || !*userName->getText() || !*password->getText()) return;
-    std::string credentials = configFile(kCredentialsPath);
-    if (!writeCredentials(credentials.c_str(), userName->getText(), password->getText()))
-        logError("Cannot write %s", credentials.c_str());
+    if (!userName || !password) return;
+    if (!*userName->getText() || !*password->getText()) {
+        showForm(false);
+        loginFailed("LOGIN_EMPTY1", "LOGIN_EMPTY2");
+        return;
+    }
+    // The remembered name and password change only when the login succeeds.
     setCredentials(userName->getText(), password->getText());
     if (do_login() != 0) {
         loginFailed("CONNECTION_FAIL1", "CONNECTION_FAIL2");
@@ -185,7 +193,10 @@ void LoginState::onGuiEvent(const GuiEvent &event)
 {
     if (event.sender == btnOk) submit();
     else if (event.sender == btnBack) leaveTo(cancel_);
-    else if (event.sender == message_.first) closeMessage();
+    else if (event.sender == message_.first) {
+        waiting_ = false;   // a wait cancelled: its answer is ignored
+        closeMessage();
+    }
 }
 
 void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
@@ -193,6 +204,11 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent;
     (void)flag;
     logInfo("Got GSEvent, of id %d.", event.id);
+    const bool answer = event.id == 0 || event.id == 1 || event.id == 2 || event.id == 3 || event.id == 11;
+    if (answer && !waiting_) {
+        logInfo("Login answer after the wait was cancelled: ignored");
+        return;
+    }
     switch (event.id) {
     case -1:
         logInfo("LOGIN_INPROGRESS");
@@ -200,6 +216,9 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     case 0:
         logInfo("LOGIN_SUCCESSFUL");
         waiting_ = false;
+        std::string credentials = configFile(kCredentialsPath);
+        if (userName && password && !writeCredentials(credentials.c_str(), userName->getText(), password->getText()))
+            logError("Cannot write %s", credentials.c_str());
         setUserName(getUserName());
         setUserId(getUserId());
         setOverlayActive(false);
@@ -221,8 +240,12 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
         setBackCaption(event.arg7 ? "_G_SKIP" : "_G_CANCEL");
         break;
     case 11:
+    {
         logInfo("NETMAN_ACTIONFAILED");
-        loginFailed("CONNECTION_FAIL1", "CONNECTION_FAIL2");
+        const char *title, *text;
+        netFailureTags(netLastFailure(), &title, &text);
+        loginFailed(title, text);
+    }
         break;
     default:
         break;

@@ -15,3 +15,15 @@ int netTakeVoteDone();
 int netTakeVoteResult();
 // Starts the upload of a level file; 0 when it started, 1 otherwise.
 int netSendLevel(const char *path);
+
+// Why the last network request failed, as the player is told.
+enum NetFailure {
+    kNetFailNone,       // it did not fail
+    kNetFailNoServer,   // no server answered the connection
+    kNetFailServer,     // the server answered with an error or nonsense
+    kNetFailTimeout,    // the server took too long or fell silent
+};
+int netLastFailure();
+// The language tags of the title and the line that tell the player about
+// `failure` (kNetFailNone tells of a server error).
+void netFailureTags(int failure, const char **title, const char **text);

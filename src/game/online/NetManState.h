@@ -39,6 +39,7 @@ struct NetRecord {
     std::atomic<int> downloadSucceeded{0};
     std::atomic<int> voteDone{0};
     std::atomic<int> userId{0};
+    std::atomic<int> failure{0};       // NetFailure of the last request
     int queryLvlId = 0;                // non-zero: query by id
     char userName[32] = {};            // guarded by `lock` once a worker runs
     char password[32] = {};

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "hl/StateManager.h"
+#include "online/NetInterface.h"
 #include "online/NetMan.h"
 #include "online/NetManState.h"
 #include "util/Log.h"
@@ -16,7 +17,9 @@
 namespace {
 
 const long kConnectTimeout = 10;  // seconds to reach the server
-const long kTransferTimeout = 60; // seconds for a whole request
+// Lists, levels and votes are a few kilobytes: a request that takes longer
+// than this has a server that fell silent.
+const long kTransferTimeout = 14; // seconds for a whole request
 const char *const kDownloadPartPath = "temp.qlv.part";
 
 // Where the answer goes: a bounded memory buffer or a bounded file.
@@ -42,6 +45,21 @@ size_t collect(char *bytes, size_t size, size_t count, void *user)
     if (sink->file) return fwrite(bytes, 1, length, sink->file);
     sink->data.append(bytes, length);
     return length;
+}
+
+// What a transfer's result tells the player.
+int failureOf(CURLcode result)
+{
+    switch (result) {
+    case CURLE_OK: return kNetFailNone;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL: return kNetFailNoServer;
+    case CURLE_OPERATION_TIMEDOUT: return kNetFailTimeout;
+    default: return kNetFailServer;
+    }
 }
 
 void post(GameState *state, int id, int code = 0)
@@ -90,6 +108,7 @@ bool perform(const NetRequest &request, Sink &sink)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     CURLcode result = curl_easy_perform(curl);
+    net().failure = sink.overflow ? kNetFailServer : failureOf(result);
     if (result != CURLE_OK)
         logError("Transfer to %s failed: %s%s", request.url.c_str(), curl_easy_strerror(result),
                  sink.overflow ? " (answer too long)" : "");

@@ -15,6 +15,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
+#include "online/NetInterface.h"
 #include "online/NetMan.h"
 #include "render/ResourceQueue.h"
 #include "util/FileUtil.h"
@@ -128,7 +129,8 @@ void OnlineBrowser::create()
     GImage *spinner = new GImage(this);
     spinner->icon = flare_;
     spinner->setSize(kSpinnerSize, kSpinnerSize);
-    spinner->setPosition((message_.panel->width - kSpinnerSize) / 2, message_.panel->height - kSpinnerSize - 20);
+    // On the empty text line, above the Cancel button.
+    spinner->setPosition((message_.panel->width - kSpinnerSize) / 2, message_.text->y);
     message_.panel->addChild(spinner);
     message_.spare = spinner;
     message_.panel->jumpToHidden();
@@ -160,7 +162,7 @@ void OnlineBrowser::saveDownload()
     int slot = getInt(params(), "slot-browser", "id", 0);
     makeDirectory("Levels");
     if (!download_->saveLevel(path)) {
-        showMessage("OB_ERROR", false);
+        showMessage("DISK_WRITE_FAIL1", false, "DISK_WRITE_FAIL2");
         return;
     }
     if (slot < 0 || slot >= kNetSlots) return;
@@ -184,7 +186,7 @@ void OnlineBrowser::update()
 void OnlineBrowser::downloadFinished()
 {
     if (!downloadSucceeded()) {
-        showMessage("OB_ERROR", false);
+        showFailure();
         logError("Download failed");
         return;
     }
@@ -192,7 +194,7 @@ void OnlineBrowser::downloadFinished()
     setText(params(), "slot-browser", "path", "");   // no stale choice may be taken for the new one
     openSlotList(netSlots(), kNetSlots, "net", "Save");
     if (!download_->loadLevel(kNetDownloadPath)) {
-        showMessage("OB_ERROR", false);
+        showMessage("DAMAGED_LEVEL1", false, "DAMAGED_LEVEL2");
         logError("Level corrupted!");
         return;
     }
@@ -213,15 +215,25 @@ void OnlineBrowser::draw()
     drawQuad(frame_, kFrame, 480 - kFrame, 800 - 2 * kFrame, kFrame, &kWhite, 1.0f);
 }
 
-void OnlineBrowser::showMessage(const char *tag, bool busy)
+void OnlineBrowser::showMessage(const char *tag, bool busy, const char *textTag)
 {
     message_.title->setText(lookupTag(tag));
-    message_.text->setText("");
+    message_.text->setText(textTag ? lookupTag(textTag) : "");
     if (message_.spare) message_.spare->visible = busy;
-    message_.first->visible = !busy;
+    // While busy the button cancels the wait.
+    const char *buttonTag = busy ? "_G_CANCEL" : "_G_OK";
+    message_.first->setText(lookupTag(buttonTag));
+    bindText(buttonTag, &message_.first->text);
     setOverlay(message_.panel);
     setOverlayActive(true);
     message_.panel->show();
+}
+
+void OnlineBrowser::showFailure()
+{
+    const char *title, *text;
+    netFailureTags(netLastFailure(), &title, &text);
+    showMessage(title, false, text);
 }
 
 void OnlineBrowser::hideMessage()
@@ -234,7 +246,7 @@ void OnlineBrowser::search()
 {
     setQueryType(queryType_);
     if (do_getlevels_t(titleBox->getText(), idBox->getText(), page_) != 0) {
-        showMessage("OB_NO_RESPONSE", false);
+        showMessage("NET_BUSY1", false, "NET_BUSY2");
         return;
     }
     queryPending_ = true;
@@ -267,11 +279,18 @@ void OnlineBrowser::onGuiEvent(const GuiEvent &event)
         search();
     } else if (sender == btnDownload) {
         int row = results->selection();
-        if (row < 0 || row >= list_.count) return;
-        if (do_download((int)list_.entries[row].id) != 0) return;
+        if (row < 0 || row >= list_.count) {
+            showMessage("OB_PICK_LEVEL", false);
+            return;
+        }
+        if (do_download((int)list_.entries[row].id) != 0) {
+            showMessage("NET_BUSY1", false, "NET_BUSY2");
+            return;
+        }
         downloadPending_ = true;
         showMessage("OB_DOWNLOADING", true);
     } else if (sender == message_.first) {
+        queryPending_ = downloadPending_ = false;   // a wait cancelled: its answer is ignored
         hideMessage();
     }
 }
@@ -281,13 +300,17 @@ void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent;
     (void)flag;
     logInfo("Got event of id: %d", event.id);
+    if ((event.id == 20 || event.id == 21) && !queryPending_) {
+        logInfo("List answer after the wait was cancelled: ignored");
+        return;
+    }
     if (event.id == 20) {
         hideMessage();
         queryPending_ = false;
         readList();
     } else if (event.id == 21) {
         queryPending_ = false;
-        showMessage("OB_NO_RESPONSE", false);
+        showFailure();
     }
 }
 
@@ -299,7 +322,7 @@ void OnlineBrowser::readList()
         return;
     }
     if (!readLevelList(answer, &list_)) {
-        showMessage("OB_NO_RESPONSE", false);
+        showMessage("NET_SERVER_ERROR1", false, "NET_SERVER_ERROR2");
         return;
     }
     page_ = list_.page;

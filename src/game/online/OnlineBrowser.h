@@ -65,7 +65,11 @@ public:
 private:
     GButton *addButton(const char *tag, float x, float y, float w, float h);
     GInputBox *addBox(const char *tag, float x, float y, float w, bool numeric);
-    void showMessage(const char *tag, bool busy);
+    // A message box: the title line, the text line (none when null) and OK;
+    // while busy a spinner and Cancel.
+    void showMessage(const char *tag, bool busy, const char *textTag = nullptr);
+    // The failure of the last network request, in the player's words.
+    void showFailure();
     void hideMessage();
     void readList();
     void downloadFinished();

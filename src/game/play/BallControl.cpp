@@ -189,18 +189,23 @@ void stepTransit(PortalTransit &transit, GBall &ball)
 
 static float lookAhead(float v) { return std::fabs(std::trunc(v)) > 2 ? v * 0.2f : 0.0f; }
 
-void updateCamera(TileMap &map, const GBall &ball, int rewindMode)
+// Units the camera leads the ball per unit of look-ahead, across and down.
+const float kLeadX = 120, kLeadY = 80;
+// Zoom at rest and at full speed (a 64-unit tile is 64 x zoom pixels).
+const float kRestZoom = 1.0f, kFastZoom = 0.8f;
+
+void updateCamera(TileMap &map, const GBall &ball, int rewindMode, float playerZoom)
 {
     MapCamera &camera = map.camera;
     map.clampZoom(0.25f, 5.0f);
     float sign = rewindMode < 0 ? 1.0f : -1.0f;
-    float targetX = sign * 80 * lookAhead(ball.velocity[0]) - ball.x;
-    float targetY = sign * 65 * lookAhead(ball.velocity[1]) - ball.y;
+    float targetX = sign * kLeadX * lookAhead(ball.velocity[0]) - ball.x;
+    float targetY = sign * kLeadY * lookAhead(ball.velocity[1]) - ball.y;
     camera.translation[0] += (targetX - camera.translation[0]) * 0.08f;
     camera.translation[1] += (targetY - camera.translation[1]) * 0.08f;
     camera.translation[2] += (0 - camera.translation[2]) * 0.08f;
     float v = std::sqrt(ball.velocity[0] * ball.velocity[0] + ball.velocity[1] * ball.velocity[1]);
-    float zoom = v > 0 ? clampf(7 / v, 1.2f, 1.6f) : 1.6f;
+    float zoom = (v > 0 ? clampf(4.5f / v, kFastZoom, kRestZoom) : kRestZoom) * playerZoom;
     camera.scale[1] += (zoom - camera.scale[1]) * 0.02f;
 }
 

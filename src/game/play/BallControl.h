@@ -82,7 +82,13 @@ bool applyTileEffect(PlayControls &controls, GBall &ball, TileMap &map, Scoring 
 // One frame of a running transit (instead of the ball step).
 void stepTransit(PortalTransit &transit, GBall &ball);
 
-// The camera of one live frame, before the step.
-void updateCamera(TileMap &map, const GBall &ball, int rewindMode);
+// The camera of one live frame, before the step: it leads the ball in its
+// direction of motion and zooms out with speed; `playerZoom` (1: at least
+// 12 x 7 tiles on 800 x 480) scales the view on top. View only: nothing of
+// the play reads the camera.
+void updateCamera(TileMap &map, const GBall &ball, int rewindMode, float playerZoom = 1.0f);
+
+// The player's own zoom in play: its range and the factor of one step.
+const float kPlayerZoomMin = 0.75f, kPlayerZoomMax = 1.4f, kPlayerZoomStep = 1.1f;
 // Keeps the translation inside [-3200, 0] on x and y.
 void clampCamera(MapCamera &camera);

@@ -74,12 +74,18 @@ void makeCodeWidgets(PlayState &state, PlayWidgets &w)
     for (GButton *arrow : {w.btnLeft, w.btnRight}) {
         arrow->isStatic = true;  // the colour is white or green, set every step
         arrow->colour = arrow->normalColour = {1, 1, 1};
+        arrow->iconScale = 0.8f;
     }
+    w.btnLeft->icon = skinArrow(0);    // the skin's arrow points left; its mirror right
+    w.btnRight->icon = skinArrow(1);
     // Vote buttons: x follows the pause menu every step.
     w.btnVoteUp = makeButton(state, 450, 100, 100, 100, 450, -120);
     w.btnVoteUp->colour = w.btnVoteUp->normalColour = {0.5f, 1, 0.5f};
     w.btnVoteDown = makeButton(state, 560, 100, 100, 100, 560, -120);
     w.btnVoteDown->colour = w.btnVoteDown->normalColour = {1, 0.5f, 0.5f};
+    for (GButton *vote : {w.btnVoteUp, w.btnVoteDown}) vote->textSize = 24;
+    bindCaption(state, &w.btnVoteUp->text, "VOTE_UP");
+    bindCaption(state, &w.btnVoteDown->text, "VOTE_DOWN");
     // Next level: bottom centre, slides up from below the screen.
     const float nextX = (kScreenWidth - 200) / 2;
     w.btnNext = makeButton(state, nextX, kScreenHeight - 90 - 10, 200, 90, nextX, 490);

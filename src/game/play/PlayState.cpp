@@ -53,7 +53,7 @@ PlayState::PlayState()
       errorSound(nullptr), jumpSound(nullptr), portalSound(nullptr), level(nullptr), tileset(nullptr),
       map(nullptr), recorder(kRecorderFrames), leavesBack(6), leavesFront(4), widgets(), paused(false),
       finished(false), rewindMode(0), frameCount(0), elapsedMs(0), skipNextEnter(false), waitingForVote(false),
-      recordFlag(false), finishCooldown(0), cheatBoxMode(false), cheatGravity(false), cheatPogoStep(false),
+      recordFlag(false), finishCooldown(0), viewZoom(1.0f), cheatBoxMode(false), cheatGravity(false), cheatPogoStep(false),
       cheatCrimSun(false), lighting(true), flyers(true), background(true), sun(true), sunFlare(true),
       playerColour{1, 1, 1}, starsColour(kStarsNormal), starsTarget(kStarsNormal), completionFade(0),
       clockSwing(-20), clockSlot(nullptr), dragAlpha(0), dragPhases{0.2f, 0.4f, 0.6f, 0.8f, 0},

@@ -36,6 +36,11 @@ enum PlayKey {
     kKeyForward = 'e',
     kKeyResume = 'r',
     kKeyOnscreen = 'o',
+    kKeyZoomIn = '+',
+    kKeyZoomInPlain = '=',      // the + key without Shift
+    kKeyZoomOut = '-',
+    kKeyPadPlus = 270,
+    kKeyPadMinus = 269,
 };
 
 // The ball's cell must lie inside columns 1..49 and rows 1..48 before live
@@ -83,6 +88,8 @@ public:
     void startRewind();         // btnRevBack activated
     void startForward();        // btnRevFwd activated
     bool resumeLive();          // btnPlay activated; false when refused
+    // The player's zoom by `steps` (positive: closer), kept in its range.
+    void zoomView(int steps);
 
     // Resources
     Texture *ballTexture;
@@ -117,6 +124,7 @@ public:
     bool waitingForVote;
     bool recordFlag;
     int finishCooldown;         // frames before the finish refusal sound may play again
+    float viewZoom;             // the player's zoom, kPlayerZoomMin..kPlayerZoomMax (view only)
 
     // Cheats (section `cheat` of the state parameters)
     bool cheatBoxMode, cheatGravity, cheatPogoStep, cheatCrimSun;

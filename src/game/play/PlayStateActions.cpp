@@ -257,6 +257,15 @@ void PlayState::onKeyDown(int key)
     case kKeyResume:
         resumeLive();
         break;
+    case kKeyZoomIn:
+    case kKeyZoomInPlain:
+    case kKeyPadPlus:
+        zoomView(1);
+        break;
+    case kKeyZoomOut:
+    case kKeyPadMinus:
+        zoomView(-1);
+        break;
     case kKeyOnscreen:
         controls.onscreenControls = !controls.onscreenControls;
         if (controls.onscreenControls) {
@@ -293,8 +302,18 @@ void PlayState::pressJoystickButtons()
     for (int i = 0; i < 16; ++i) joystickButtonsDown[i] = now[i];
 }
 
+void PlayState::zoomView(int steps)
+{
+    viewZoom *= std::pow(kPlayerZoomStep, (float)steps);
+    viewZoom = std::fmax(kPlayerZoomMin, std::fmin(kPlayerZoomMax, viewZoom));
+}
+
 void PlayState::onPointerDown(const PointerEvent &pointer)
 {
+    if (pointer.button == 4 || pointer.button == 5) {   // the wheel: closer (4) or further (5)
+        zoomView(pointer.button == 4 ? 1 : -1);
+        return;
+    }
     // The flick belongs to live play: not while finished, paused or rewound.
     if (controls.joystickControl || finished || paused || rewindMode != 0 || pointer.button != 1) return;
     controls.dragActive = true;

@@ -173,7 +173,7 @@ void PlayState::liveFrame()
             ball.refreshCell();
         }
         elapsedMs = elapsedMsFor(frameCount);
-        updateCamera(*map, ball, rewindMode);
+        updateCamera(*map, ball, rewindMode, viewZoom);
         clampCamera(map->camera);
         followLeaves(-1);
         return;
@@ -192,7 +192,7 @@ void PlayState::liveFrame()
     if (controls.joystickControl && !controls.onscreenControls && joystick)
         joystickFlick(controls, ball, scoring, *joystick);
 
-    updateCamera(*map, ball, rewindMode);
+    updateCamera(*map, ball, rewindMode, viewZoom);
     if (controls.transit.t != 0) {
         stepTransit(controls.transit, ball);
     } else {
