@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "GuiTestUtil.h"
@@ -188,6 +189,13 @@ TEST(DescriptorLog, FailuresAndOddElementsAreLogged)
     EXPECT_EQ(log.count("[ERROR] GUI XML descriptor not found : media/no-such-gui.xml"), 1);
     EXPECT_EQ(loadGuiFromText("<notgui/>", "x", state.guiRoot(), &state), nullptr);
     EXPECT_EQ(log.count("[ERROR] XML file doesn't contain GUI data"), 1);
+    // A text that ends inside a UTF-8 character, in a block of exactly its
+    // length and NUL so that the sanitizer build sees any read past it.
+    const char cut[] = "\xEF\xBB\xBF<gui><label name='a'/>\xF0";
+    std::unique_ptr<char[]> exact(new char[sizeof cut]);
+    memcpy(exact.get(), cut, sizeof cut);
+    EXPECT_EQ(loadGuiFromText(exact.get(), "cut", state.guiRoot(), &state), nullptr);
+    EXPECT_EQ(log.count("[ERROR] XML file doesn't contain GUI data"), 2);
 
     Loaded gui("<gui><spacer/><layout type='grid'/><button name='a' ref='ghost' stack='3' posX='9'/></gui>");
     EXPECT_EQ(log.count("XML : (other)"), 1);
