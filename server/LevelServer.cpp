@@ -29,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "LevelStore.h"
 #include "Throttle.h"
@@ -44,7 +46,7 @@
 struct LevelServer {
     explicit LevelServer(const ServerConfig &c)
         : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
-          hashing(c.hashThreads)
+          hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency() - 1))
     {
     }
     ServerConfig config;
