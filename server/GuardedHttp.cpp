@@ -141,6 +141,9 @@ private:
             return false;
         }
         next_ = end_ = 0;
+        // What was written so far (an interim "100 Continue") goes out
+        // before waiting for the client, who may be waiting for it.
+        if (!out_.empty() && !flush()) return false;
         if (!waitFor(fd_, POLLIN, deadline_)) return false;
         size_t want = std::min(sizeof buffer_, maxBytes_ - readBytes_);
         ssize_t n;

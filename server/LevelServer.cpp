@@ -29,7 +29,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "LevelStore.h"
 #include "Throttle.h"
@@ -44,7 +48,7 @@
 struct LevelServer {
     explicit LevelServer(const ServerConfig &c)
         : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
-          hashing(c.hashThreads)
+          hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency() - 1))
     {
     }
     ServerConfig config;
@@ -54,6 +58,10 @@ struct LevelServer {
     AddressBuckets logins;         // login tries per address
     AddressBuckets accounts;       // new accounts per address
     HashPool hashing;              // where password hashes run
+    // A stop may come before serving has begun: it is remembered, and it
+    // waits for serving to begin (the HTTP server ignores a stop before).
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> serving{false};   // inside runLevelServer
 };
 
 namespace {
@@ -528,9 +536,20 @@ int bindLevelServer(LevelServer *server)
     return port;
 }
 
-bool runLevelServer(LevelServer *server) { return server->http.listen_after_bind(); }
+bool runLevelServer(LevelServer *server)
+{
+    server->serving = true;
+    bool ok = server->stopRequested || server->http.listen_after_bind();
+    server->serving = false;
+    return ok;
+}
 
-void stopLevelServer(LevelServer *server) { server->http.stop(); }
+void stopLevelServer(LevelServer *server)
+{
+    server->stopRequested = true;
+    while (server->serving && !server->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server->http.stop();
+}
 
 void destroyLevelServer(LevelServer *server)
 {

@@ -21,7 +21,7 @@ struct ServerConfig {
     // address in their X-Real-IP header instead. Empty: no proxy is trusted.
     std::string trustedProxy;
     ConnectionLimits limits;
-    int hashThreads = 1;               // password hashes at once (on their own threads)
+    int hashThreads = 0;               // password hashes at once (own threads); 0: cores - 1, at least 1
     double loginsPerHour = 600;        // per address, after a burst of loginBurst
     double loginBurst = 30;
     double accountsPerHour = 12;       // new accounts per address, after a burst

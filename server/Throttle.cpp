@@ -9,12 +9,14 @@
 
 namespace {
 const size_t kMaxTrackedAddresses = 100000;   // full buckets are dropped past this
+const double kPruneSeconds = 10;              // but no more often than this
 }
 
 bool AddressBuckets::take(const std::string &address, double now)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (buckets_.size() > kMaxTrackedAddresses) {
+    if (buckets_.size() > kMaxTrackedAddresses && now - pruned_ > kPruneSeconds) {
+        pruned_ = now;
         for (auto it = buckets_.begin(); it != buckets_.end();) {
             double tokens = it->second.tokens + (now - it->second.updated) * perSecond_;
             it = tokens >= burst_ ? buckets_.erase(it) : std::next(it);

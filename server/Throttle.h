@@ -26,7 +26,8 @@ private:
         double updated;   // when tokens was last brought up to date
     };
     double perSecond_, burst_;
-    std::mutex lock_;                                  // guards buckets_
+    std::mutex lock_;                                  // guards buckets_ and pruned_
+    double pruned_ = 0;                                // when full buckets were last dropped
     std::unordered_map<std::string, Bucket> buckets_;
 };
 

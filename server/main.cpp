@@ -79,7 +79,7 @@ bool applySetting(const std::string &key, const std::string &value, ServerConfig
     else if (key == "request-seconds") return parseInt(value, 1, 600, &limits.requestSeconds);
     else if (key == "keep-alive-seconds") return parseInt(value, 1, 600, &limits.keepAliveSeconds);
     else if (key == "backlog") return parseInt(value, 16, 65535, &limits.backlog);
-    else if (key == "hash-threads") return parseInt(value, 1, 64, &config.hashThreads);
+    else if (key == "hash-threads") return parseInt(value, 0, 64, &config.hashThreads);
     else if (key == "logins-per-hour") return parseNumber(value, &config.loginsPerHour);
     else if (key == "login-burst") return parseNumber(value, &config.loginBurst);
     else if (key == "accounts-per-hour") return parseNumber(value, &config.accountsPerHour);
@@ -143,6 +143,14 @@ int main(int argc, char **argv)
         if (!applySetting(argv[i] + 2, argv[i + 1], config, import)) return usage();
     }
     config.logRequests = true;
+    // Blocked before the server starts any thread (password hashing,
+    // requests), so every thread inherits it and only the stopper takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    if (import.empty()) pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     LevelServer *server = createLevelServer(config);
     if (!server) return 1;
     if (!import.empty()) return runImport(server, import);
@@ -152,13 +160,6 @@ int main(int argc, char **argv)
         destroyLevelServer(server);
         return 1;
     }
-    // Blocked before any worker thread starts, so every thread inherits it.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread stopper(waitForStop, server, signals);
     printf("quillo-server: listening on http://%s:%d/quillo/\n", config.host.c_str(), port);
     fflush(stdout);

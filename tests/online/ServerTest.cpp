@@ -11,6 +11,8 @@
 #include <chrono>
 #include <memory>
 
+#include <sqlite3.h>
+
 #include "OnlineFixture.h"
 #include "online/LevelList.h"
 #include "util/ByteStream.h"
@@ -332,6 +334,43 @@ TEST_F(Server, ListTitlesAreCutAtALetterAndSearchFindsPartsOfTitles)
         int found;
     } searches[] = {{"peak", 2}, {"TWIN", 1}, {"ea", 2}, {"\xc3\xa9", 1}, {"none", 0}, {"\"", 0}};
     for (const Case &s : searches) EXPECT_EQ(list(s.search).count, s.found) << s.search;
+}
+
+TEST_F(Server, ADatabaseOfTheOlderLayoutKeepsEveryLevelThatHasItsFile)
+{
+    if (testDatabase()) GTEST_SKIP() << "the older layout was SQLite only";
+    // The layout before level bytes moved into the database: rows here,
+    // files in DATA/levels/, plain session tokens.
+    std::string data = "server-old-layout";
+    mkdir(data.c_str(), 0755);
+    mkdir((data + "/levels").c_str(), 0755);
+    std::string kept = levelFile("Kept", 1);
+    writeFile(data + "/levels/10000.qlv", kept);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((data + "/quillo.db").c_str(), &db), SQLITE_OK);
+    const char *old =
+        "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, hash TEXT NOT NULL,"
+        " failures INTEGER NOT NULL DEFAULT 0, locked_until INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE sessions(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL, created INTEGER NOT NULL);"
+        "CREATE TABLE levels(id INTEGER PRIMARY KEY, title TEXT NOT NULL, author TEXT NOT NULL,"
+        " author_id INTEGER NOT NULL, digest TEXT NOT NULL, created INTEGER NOT NULL,"
+        " ups INTEGER NOT NULL DEFAULT 0, downs INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE votes(level_id INTEGER NOT NULL, user_id INTEGER NOT NULL, value INTEGER NOT NULL,"
+        " PRIMARY KEY(level_id, user_id));"
+        "INSERT INTO levels VALUES(10000, 'Kept', 'ann', 1, 'd1', 0, 3, 1);"
+        "INSERT INTO levels VALUES(10001, 'Lost', 'ann', 1, 'd2', 0, 0, 0);"
+        "INSERT INTO sessions VALUES('plain-token', 1, 0);";
+    ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(server.start(data));
+    LevelListPage page = list("", kListTopRated);
+    ASSERT_EQ(page.count, 1) << "the row whose file was lost is dropped";
+    EXPECT_STREQ(page.entries[0].title, "Kept");
+    EXPECT_EQ(page.entries[0].rating, 75) << "its votes are kept";
+    EXPECT_EQ(list("Kep").count, 1) << "and its title is searchable";
+    EXPECT_EQ(download(10000), kept);
+    EXPECT_EQ(upload(levelFile("New", 2), "qsession=plain-token"), "1u") << "plain tokens are no longer sessions";
 }
 
 TEST(ServerText, CutsAndLogEscapes)

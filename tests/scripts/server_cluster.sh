@@ -14,7 +14,10 @@ qlv="$1/tools/qlv --tileset $2/assets/tileset.xml"
 command -v nginx > /dev/null || { echo "nginx is not installed"; exit 1; }
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"' EXIT
+nginx_pid=""
+# nginx is stopped with SIGTERM: its master then ends its workers too.
+trap '[ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null; for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+      wait 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$work" || exit 1
@@ -60,7 +63,7 @@ http {
 }
 CONF
 nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-pids+=($!)
+nginx_pid=$!
 for _ in $(seq 1 50); do curl -s "http://127.0.0.1:$front/quillo/health" > /dev/null && break; sleep 0.1; done
 
 at() { echo "http://127.0.0.1:$1/quillo/$2"; }
