@@ -213,10 +213,10 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     case -1:
         logInfo("LOGIN_INPROGRESS");
         break;
-    case 0:
+    case 0: {
         logInfo("LOGIN_SUCCESSFUL");
         waiting_ = false;
-        std::string credentials = configFile(kCredentialsPath);
+        const std::string credentials = configFile(kCredentialsPath);
         if (userName && password && !writeCredentials(credentials.c_str(), userName->getText(), password->getText()))
             logError("Cannot write %s", credentials.c_str());
         setUserName(getUserName());
@@ -224,6 +224,7 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
         setOverlayActive(false);
         leaveTo(next_);
         break;
+    }
     case 1:
     case 2:
     case 3:
