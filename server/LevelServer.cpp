@@ -434,6 +434,21 @@ std::string importOne(LevelServer *server, const std::string &bytes)
     return storeUpload(server, bytes, user.id, level->author);
 }
 
+// Levels an older server stored have no map digest yet: without one, a
+// copy of their map by another author would not be noticed.
+void fillMapDigests(LevelServer *server)
+{
+    for (int id : levelsWithoutMapDigest(server->store)) {
+        std::string bytes;
+        RTileSet *previous = currentTileSet();
+        setCurrentTileSet(server->tileset);
+        std::unique_ptr<Level> level(new Level(0));
+        setCurrentTileSet(previous);
+        if (levelBytes(server->store, id, bytes) && readUpload(bytes, *level))
+            setMapDigest(server->store, id, mapDigest(*level, std::string()));
+    }
+}
+
 RTileSet *loadServerTileSet(const ServerConfig &config)
 {
     std::string path = config.tilesetPath;
@@ -508,6 +523,7 @@ LevelServer *createLevelServer(const ServerConfig &config)
     if (!ok) fprintf(stderr, "quillo-server: cannot create %s\n", config.dataDir.c_str());
     ok = ok && openStore(server->store, db.c_str(), config.dataDir + "/levels");
     ok = ok && (server->tileset = loadServerTileSet(config)) != nullptr;
+    if (ok) fillMapDigests(server);
     if (!ok) {
         destroyLevelServer(server);
         return nullptr;

@@ -554,6 +554,25 @@ VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value)
     return kVoteCounted;
 }
 
+std::vector<int> levelsWithoutMapDigest(LevelStore &store)
+{
+    std::vector<int> ids;
+    if (store.pg) return ids;   // the PostgreSQL tables never lacked it
+    Connection c(store);
+    Statement list(c.db, "SELECT id FROM levels WHERE map_digest = ''");
+    while (list.row()) ids.push_back((int)list.integer(0));
+    return ids;
+}
+
+void setMapDigest(LevelStore &store, int levelId, const std::string &mapDigest)
+{
+    Connection c(store);
+    Statement update(c.db, "UPDATE levels SET map_digest = ? WHERE id = ?");
+    update.bind(1, mapDigest);
+    update.bind(2, levelId);
+    update.run();
+}
+
 int levelRating(int ups, int downs)
 {
     if (ups + downs <= 0) return 0;

@@ -116,6 +116,9 @@ AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer
 // The stored bytes of a level; false when there is no such level.
 bool levelBytes(LevelStore &store, int levelId, std::string &bytes);
 VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value);
+// Levels kept by an older server, which stored no map digest.
+std::vector<int> levelsWithoutMapDigest(LevelStore &store);
+void setMapDigest(LevelStore &store, int levelId, const std::string &mapDigest);
 // The wire rating: 0 without votes, else the share of up votes in percent,
 // and -1 for a level that only has down votes, so it sorts below unrated ones.
 int levelRating(int ups, int downs);

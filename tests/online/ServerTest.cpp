@@ -357,6 +357,7 @@ TEST_F(Server, ADatabaseOfTheOlderLayoutKeepsEveryLevelThatHasItsFile)
         " ups INTEGER NOT NULL DEFAULT 0, downs INTEGER NOT NULL DEFAULT 0);"
         "CREATE TABLE votes(level_id INTEGER NOT NULL, user_id INTEGER NOT NULL, value INTEGER NOT NULL,"
         " PRIMARY KEY(level_id, user_id));"
+        "INSERT INTO users VALUES(1, 'ann', '!', 0, 0);"
         "INSERT INTO levels VALUES(10000, 'Kept', 'ann', 1, 'd1', 0, 3, 1);"
         "INSERT INTO levels VALUES(10001, 'Lost', 'ann', 1, 'd2', 0, 0, 0);"
         "INSERT INTO sessions VALUES('plain-token', 1, 0);";
@@ -371,6 +372,8 @@ TEST_F(Server, ADatabaseOfTheOlderLayoutKeepsEveryLevelThatHasItsFile)
     EXPECT_EQ(list("Kep").count, 1) << "and its title is searchable";
     EXPECT_EQ(download(10000), kept);
     EXPECT_EQ(upload(levelFile("New", 2), "qsession=plain-token"), "1u") << "plain tokens are no longer sessions";
+    ASSERT_EQ(login("bob", "secret")[0], '0');
+    EXPECT_EQ(upload(levelFile("Copied", 1), cookie), "1c") << "its map is known as ann's";
 }
 
 TEST(ServerText, CutsAndLogEscapes)

@@ -39,9 +39,11 @@ start_node() {
 start_node 1 "$2" || { echo "node 1 did not start"; exit 1; }
 start_node 2 "$2" || { echo "node 2 did not start"; exit 1; }
 
-front=$((node1_port + 7))
-mkdir -p nginx/logs
-cat > nginx/nginx.conf <<CONF
+# nginx in front, on a port found free (tried again on another when taken).
+start_nginx() {
+    front=$((20000 + RANDOM % 40000))
+    mkdir -p nginx/logs
+    cat > nginx/nginx.conf <<CONF
 daemon off;
 worker_processes 1;
 pid $work/nginx/nginx.pid;
@@ -62,9 +64,20 @@ http {
     }
 }
 CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-nginx_pid=$!
-for _ in $(seq 1 50); do curl -s "http://127.0.0.1:$front/quillo/health" > /dev/null && break; sleep 0.1; done
+    nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" 2> nginx/start.txt &
+    nginx_pid=$!
+    for _ in $(seq 1 50); do
+        kill -0 "$nginx_pid" 2>/dev/null || break
+        [ "$(curl -s "http://127.0.0.1:$front/quillo/health")" = ok ] && return 0
+        sleep 0.1
+    done
+    kill "$nginx_pid" 2>/dev/null
+    wait "$nginx_pid" 2>/dev/null
+    nginx_pid=""
+    return 1
+}
+for _ in 1 2 3 4 5; do start_nginx && break; done
+[ -n "$nginx_pid" ] || { echo "nginx did not start"; cat nginx/start.txt; exit 1; }
 
 at() { echo "http://127.0.0.1:$1/quillo/$2"; }
 # The little-endian word at a byte offset of a file.
