@@ -6,7 +6,9 @@
 // title card. Each iteration records the frame, executes it, swaps and waits
 // for GL to finish, in a window of 800 x 480 and of 1920 x 1080 with the
 // logical screen fitted as in the game. The software renderer is held to one
-// thread (LP_NUM_THREADS=1 unless set), so the time is what one core does.
+// thread (LP_NUM_THREADS=1 unless set). The CPU column is the whole process's
+// CPU time per frame, the software renderer's thread included: on a loaded
+// machine that, not the wall time, says whether one core keeps up.
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -148,7 +150,7 @@ void BM_PlayFrameThroughGL(benchmark::State &bench)
     bench.counters["draw_calls"] = stats.drawCalls;
     bench.counters["fps"] = benchmark::Counter((double)bench.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlayFrameThroughGL)->Args({800, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlayFrameThroughGL)->Args({800, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

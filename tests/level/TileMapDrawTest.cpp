@@ -90,3 +90,33 @@ TEST_F(TileMapDraw, ViewPushesTheCameraAndOnlyVisibleCellsAreDrawn)
     EXPECT_FLOAT_EQ(camera->transform.tx, -400.0f);
     EXPECT_FLOAT_EQ(camera->transform.sx, 1.0f);
 }
+
+TEST_F(TileMapDraw, ManySpecialTilesAllFollowThePlainOnesInRowOrder)
+{
+    // More special cells than the map keeps while drawing: it scans again.
+    TileMap map(40, 40, tileset);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 40; ++c) map.setCell(c, r, c == 0 ? 2 : kStarIndex);
+    map.setTint(0, 5, 0.25f, 0.5f, 0.75f);
+    std::vector<SpecialCall> calls;
+    map.setSpecialDraw(recordSpecial, &calls);
+    int before = frameStats().vertices;
+    map.drawRange(0, 0, 40, 40, false);
+    EXPECT_EQ(frameStats().vertices - before, 40 * 6);
+    ASSERT_EQ(calls.size(), 40u * 39u);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        ASSERT_EQ(calls[i].row, (int)i / 39) << i;
+        ASSERT_EQ(calls[i].column, 1 + (int)i % 39) << i;
+        ASSERT_EQ(calls[i].verticesBefore - before, 40 * 6) << i;
+    }
+    // Each plain quad carries its cell's tint.
+    const ROP *draw = nullptr;
+    for (int i = 0; i < ropCount(); ++i)
+        if (getRop(i)->type == RopDraw) draw = getRop(i);
+    ASSERT_NE(draw, nullptr);
+    const Vertex &tinted = draw->buffer->vertices[before + 5 * 6];
+    EXPECT_FLOAT_EQ(tinted.y, 5 * 64.0f);
+    EXPECT_FLOAT_EQ(tinted.r, 0.25f);
+    EXPECT_FLOAT_EQ(tinted.b, 0.75f);
+    EXPECT_FLOAT_EQ(draw->buffer->vertices[before + 4 * 6].g, 1.0f);
+}

@@ -239,12 +239,45 @@ TEST_F(PlayViewFrame, BackgroundAndLeavesFollowTheirSettings)
         state->background = c.background;
         state->flyers = c.flyers;
         const std::vector<Sprite> sprites = drawFrame();
-        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return s.root == state->backgroundTexture; }),
-                  c.background ? 1 : 0);
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return s.root == state->backgroundTexture; }) > 0,
+                  c.background);
         EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return s.root == state->leafTexture; }), c.flyers ? 10 : 0);
         popTransforms(transformDepth());
         endFrame();
     }
+}
+
+TEST_F(PlayViewFrame, BackgroundIsDrawnExactlyWhereNoOpaqueTileCoversIt)
+{
+    // Every point of the background's square lies either in one piece of the
+    // background or under an opaque tile (plain tiles and boosters), never both.
+    state->map->camera.translation[0] = -300;
+    state->map->camera.translation[1] = -200;
+    const std::vector<Sprite> sprites = drawFrame();
+    const float bx = -0.7f * -300 - 400, by = -0.7f * -200 - 300;
+    auto inside = [](const Sprite &s, float x, float y) { return x > s.x0 && x < s.x1 && y > s.y0 && y < s.y1; };
+    int tilePoints = 0, backgroundPoints = 0;
+    for (float y = by + 3.31f; y < by + 1800; y += 17)
+        for (float x = bx + 5.17f; x < bx + 1800; x += 17) {
+            int pieces = 0, tiles = 0;
+            for (const Sprite &s : sprites) {
+                if (!inside(s, x, y)) continue;
+                pieces += s.root == state->backgroundTexture;
+                tiles += s.root == atlas && s.blend == Opaque;
+            }
+            ASSERT_EQ(pieces + (tiles > 0), 1) << "at " << x << ", " << y;
+            tilePoints += tiles > 0;
+            backgroundPoints += pieces;
+        }
+    EXPECT_GT(tilePoints, 0);
+    EXPECT_GT(backgroundPoints, 0);
+    for (const Sprite &s : sprites)
+        if (s.root == state->backgroundTexture) {
+            EXPECT_GE(s.x0, bx - 0.01f);
+            EXPECT_LE(s.x1, bx + 1800.01f);
+            EXPECT_GE(s.y0, by - 0.01f);
+            EXPECT_LE(s.y1, by + 1800.01f);
+        }
 }
 
 TEST_F(PlayViewFrame, ClockTurnsRedAtFourteenMinutes)

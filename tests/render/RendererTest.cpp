@@ -1,7 +1,9 @@
 // Recording rules of the renderer, checked headless on the recorded lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "RenderFixtures.h"
 #include "render/Renderer.h"
@@ -482,4 +484,72 @@ TEST(Viewport, ResizeBehaviours)
     EXPECT_EQ(lastW, 640);
     EXPECT_EQ(lastH, 480);
     setRendererWindowSize(800, 480);
+}
+
+namespace {
+
+// The recorded draws of the frame: texture and vertices of each batch.
+struct RecordedBatch {
+    const Texture *texture;
+    std::vector<Vertex> vertices;
+};
+
+std::vector<RecordedBatch> recordedBatches()
+{
+    std::vector<RecordedBatch> batches;
+    for (int i = 0; i < ropCount(); ++i) {
+        const ROP *rop = getRop(i);
+        if (rop->type != RopDraw) continue;
+        const VBuffer *b = rop->buffer;
+        batches.push_back({b->texture, std::vector<Vertex>(b->vertices, b->vertices + b->vertexCount)});
+    }
+    return batches;
+}
+
+} // namespace
+
+TEST_F(RendererTest, SpriteRowRecordsWhatDrawQuadWould)
+{
+    Texture atlas = makeTexture(64, 64, 3), other = makeTexture(8, 8, 4);
+    Texture left = makeTexture(32, 32), right = makeTexture(32, 32);
+    left.parent = right.parent = &atlas;
+    left.u[CornerTopRight] = left.u[CornerBottomRight] = 0.5f;  // left half of the atlas
+    right.u[CornerTopLeft] = right.u[CornerBottomLeft] = 0.5f;  // right half
+    const float red[3] = {1, 0, 0}, grey[3] = {0.5f, 0.5f, 0.5f};
+    struct Case {
+        const char *name;
+        int before;  // sprites already in the batch, of the row's first texture
+        std::vector<RowSprite> row;
+    } cases[] = {
+        {"parts of one atlas share a batch", 0, {{&left, 0, red}, {&right, 16, grey}, {&left, 32, red}}},
+        {"another texture starts a batch", 0, {{&left, 0, red}, {&other, 16, grey}, {&right, 32, red}}},
+        {"flat colour", 0, {{nullptr, 0, red}, {nullptr, 16, grey}, {&other, 32, red}}},
+        {"a full batch splits the row", 679, {{&left, 0, red}, {&right, 16, grey}, {&left, 32, red}, {&right, 48, grey}}},
+    };
+    for (const Case &c : cases) {
+        auto prefill = [&c] {
+            for (int i = 0; i < c.before; ++i) drawQuad(c.row[0].texture, 0, 0, 1, 1, nullptr, 1);
+        };
+        freshFrame();
+        prefill();
+        for (const RowSprite &s : c.row) {
+            const Colour colour = {s.tint[0], s.tint[1], s.tint[2]};
+            drawQuad(s.texture, s.x, 8, 16, 24, &colour, 1);
+        }
+        const std::vector<RecordedBatch> want = recordedBatches();
+        const int wantRops = frameStats().rops;
+        freshFrame();
+        prefill();
+        drawSpriteRow(c.row.data(), (int)c.row.size(), 8, 16, 24);
+        const std::vector<RecordedBatch> got = recordedBatches();
+        EXPECT_EQ(frameStats().rops, wantRops) << c.name;
+        ASSERT_EQ(got.size(), want.size()) << c.name;
+        for (size_t b = 0; b < want.size(); ++b) {
+            EXPECT_EQ(got[b].texture, want[b].texture) << c.name << ", batch " << b;
+            ASSERT_EQ(got[b].vertices.size(), want[b].vertices.size()) << c.name << ", batch " << b;
+            for (size_t v = 0; v < want[b].vertices.size(); ++v)
+                EXPECT_EQ(memcmp(&got[b].vertices[v], &want[b].vertices[v], sizeof(Vertex)), 0)
+                    << c.name << ", batch " << b << ", vertex " << v;
+        }
+    }
 }

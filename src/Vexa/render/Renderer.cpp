@@ -217,6 +217,39 @@ void emitQuad(const Texture *texture, const Quad &quad, const Colour *colour, fl
     v[5] = corner[2];
 }
 
+inline void putVertex(Vertex &out, float x, float y, const Colour &c, float u, float v)
+{
+    out.x = x;
+    out.y = y;
+    out.r = c.r;
+    out.g = c.g;
+    out.b = c.b;
+    out.a = 1.0f;
+    out.u = u;
+    out.v = v;
+}
+
+// One opaque axis-aligned sprite straight into its six vertices (triangles
+// TL, TR, BL and TR, BR, BL). The padding is never written: it stays zero.
+inline void writeRowSprite(Vertex *v, const RowSprite &sprite, float y0, float y1, float w)
+{
+    static const float kNoCoords[4] = {0, 0, 0, 0};
+    const float x0 = sprite.x, x1 = sprite.x + w;
+    const Colour tint = {sprite.tint[0], sprite.tint[1], sprite.tint[2]};  // read once
+    const float *u = sprite.texture ? sprite.texture->u : kNoCoords;
+    const float *t = sprite.texture ? sprite.texture->v : kNoCoords;
+    const float uTL = u[CornerTopLeft], vTL = t[CornerTopLeft];
+    const float uTR = u[CornerTopRight], vTR = t[CornerTopRight];
+    const float uBL = u[CornerBottomLeft], vBL = t[CornerBottomLeft];
+    const float uBR = u[CornerBottomRight], vBR = t[CornerBottomRight];
+    putVertex(v[0], x0, y0, tint, uTL, vTL);
+    putVertex(v[1], x1, y0, tint, uTR, vTR);
+    putVertex(v[2], x0, y1, tint, uBL, vBL);
+    putVertex(v[3], x1, y0, tint, uTR, vTR);
+    putVertex(v[4], x1, y1, tint, uBR, vBR);
+    putVertex(v[5], x0, y1, tint, uBL, vBL);
+}
+
 void setRect(Quad *quad, float x, float y, float w, float h)
 {
     quad->x[0] = x;     quad->y[0] = y;
@@ -652,6 +685,30 @@ void drawQuadRegion(const Texture *texture, float x, float y, float w, float h, 
         }
     }
     emitQuad(texture, quad, colour, alpha);
+}
+
+void drawSpriteRow(const RowSprite *sprites, int count, float y, float w, float h)
+{
+    const float y1 = y + h;
+    int i = 0;
+    while (i < count) {
+        // The first sprite goes through the batching rule, the ones after it
+        // are appended while they share its batch's GL texture and fit.
+        Vertex *v = reserveSprite(sprites[i].texture);
+        if (!v) return;
+        writeRowSprite(v, sprites[i], y, y1, w);
+        VBuffer *buffer = &gBuffers[gR.bufferIndex];
+        const Texture *root = rootTexture(buffer->texture);
+        int used = buffer->vertexCount;  // kept in a register while the loop writes vertices
+        for (++i; i < count && used + 6 < kVBufferVertices; ++i) {
+            const Texture *texture = sprites[i].texture;
+            if (rootTexture(texture) != root && !sameTexture(buffer->texture, texture)) break;
+            writeRowSprite(buffer->vertices + used, sprites[i], y, y1, w);
+            used += 6;
+        }
+        buffer->indexCount += used - buffer->vertexCount;
+        buffer->vertexCount = used;
+    }
 }
 
 void drawRotated(const Texture *texture, float x, float y, float size, float angle, const Colour *colour,

@@ -168,6 +168,17 @@ void drawCentred(const Texture *texture, float cx, float cy, float halfSize, flo
 void drawCentred(const Texture *texture, const float *centre, float halfSize, float angle, const Colour *colour,
                  float alpha);
 
+// One sprite of a row recorded with drawSpriteRow.
+struct RowSprite {
+    const Texture *texture;  // null draws a flat colour
+    float x;                 // left edge
+    const float *tint;       // r, g, b
+};
+// Records count untransformed w x h sprites with their top edge at y, fully
+// opaque: the same as a drawQuad per sprite, in one tight loop. Sprites that
+// draw from one GL texture stay in one batch. The tile map draws through it.
+void drawSpriteRow(const RowSprite *sprites, int count, float y, float w, float h);
+
 // ---- State operations (record ROPs) ----
 void setBlendMode(int mode);  // skipped when equal to the last mode requested (starts at Alpha)
 int lastBlendMode();

@@ -1,5 +1,6 @@
 #include "level/TileMap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -255,6 +256,11 @@ void TileMap::setSpecialDraw(SpecialDrawCallback callback, void *context)
     specialDrawContext = context;
 }
 
+// Plain tiles go to the renderer a row at a time, in pieces of this many;
+// special tiles found on the way are kept (up to a limit) for after them.
+static const int kRowPiece = 128;
+static const int kHeldSpecials = 512;
+
 void TileMap::drawRange(int column0, int row0, int column1, int row1, bool withView)
 {
     if (withView) applyView();
@@ -263,27 +269,99 @@ void TileMap::drawRange(int column0, int row0, int column1, int row1, bool withV
     row0 = row0 < 0 ? 0 : row0;
     column1 = column1 > width ? width : column1;
     row1 = row1 > height ? height : row1;
-    float tw = (float)tileset->tileWidth;
-    float th = (float)tileset->tileHeight;
-    for (int r = row0; r < row1; ++r)
+    column1 = column1 > cellsWidth ? cellsWidth : column1;
+    row1 = row1 > cellsHeight ? cellsHeight : row1;
+    // The tile of every cell value, null for empty and invalid ones.
+    RTile *byValue[256] = {};
+    const int values = std::min(tileset->tileCount(), 255);
+    for (int value = 1; value <= values; ++value) byValue[value] = tileset->tileAt(value);
+    const float tw = (float)tileset->tileWidth;
+    const float th = (float)tileset->tileHeight;
+    RowSprite piece[kRowPiece];
+    int held[kHeldSpecials][2];  // column, row
+    int heldCount = 0;
+    bool heldAll = true;
+    for (int r = row0; r < row1; ++r) {
+        const uint8_t *line = &cells[(size_t)r * cellsWidth];
+        const float *rowTints = r < tintsHeight && tintsWidth > 0 ? tints.data() + (size_t)r * tintsWidth * 3 : nullptr;
+        const int tinted = rowTints ? (column1 < tintsWidth ? column1 : tintsWidth) : 0;  // columns with a tint
+        int n = 0;
         for (int c = column0; c < column1; ++c) {
-            RTile *tile = tileOrNull(c, r);
-            if (!tile || tile->specDraw != 0) continue;
-            Colour colour;
-            const float *tint = (c < tintsWidth && r < tintsHeight)
-                                    ? &tints[((size_t)r * tintsWidth + c) * 3] : outsideTint;
-            colour.r = tint[0];
-            colour.g = tint[1];
-            colour.b = tint[2];
-            drawQuad(tile->texture, tw * c, th * r, tw, th, &colour, 1.0f);
+            const RTile *tile = byValue[line[c]];
+            if (!tile) continue;
+            if (tile->specDraw != 0) {
+                if (tile->specDraw < 0) continue;
+                if (heldCount < kHeldSpecials) {
+                    held[heldCount][0] = c;
+                    held[heldCount++][1] = r;
+                } else {
+                    heldAll = false;
+                }
+                continue;
+            }
+            piece[n++] = {tile->texture, tw * c, c < tinted ? rowTints + c * 3 : outsideTint};
+            if (n == kRowPiece) {
+                drawSpriteRow(piece, n, th * r, tw, th);
+                n = 0;
+            }
         }
+        drawSpriteRow(piece, n, th * r, tw, th);
+    }
     if (!specialDraw) return;
-    for (int r = row0; r < row1; ++r)
+    if (!heldAll) {  // too many to keep: look them up again
+        drawSpecialRange(byValue, column0, row0, column1, row1);
+        return;
+    }
+    for (int i = 0; i < heldCount; ++i) {
+        const int c = held[i][0], r = held[i][1];
+        specialDraw(byValue[cells[(size_t)r * cellsWidth + c]], c, r, tw * c, th * r, tw, th, specialDrawUserFlag,
+                    specialDrawContext);
+    }
+}
+
+void TileMap::drawSpecialRange(RTile *const *byValue, int column0, int row0, int column1, int row1)
+{
+    const float tw = (float)tileset->tileWidth;
+    const float th = (float)tileset->tileHeight;
+    for (int r = row0; r < row1; ++r) {
+        const uint8_t *line = &cells[(size_t)r * cellsWidth];
         for (int c = column0; c < column1; ++c) {
-            RTile *tile = tileOrNull(c, r);
+            RTile *tile = byValue[line[c]];
             if (tile && tile->specDraw > 0)
                 specialDraw(tile, c, r, tw * c, th * r, tw, th, specialDrawUserFlag, specialDrawContext);
         }
+    }
+}
+
+int TileMap::openRuns(int column0, int row0, int column1, int row1, const bool *coveringIds, OpenRun *runs, int max)
+{
+    column0 = column0 < 0 ? 0 : column0;
+    row0 = row0 < 0 ? 0 : row0;
+    column1 = std::min(column1, std::min(width, cellsWidth));
+    row1 = std::min(row1, std::min(height, cellsHeight));
+    // Whether each cell value is covered.
+    bool covers[256] = {};
+    const int values = tileset ? std::min(tileset->tileCount(), 255) : 0;
+    for (int value = 1; value <= values; ++value) {
+        const RTile *tile = tileset->tileAt(value);
+        covers[value] = tile && (tile->specDraw == 0 || (tile->specDraw > 0 && tile->id >= 0 && tile->id < 256 &&
+                                                              coveringIds[tile->id]));
+    }
+    int count = 0;
+    for (int r = row0; r < row1; ++r) {
+        const uint8_t *line = &cells[(size_t)r * cellsWidth];
+        for (int c = column0; c < column1;) {
+            if (covers[line[c]]) {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < column1 && !covers[line[c]]) ++c;
+            if (count == max) return -1;
+            runs[count++] = {r, first, c};
+        }
+    }
+    return count;
 }
 
 static int clampInt(int value, int low, int high)

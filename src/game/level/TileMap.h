@@ -85,6 +85,14 @@ public:
     // The visible cell range drawVisible would draw: [c0, c1) x [r0, r1).
     void visibleRange(int screenWidth, int screenHeight, int *c0, int *r0, int *c1, int *r1);
     void setSpecialDraw(SpecialDrawCallback callback, void *context);
+    // Runs of cells [column0, column1) of one row that no plain tile covers and
+    // no special tile whose id `coveringIds` marks (256 flags, indexed by tile id):
+    // what shows through the map. Fills at most `max` runs of the range
+    // (clamped to the map) and returns their count, or -1 when there are more.
+    struct OpenRun {
+        int row, column0, column1;
+    };
+    int openRuns(int column0, int row0, int column1, int row1, const bool *coveringIds, OpenRun *runs, int max);
 
     // Files: the tile map block (width, height, one tile id per cell).
     bool save(const char *path) const;
@@ -123,6 +131,8 @@ private:
     bool validIndex(int value) const;
     uint8_t *cellRef(int column, int row);
     void allocate(int newWidth, int newHeight);
+    // The special tiles of a range through the callback, by a full scan.
+    void drawSpecialRange(RTile *const *byValue, int column0, int row0, int column1, int row1);
 
     std::vector<uint8_t> cells; // cellsWidth x cellsHeight, row-major
     int cellsWidth;

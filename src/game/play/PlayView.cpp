@@ -114,10 +114,11 @@ void drawStar(const PlayState &state, const RTile *tile, int column, int row, fl
     const float k = starScaleAt(state.stars, column, row);
     if (k <= 0) return;
     const float a = state.stars.angle;
-    setBlendMode(Alpha);
+    const bool sparkle = inPass(pass, kPassSparkles) && starStateAt(state.stars, column, row) == -1;
+    if (inPass(pass, kPassStars) || sparkle) setBlendMode(Alpha);  // only when something is drawn
     if (inPass(pass, kPassStars))
         drawCentred(tile->texture, cx, cy, h * k + 2 * k * std::sin(0.05f * a), a, &kStarYellow, k);
-    if (!inPass(pass, kPassSparkles) || starStateAt(state.stars, column, row) != -1) return;
+    if (!sparkle) return;
     const float m = std::sin(kPi * (1 - k));
     drawCentred(state.flareTexture, cx, cy, h * (1 + 2 * m), -a, &kSparkle, std::fmin(4 * m, 1.0f));
 }
@@ -129,7 +130,7 @@ void drawEntryPortal(const PlayState &state, const RTile *tile, float cx, float 
     const float a = state.stars.angle;
     const float s2 = s < 0.5f ? 0.5f - s : 1.5f - s;
     const Colour tint = {tile->colour[0], tile->colour[1], tile->colour[2]};
-    setBlendMode(Additive);
+    if (inPass(pass, kPassPortalRings) || inPass(pass, kPassPortalFlares)) setBlendMode(Additive);
     if (inPass(pass, kPassPortalRings)) {
         drawCentred(tile->texture, cx, cy, h * (1.5f - 0.5f * s), a, &tint, 0.7f * triangle(s));
         drawCentred(tile->texture, cx, cy, h * (0.8f + 0.5f * s2), 1.27f * a, &tint, 0.7f * triangle(s2));
@@ -142,7 +143,7 @@ void drawExitPortal(const PlayState &state, const RTile *tile, float cx, float c
     const float p = state.stars.pulse;
     const float a = state.stars.angle;
     const Colour tint = {tile->colour[0], tile->colour[1], tile->colour[2]};
-    setBlendMode(Additive);
+    if (inPass(pass, kPassPortalRings) || inPass(pass, kPassPortalFlares)) setBlendMode(Additive);
     if (inPass(pass, kPassPortalRings))
         drawCentred(tile->texture, cx, cy, h * (0.7f + 0.02f * std::sin(2 * kPi * p)), -a, &tint, 0.7f);
     if (inPass(pass, kPassPortalFlares)) drawCentred(state.flareTexture, cx, cy, 0.4f * h, 0.1f * a, &kWhite, 0.5f);
@@ -210,25 +211,79 @@ void drawMapInPasses(PlayState &state, int screenWidth, int screenHeight)
     gHeld.count = 0;
 }
 
+// ---- Background ------------------------------------------------------------
+
+// Tile ids of the boosters: they paint their whole cell opaquely.
+const int kFirstBoosterId = 11;
+const int kLastBoosterId = 14;
+const float kBackgroundSize = 1800;  // world units, a square
+const int kMaxOpenRuns = 512;
+TileMap::OpenRun gOpenRuns[kMaxOpenRuns];
+
+// The part [x0, x1) x [y0, y1) of the background square [bx, bx1) x [by, by1),
+// with the texture coordinates that part has in the whole square.
+void drawBackgroundPiece(const Texture *texture, const float square[4], float x0, float y0, float x1, float y1)
+{
+    const float bx = square[0], by = square[1], bx1 = square[2], by1 = square[3];
+    x0 = std::fmax(x0, bx);
+    y0 = std::fmax(y0, by);
+    x1 = std::fmin(x1, bx1);
+    y1 = std::fmin(y1, by1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const float width = bx1 - bx, height = by1 - by;
+    drawQuadRegion(texture, x0, y0, x1 - x0, y1 - y0, (x0 - bx) / width, (y0 - by) / height, (x1 - x0) / width,
+                   (y1 - y0) / height, false, &kWhite, 1);
+}
+
+// The background scrolls at 30 % of the camera's speed. It is drawn only
+// where it can show: around the cells the map draws and through the runs
+// among them that no opaque tile covers (plain tiles and boosters fill their
+// cell opaquely; stars, portals and empty cells show what is under them).
+void drawBackground(PlayState &state, int screenWidth, int screenHeight)
+{
+    TileMap &map = *state.map;
+    const Texture *texture = state.backgroundTexture;
+    const float x = -0.7f * map.camera.translation[0] - 400, y = -0.7f * map.camera.translation[1] - 300;
+    setBlendMode(Opaque);
+    static bool covering[256];
+    for (int id = kFirstBoosterId; id <= kLastBoosterId; ++id) covering[id] = true;
+    const RTileSet *tileset = map.getTileSet();
+    int c0, r0, c1, r1;
+    map.visibleRange(screenWidth, screenHeight, &c0, &r0, &c1, &r1);
+    const int runs = tileset && c0 < c1 && r0 < r1 ? map.openRuns(c0, r0, c1, r1, covering, gOpenRuns, kMaxOpenRuns) : -1;
+    if (runs < 0) {
+        drawRotated(texture, x, y, kBackgroundSize, 0, &kWhite, 1);
+        return;
+    }
+    // The square's edges as the whole quad has them.
+    const float half = kBackgroundSize * 0.5f;
+    const float bx = x + half - half, by = y + half - half;
+    const float square[4] = {bx, by, bx + 2.0f * half, by + 2.0f * half};
+    const float tw = (float)tileset->tileWidth, th = (float)tileset->tileHeight;
+    const float left = tw * c0, top = th * r0, right = tw * c1, bottom = th * r1;
+    drawBackgroundPiece(texture, square, square[0], square[1], square[2], top);     // above the cells
+    drawBackgroundPiece(texture, square, square[0], bottom, square[2], square[3]);  // below
+    drawBackgroundPiece(texture, square, square[0], top, left, bottom);             // left of them
+    drawBackgroundPiece(texture, square, right, top, square[2], bottom);            // right
+    for (int i = 0; i < runs; ++i) {
+        const TileMap::OpenRun &run = gOpenRuns[i];
+        drawBackgroundPiece(texture, square, tw * run.column0, th * run.row, tw * run.column1, th * (run.row + 1));
+    }
+}
+
 // ---- Frame pieces ---------------------------------------------------------
 
 // Under the map view: background, back leaves, tiles, ball, front leaves.
 void drawWorld(PlayState &state, float shape)
 {
-    TileMap &map = *state.map;
-    const float tx = map.camera.translation[0];
-    const float ty = map.camera.translation[1];
-    if (state.background) {
-        // Scrolls at 30 % of the camera's speed.
-        setBlendMode(Opaque);
-        drawRotated(state.backgroundTexture, -0.7f * tx - 400, -0.7f * ty - 300, 1800, 0, &kWhite, 1);
-    }
+    const int visibleWidth = (int)(logicalWidth() / shape * 1.1f), visibleHeight = logicalHeight();
+    if (state.background) drawBackground(state, visibleWidth, visibleHeight);
     if (state.flyers) {
         setBlendMode(Alpha);
         state.leavesBack.draw();
     }
     setBlendMode(Opaque);
-    drawMapInPasses(state, (int)(logicalWidth() / shape * 1.1f), logicalHeight());
+    drawMapInPasses(state, visibleWidth, visibleHeight);
     setBlendMode(Alpha);
     state.ball.draw();
     if (state.flyers) {
