@@ -275,7 +275,8 @@ map:
 #S*..F#
 #######
 ROOM
-"$REL/tools/qlv" compile "$WORK/room.txt" "$WORK/Levels/campaign0.qlv" > /dev/null ||
+"$REL/tools/qlv" --tileset "$SRC/assets/tileset.xml" compile "$WORK/room.txt" \
+    "$WORK/Levels/campaign0.qlv" > /dev/null ||
     { echo "FAIL: the test room does not compile"; exit 1; }
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
