@@ -177,10 +177,7 @@ if [ "${1:-}" = "--inner" ]; then
         snap 06-results 2
         click 400 432                      # Retry
         wait_screen 06-play-again $PLAY_SCREEN
-        xdotool keydown d
-        sleep 0.5
-        xdotool keyup d
-        xdotool mousemove 400 300 mousedown 1
+        xdotool mousemove 400 300 mousedown 1   # a jump on the spot: the finish stays ahead
         sleep 0.05
         xdotool mousemove 400 200
         sleep 0.05
@@ -275,7 +272,8 @@ map:
 #S*..F#
 #######
 ROOM
-"$REL/tools/qlv" --tileset "$SRC/assets/tileset.xml" compile "$WORK/room.txt" "$WORK/Levels/campaign0.qlv" > /dev/null ||
+"$REL/tools/qlv" --tileset "$SRC/assets/tileset.xml" compile "$WORK/room.txt" \
+    "$WORK/Levels/campaign0.qlv" > /dev/null ||
     { echo "FAIL: the test room does not compile"; exit 1; }
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
