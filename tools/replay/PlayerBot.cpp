@@ -81,6 +81,7 @@ const int kMaxRewinds = 10;
 const float kBackOnRoute = 24;      // pixels from the route that count as on it
 const float kRewindMargin = 40;     // route frames a rewind goes back before the last good place
 const int kMaxHold = 600;           // frames the rewind key is held at most
+const float kAirX = 0.4f;           // weight of the sideways distance when matching a ball in the air
 const int kStall = 90;              // frames the ball may stay at one place of the route
 const float kAimFrames = 15;        // a jump makes up for a missed take-off place within this         // rewinds before the bot gives the run up           // frames of own steering remembered
 
@@ -174,7 +175,9 @@ private:
             for (float t : {near, onward}) {
                 const float f = clampf(a.frame + t * span, lo, hi);
                 const float u = span > 0 ? clampf((f - a.frame) / span, 0, 1) : 0;
-                const float d = std::hypot(a.x + dx * u - x, a.y + dy * u - y);
+                // In the air the height cannot be steered: the place on the
+                // route is found by height first.
+                const float d = std::hypot((a.x + dx * u - x) * (airborne_ ? kAirX : 1.0f), a.y + dy * u - y);
                 const float cost = d + timeWeight * std::fabs(f - (clock_ + 1));
                 if (cost < best) {
                     best = cost;
@@ -227,6 +230,7 @@ private:
             return;
         }
         predict(s, age, settings_.timingJitter / 2);
+        airborne_ = !s.grounded;
         const Waypoint *j = nextJump();
         const float floor = jumpsMade_ > 0 ? (float)route_.points[jumpsMade_ - 1].frame : 0.0f;
         const float cap = j ? (float)j->frame : (float)route_.points.back().frame;
@@ -271,7 +275,7 @@ private:
         if (flickPending_ || s.charge < 1.0f) return false;
         // At the place, or as near as this pass comes: the next frame takes
         // the ball farther away.
-        const float reach = 20 + std::hypot(pvx_, pvy_);
+        const float reach = (s.grounded ? 20 : 48) + std::hypot(pvx_, pvy_);
         const float d = std::hypot(px_ - j.x, py_ - j.y);
         const float next = std::hypot(px_ + pvx_ - j.x, py_ + pvy_ - j.y);
         if (d > reach || (next < d && d > 2)) return false;
@@ -441,6 +445,7 @@ private:
     int stalled_ = 0;                 // frames without getting farther
     int rewinds_ = 0;
     bool rewinding_ = false, seenHalt_ = false;
+    bool airborne_ = false;
     bool holding_ = false;            // the rewind key is down
     int rewindFrom_ = 0;
     float goal_ = 0;                  // the route's time a rewind goes back to
