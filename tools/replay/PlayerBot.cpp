@@ -72,18 +72,18 @@ struct Action {
 const float kGravity = 0.15f, kDamping = 0.995f;
 const float kSteerRelease = 5.7f;   // speed a released steer still adds: 0.85 + 0.85^2 + ...
 const float kDeadband = 0.3f;       // speed error left alone, pixels per frame
-const int kLookAhead = 8;           // frames ahead on the route the speed target is taken
+const int kLookAhead = 4;           // frames ahead on the route the speed target is taken
 const float kPull = 0.08f;          // speed per pixel of distance off the route
 const float kLost = 110;            // pixels off the route that call for a rewind
 const int kLostFrames = 20;         // ... when it lasts this long
-const int kHistory = 256;
-const int kMaxRewinds = 10;
+const int kHistory = 256;           // frames of own steering remembered
+const int kMaxRewinds = 10;         // rewinds before the bot gives the run up
 const float kBackOnRoute = 24;      // pixels from the route that count as on it
 const float kRewindMargin = 40;     // route frames a rewind goes back before the last good place
 const int kMaxHold = 600;           // frames the rewind key is held at most
 const float kAirX = 0.4f;           // weight of the sideways distance when matching a ball in the air
 const int kStall = 90;              // frames the ball may stay at one place of the route
-const float kAimFrames = 15;        // a jump makes up for a missed take-off place within this         // rewinds before the bot gives the run up           // frames of own steering remembered
+const float kAimFrames = 25;        // a jump makes up for a missed take-off place within this
 
 class Bot {
 public:
