@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,13 +53,22 @@ public:
         if (!server_) return false;
         port_ = bindLevelServer(server_);
         if (port_ <= 0) return false;
-        thread_ = std::thread([this] { runLevelServer(server_); });
+        finished_ = false;
+        thread_ = std::thread([this] {
+            runLevelServer(server_);
+            finished_ = true;
+        });
         return true;
     }
     void stop()
     {
         if (!server_) return;
-        stopLevelServer(server_);
+        // A stop that comes before the listener has started is lost: repeat
+        // it until the listener has returned.
+        while (thread_.joinable() && !finished_) {
+            stopLevelServer(server_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         if (thread_.joinable()) thread_.join();
         destroyLevelServer(server_);
         server_ = nullptr;
@@ -68,6 +79,7 @@ public:
 private:
     LevelServer *server_ = nullptr;
     int port_ = 0;
+    std::atomic<bool> finished_{false};
     std::thread thread_;
 };
 
