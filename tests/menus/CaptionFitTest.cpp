@@ -104,6 +104,25 @@ TEST_F(CaptionFit, EveryBoundCaptionOfTheMenuScreensFitsInBothLanguages)
     }
 }
 
+// Top and bottom of a label's drawn lines, relative to the label.
+static float blockTop(const GLabel &label)
+{
+    FittedLine fitted;
+    label.fitCaption(&fitted);
+    float top, size;
+    label.captionLayout(fitted, &top, &size);
+    return top;
+}
+
+static float blockBottom(const GLabel &label)
+{
+    FittedLine fitted;
+    label.fitCaption(&fitted);
+    float top, size;
+    label.captionLayout(fitted, &top, &size);
+    return top + fitted.lines * size;
+}
+
 TEST_F(CaptionFit, EveryDialogLineFitsAMessageBoxInBothLanguages)
 {
     // The slot browser's notice is a plain message box, as every screen's is.
@@ -122,6 +141,11 @@ TEST_F(CaptionFit, EveryDialogLineFitsAMessageBoxInBothLanguages)
                 line->setText(lookupTag(tag));
                 EXPECT_EQ(captionOverflow(*line, tag), "") << "language " << language;
             }
+            // The text's lines stay between the title and the buttons.
+            const float titleBottom = box.title->y + blockBottom(*box.title);
+            const float textTop = box.text->y + blockTop(*box.text);
+            EXPECT_LE(titleBottom, textTop) << tag << ", language " << language;
+            EXPECT_LE(box.text->y + blockBottom(*box.text), box.first->y) << tag << ", language " << language;
         }
     }
     shutdownStateManager();

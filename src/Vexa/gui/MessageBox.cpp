@@ -39,6 +39,10 @@ GButton *makeButton(GameState *owner, GPanel *panel, const char *caption, const 
     return b;
 }
 
+// A message broken into two lines runs down from under the title at this
+// size, so that both lines stay above the buttons.
+const float kBrokenMessageSize = 30;
+
 // Panel, text and title; the buttons are added by the callers.
 DialogParts makeDialog(const char *title, const char *text, GameState *owner)
 {
@@ -55,6 +59,7 @@ DialogParts makeDialog(const char *title, const char *text, GameState *owner)
     parts.panel = panel;
     parts.text = makeLabel(owner, panel, text);
     parts.text->maxLines = 2;   // messages break into two lines before they shrink to the floor
+    parts.text->brokenLineSize = kBrokenMessageSize;   // two lines fit between title and buttons
     parts.text->setPosition((parts.panel->width - parts.text->width) / 2, 0.3f * panel->height);
     parts.title = makeLabel(owner, panel, title);
     parts.title->setPosition(parts.text->x, parts.text->y - parts.text->height + 10);
