@@ -9,7 +9,7 @@
 
 #include "hl/GameState.h"
 
-class SettingsStore;
+struct SettingsStore;
 struct Texture;
 
 // Slide directions of a switch: the new screen comes in from ...

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "hl/StateManager.h"
+#include "online/NetAnswers.h"
 #include "online/NetInterface.h"
 #include "online/NetMan.h"
 #include "online/NetManState.h"
@@ -141,31 +142,33 @@ void runLogin(const NetRequest &request)
     const std::string &answer = sink.data;
     logInfo("test_threads: Server says: %.*s", (int)answer.size(), answer.c_str());
     NetRecord &n = net();
-    char first = answer.empty() ? 0 : answer[0];
-    if (first == '0' && answer.size() >= 5) {
+    int userId = 0;
+    const LoginAnswer said = readLoginAnswer(answer, &userId);
+    switch (said) {
+    case kLoginAnswerAccepted:
         logInfo("Pushing LOGIN_SUCCESSFUL event.");
-        uint32_t id = (uint8_t)answer[1] | (uint8_t)answer[2] << 8 | (uint8_t)answer[3] << 16 |
-                      (uint32_t)(uint8_t)answer[4] << 24;
-        n.userId = (int)id;
+        n.userId = userId;
         logInfo("thread_func_login: LOL %d", n.userId.load());
         n.loggedIn = 1;
-        postEvent("login-state", 0);
-    } else if (first == '1') {
+        break;
+    case kLoginAnswerRefused:
         logInfo("Pushing LOGIN_FAILED event.");
         n.loggedIn = 0;
         SDL_mutexP(n.lock);
         n.userName[0] = 0;
         SDL_mutexV(n.lock);
-        postEvent("login-state", 1);
-    } else if (first == '2' || first == '3') {
-        logInfo(first == '2' ? "Pushing LOGIN_FAILED_HARD event." : "Pushing LOGIN_FAILED_COOLDOWN event.");
+        break;
+    case kLoginAnswerLocked:
+    case kLoginAnswerCoolingDown:
+        logInfo(said == kLoginAnswerLocked ? "Pushing LOGIN_FAILED_HARD event." : "Pushing LOGIN_FAILED_COOLDOWN event.");
         n.loggedIn = 0;
-        postEvent("login-state", first - '0');
-    } else {
+        break;
+    case kLoginAnswerUnreadable:
         // Includes a "0" too short to carry the user id.
         logError("thread_func_login: unreadable answer");
-        postEvent("login-state", 11);
+        break;
     }
+    postEvent("login-state", said);
 }
 
 void runQuery(const NetRequest &request)
@@ -205,17 +208,6 @@ void runDownload(const NetRequest &request)
     n.downloadDone = 1;
 }
 
-// The second byte of a refused upload names the reason.
-int uploadCode(char reason)
-{
-    static const char reasons[] = "sup xrkcfo[";
-    static const int codes[] = {1, 2, 5, -1, 6, 7, 8, 9, 10, 11, 12};
-    if (reason == 'l') return 8;
-    const char *at = reason ? strchr(reasons, reason) : nullptr;
-    if (!at || codes[at - reasons] < 0) return kUploadCodeUnknown;
-    return codes[at - reasons];
-}
-
 void runUpload(const NetRequest &request)
 {
     post(request.requester, -31);
@@ -230,10 +222,11 @@ void runUpload(const NetRequest &request)
     }
     storeResponse(sink.data);
     logInfo("thread_func_sendlevel: Server says: %.*s", (int)sink.data.size(), sink.data.c_str());
-    if (!sink.data.empty() && sink.data[0] == '0')
+    int refusal = 0;
+    if (readUploadAnswer(sink.data, &refusal))
         post(request.requester, 30);
     else
-        post(request.requester, 31, uploadCode(sink.data.size() > 1 ? sink.data[1] : 0));
+        post(request.requester, 31, refusal);
 }
 
 void runVote(const NetRequest &request)
@@ -246,8 +239,7 @@ void runVote(const NetRequest &request)
     if (ok) n.voteId = -1;
     else sink.data.clear();
     storeResponse(sink.data);
-    char first = sink.data.empty() ? 0 : sink.data[0];
-    n.voteResult = first == '0' ? 0 : first == '1' ? 1 : 2;
+    n.voteResult = readVoteAnswer(sink.data);
     logInfo("Voted? %d", n.voteResult.load());
     n.voteDone = 1;
 }
