@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "AllocCounter.h"
+#include "HeavyFrame.h"
 #include "hl/ArchiveFS.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
@@ -95,32 +96,7 @@ struct ViewRig {
         state = new PlayState();
         state->initialiseOnce();
         state->enter();
-        makeHeavy(*state);
-    }
-    // The most the screen ever draws at once.
-    static void makeHeavy(PlayState &s)
-    {
-        for (int i = 0; i < s.stars.starCount; ++i) {
-            const StarCell &cell = s.stars.stars[i];
-            s.stars.starState[cell.column][cell.row] = -1;
-            s.stars.starScale[cell.column][cell.row] = 0.5f;
-        }
-        s.stars.slow = 0.25f;
-        s.stars.pulse = 0.4f;
-        s.stars.angle = 33;
-        s.map->camera.scale[0] = s.map->camera.scale[1] = 0.25f;  // the smallest zoom
-        s.map->camera.translation[0] = s.map->camera.translation[1] = -1600;
-        s.controls.dragActive = true;
-        s.dragAlpha = 0.7f;
-        s.controls.dragPoint[0] = s.controls.dragOrigin[0] + 150;
-        s.controls.dragPoint[1] = s.controls.dragOrigin[1] - 180;
-        for (FeatMessage &m : s.scoring.messages) {
-            std::strcpy(m.text, "Ricochet! +50");
-            m.alpha = 1;
-        }
-        s.completionFade = 0.8f;
-        s.recordFlag = true;
-        s.frameCount = 100;  // title card still up
+        makeHeavyFrame(*state);
     }
     bool hasFont;
     RTileSet *tileset;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "HeavyFrame.h"
 #include "hl/ArchiveFS.h"
 #include "hl/SdlGles.h"
 #include "hl/Settings.h"
@@ -54,32 +55,6 @@ void paintFullLevel(TileMap *map, RTileSet *tileset)
     for (int i = 0; i < 30; ++i) map->setCell(2 + (i * 7) % 46, 2 + (i * 3) % 46, kStarIndex);
     for (int p = 0; p < 6; ++p) map->setCell(5 + 7 * p, 45, kPortal1aIndex + p);
     map->setCell(3, 3, kStartIndex);
-}
-
-// The most the screen ever draws at once.
-void makeHeavy(PlayState &s)
-{
-    for (int i = 0; i < s.stars.starCount; ++i) {
-        const StarCell &cell = s.stars.stars[i];
-        s.stars.starState[cell.column][cell.row] = -1;
-        s.stars.starScale[cell.column][cell.row] = 0.5f;
-    }
-    s.stars.slow = 0.25f;
-    s.stars.pulse = 0.4f;
-    s.stars.angle = 33;
-    s.map->camera.scale[0] = s.map->camera.scale[1] = 0.25f;  // the smallest zoom
-    s.map->camera.translation[0] = s.map->camera.translation[1] = -1600;
-    s.controls.dragActive = true;
-    s.dragAlpha = 0.7f;
-    s.controls.dragPoint[0] = s.controls.dragOrigin[0] + 150;
-    s.controls.dragPoint[1] = s.controls.dragOrigin[1] - 180;
-    for (FeatMessage &m : s.scoring.messages) {
-        std::strcpy(m.text, "Ricochet! +50");
-        m.alpha = 1;
-    }
-    s.completionFade = 0.8f;
-    s.recordFlag = true;
-    s.frameCount = 100;  // title card still up
 }
 
 // The window, the shipped data and the heavy level; null when there is no
@@ -121,7 +96,7 @@ PlayState *heavyPlay()
     loadPendingResources();
     state->initialiseOnce();
     state->enter();
-    makeHeavy(*state);
+    makeHeavyFrame(*state);
     return state;
 }
 
