@@ -2,7 +2,6 @@
 // screens fits its widget in both shipped languages, and so does every line
 // the game shows in a message or question box. A caption may shrink to the
 // floor size; one cut with "..." is an overflow.
-#include <sys/stat.h>
 
 #include "CaptionFit.h"
 #include "MenusFixture.h"
@@ -22,8 +21,6 @@
 namespace
 {
 
-const char *const kArchives[] = {"quillo-data-1.pk7", "quillo-data-2.pk7", "quillo-arm-patch-2.pk7"};
-
 // Lines shown as the title or text of a message or question box.
 const char *const kDialogLines[] = {
     "EXIT_SURE_1", "EXIT_SURE_2", "COMING_SOON", "ENABLE_SOUND", "SURE_RESTART1", "SURE_RESTART2", "SURE_EXIT1",
@@ -38,36 +35,17 @@ const char *const kDialogLines[] = {
     "SURE_REPLACE1", "SURE_REPLACE2",
 };
 
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-class CaptionFit : public MenusTest
+// The shipped data with the default font, which the fitting measures with.
+class CaptionFit : public ShippedDataTest
 {
 protected:
     void SetUp() override
     {
-        MenusTest::SetUp();
-        for (const char *a : kArchives)
-            if (!exists(dataPath(a)))
-                GTEST_SKIP() << "generated data not built: " << dataPath(a);
-        for (const char *a : kArchives)
-            ASSERT_TRUE(ArchiveFS::mount(dataPath(a).c_str())) << a;
-        setRendererHeadless(true);
+        ShippedDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         loadDefaultResources();
         loadPendingResources();
-        resetGuiSkin();
-        loadGuiSkin();
-        loadLanguage("media/language-tags-en.txt", 0);
-        loadLanguage("media/language-tags-sr.txt", 1);
-    }
-    void TearDown() override
-    {
-        resetGuiSkin();
-        ArchiveFS::unmountAll();
-        MenusTest::TearDown();
     }
 };
 

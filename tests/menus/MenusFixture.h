@@ -3,6 +3,8 @@
 // names the menus switch to, and log capture.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,12 +14,15 @@
 #include "TestEngine.h"
 #include "TestUtil.h"
 #include "gui/GenericElement.h"
+#include "gui/GuiSkin.h"
+#include "hl/ArchiveFS.h"
 #include "hl/GameState.h"
 #include "hl/Input.h"
 #include "hl/Language.h"
 #include "hl/Settings.h"
 #include "hl/SoundManager.h"
 #include "hl/StateManager.h"
+#include "render/Renderer.h"
 #include "util/Log.h"
 
 // A stand-in screen that counts its visits and keeps what its
@@ -99,4 +104,42 @@ protected:
     const char *currentName() { return currentState() ? currentState()->name() : ""; }
 
     std::vector<std::unique_ptr<StubState>> stubs_;
+};
+
+// The menu tests against the generated game archives: mounted, the renderer
+// recording only, the skin and both shipped languages loaded. Skipped when
+// the release build's data is not there.
+class ShippedDataTest : public MenusTest
+{
+protected:
+    void SetUp() override
+    {
+        MenusTest::SetUp();
+        for (const char *a : kShippedArchives)
+            if (!fileThere(dataPath(a)))
+                GTEST_SKIP() << "generated data not built: " << dataPath(a);
+        for (const char *a : kShippedArchives)
+            ASSERT_TRUE(ArchiveFS::mount(dataPath(a).c_str())) << a;
+        setRendererHeadless(true);
+        resetGuiSkin();
+        loadGuiSkin();
+        loadLanguage("media/language-tags-en.txt", 0);
+        loadLanguage("media/language-tags-sr.txt", 1);
+    }
+    void TearDown() override
+    {
+        resetGuiSkin();
+        ArchiveFS::unmountAll();
+        MenusTest::TearDown();
+    }
+
+    static constexpr const char *kShippedArchives[3] = {"quillo-data-1.pk7", "quillo-data-2.pk7",
+                                                        "quillo-arm-patch-2.pk7"};
+
+private:
+    static bool fileThere(const std::string &path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+    }
 };

@@ -1,7 +1,6 @@
 // The menu screens against the generated game archives: every texture,
 // descriptor and language tag they ask for exists, and each screen draws a
 // frame with them (the renderer only records).
-#include <sys/stat.h>
 
 #include "MenusFixture.h"
 #include "gui/GuiSkin.h"
@@ -16,37 +15,7 @@
 namespace
 {
 
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-class ShippedResources : public MenusTest
-{
-protected:
-    void SetUp() override
-    {
-        MenusTest::SetUp();
-        for (const char *a : archives)
-            if (!exists(dataPath(a)))
-                GTEST_SKIP() << "generated data not built: " << dataPath(a);
-        for (const char *a : archives)
-            ASSERT_TRUE(ArchiveFS::mount(dataPath(a).c_str())) << a;
-        setRendererHeadless(true);
-        resetGuiSkin();
-        loadGuiSkin();
-        loadLanguage("media/language-tags-en.txt", 0);
-        loadLanguage("media/language-tags-sr.txt", 1);
-    }
-    void TearDown() override
-    {
-        resetGuiSkin();
-        ArchiveFS::unmountAll();
-        MenusTest::TearDown();
-    }
-    const char *archives[3] = {"quillo-data-1.pk7", "quillo-data-2.pk7", "quillo-arm-patch-2.pk7"};
-};
+using ShippedResources = ShippedDataTest;
 
 TEST_F(ShippedResources, MenuScreensFindEverythingTheyUse)
 {
