@@ -1,0 +1,33 @@
+// A replay: one run of one level as the player's input per logic frame,
+// with what the logic needs to run it again the same way. The file layout
+// is described in docs/replay-format.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "play/PlayInput.h"
+
+// 15 minutes of play at 60 logic frames per second, plus the frames spent
+// rewinding, is far below this.
+const int kMaxReplayFrames = 216000;
+
+// Settings and cheats that change the play logic, kept with the run.
+enum ReplayFlag : uint16_t {
+    kReplayJoystick = 1,        // joystick control (steering and flicks from the axes)
+    kReplayOnscreen = 2,        // the on-screen arrows were on
+    kReplayCheatGravity = 4,
+    kReplayCheatPogoStep = 8,
+    kReplayCheatCrimSun = 16,
+    kReplayCheatBoxMode = 32,
+};
+
+struct Replay {
+    uint32_t levelChecksum = 0;     // levelChecksum() of the level file played
+    uint16_t logicVersion = 0;      // the play logic's version that recorded it
+    uint16_t frameRate = 60;        // logic frames per second it ran at
+    uint16_t flags = 0;             // ReplayFlag bits
+    uint16_t sensitivity = 100;     // the `sensitivity` setting, percent
+    std::vector<PlayInput> frames;  // one per logic frame, from the level's start
+};
