@@ -17,11 +17,11 @@
 #include <string>
 
 #include "HeavyFrame.h"
-#include "hl/ArchiveFS.h"
-#include "hl/SdlGles.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
-#include "hl/Video.h"
+#include "util/ArchiveFS.h"
+#include "platform/SdlGles.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
+#include "platform/Video.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"

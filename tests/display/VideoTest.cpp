@@ -9,10 +9,10 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "hl/Input.h"
-#include "hl/SdlGles.h"
-#include "hl/Settings.h"
-#include "hl/Video.h"
+#include "platform/Input.h"
+#include "platform/SdlGles.h"
+#include "util/Settings.h"
+#include "platform/Video.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 

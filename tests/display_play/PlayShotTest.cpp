@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "TestScreen.h"
-#include "hl/SdlGles.h"
-#include "hl/Video.h"
+#include "platform/SdlGles.h"
+#include "platform/Video.h"
 #include "playview/PlayFixture.h"
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "hl/ArchiveFS.h"
-#include "hl/SdlGles.h"
-#include "hl/Video.h"
+#include "util/ArchiveFS.h"
+#include "platform/SdlGles.h"
+#include "platform/Video.h"
 #include "render/Font.h"
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "hl/Video.h"
+#include "platform/Video.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 

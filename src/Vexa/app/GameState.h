@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hl/AnimSlot.h"
-#include "hl/Input.h"
+#include "platform/AnimSlot.h"
+#include "platform/Input.h"
 
 class GenericElement;
 class RObject2D;

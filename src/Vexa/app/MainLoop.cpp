@@ -1,19 +1,19 @@
 // The main loop: fixed logic steps, one drawn frame per iteration, pacing.
-#include "hl/MainLoop.h"
+#include "app/MainLoop.h"
 
 #include <SDL/SDL.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "hl/AnimSlot.h"
-#include "hl/FrameLimiter.h"
-#include "hl/Input.h"
-#include "hl/Language.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
-#include "hl/StateManager.h"
-#include "hl/Video.h"
+#include "platform/AnimSlot.h"
+#include "platform/FrameLimiter.h"
+#include "platform/Input.h"
+#include "util/Language.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
+#include "app/StateManager.h"
+#include "platform/Video.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"

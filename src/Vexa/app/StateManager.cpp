@@ -1,6 +1,6 @@
 // StateManager: registry, switching with slide transitions, event delivery,
 // the parameter store, the developer keys and the input entry points.
-#include "hl/StateManager.h"
+#include "app/StateManager.h"
 
 #include <SDL/SDL.h>
 
@@ -8,12 +8,12 @@
 
 #include "gui/GenericElement.h"
 #include "gui/GuiSkin.h"
-#include "hl/Input.h"
-#include "hl/Language.h"
-#include "hl/MainLoop.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
-#include "hl/Video.h"
+#include "platform/Input.h"
+#include "util/Language.h"
+#include "app/MainLoop.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
+#include "platform/Video.h"
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"

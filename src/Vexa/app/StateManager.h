@@ -7,7 +7,7 @@
 // One instance per process, reached through the plain functions below.
 #pragma once
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 struct SettingsStore;
 struct Texture;

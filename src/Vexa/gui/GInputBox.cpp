@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "gui/GuiSkin.h"
-#include "hl/AnimSlot.h"
-#include "hl/GameState.h"
-#include "hl/Input.h"
-#include "hl/StateManager.h"
+#include "platform/AnimSlot.h"
+#include "app/GameState.h"
+#include "platform/Input.h"
+#include "app/StateManager.h"
 #include "render/Font.h"
 #include "util/CharMap.h"
 #include "render/ResourceQueue.h"

@@ -5,8 +5,8 @@
 
 #include "gui/GButton.h"
 #include "gui/GuiSkin.h"
-#include "hl/AnimSlot.h"
-#include "hl/GameState.h"
+#include "platform/AnimSlot.h"
+#include "app/GameState.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
 

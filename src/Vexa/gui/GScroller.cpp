@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 GScroller::GScroller(GameState *owner)
     : GenericElement(owner), scroll(0), step(45), contentHeight(0), mode(1), boundScroll(nullptr), lastPointerY(0),

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "gui/GuiSkin.h"
-#include "hl/AnimSlot.h"
-#include "hl/GameState.h"
+#include "platform/AnimSlot.h"
+#include "app/GameState.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
 

@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "gui/RObject2D.h"
-#include "hl/Input.h"
+#include "render/RObject2D.h"
+#include "platform/Input.h"
 
 class GameState;
 class GenericElement;

@@ -18,8 +18,8 @@
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
 #include "gui/GuiSkin.h"
-#include "hl/ArchiveFS.h"
-#include "hl/GameState.h"
+#include "util/ArchiveFS.h"
+#include "app/GameState.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "gui/GuiLoader.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"
 

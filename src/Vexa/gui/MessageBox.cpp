@@ -4,7 +4,7 @@
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "render/Renderer.h"
 
 namespace

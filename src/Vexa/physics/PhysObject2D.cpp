@@ -1,7 +1,7 @@
-#include "hl/PhysObject2D.h"
+#include "physics/PhysObject2D.h"
 
-#include "hl/GameState.h"
-#include "hl/Physics.h"
+#include "app/GameState.h"
+#include "physics/Physics.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 

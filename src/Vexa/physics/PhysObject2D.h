@@ -3,7 +3,7 @@
 // node adopts it, so it is drawn with the state's objects.
 #pragma once
 
-#include "gui/RObject2D.h"
+#include "render/RObject2D.h"
 
 class GameState;
 struct cpSpace;

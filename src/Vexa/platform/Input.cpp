@@ -1,6 +1,6 @@
 // Input layer: SDL events to callbacks, held keys and buttons, the pointer,
 // the analog devices and the main loop's run flag.
-#include "hl/Input.h"
+#include "platform/Input.h"
 
 #include <SDL/SDL.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "hl/FrameLimiter.h"
-#include "hl/StateManager.h"
-#include "hl/Video.h"
+#include "platform/FrameLimiter.h"
+#include "app/StateManager.h"
+#include "platform/Video.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 

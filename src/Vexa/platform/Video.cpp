@@ -1,14 +1,14 @@
 // Video set-up on SDL 1.2 with an OpenGL ES 1.x context from hl/SdlGles.
-#include "hl/Video.h"
+#include "platform/Video.h"
 
 #include <GLES/gl.h>
 #include <SDL/SDL.h>
 #include <cstdlib>
 #include <cstring>
 
-#include "hl/ArchiveFS.h"
-#include "hl/SdlGles.h"
-#include "hl/Settings.h"
+#include "util/ArchiveFS.h"
+#include "platform/SdlGles.h"
+#include "util/Settings.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 

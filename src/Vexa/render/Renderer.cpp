@@ -12,10 +12,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "hl/FrameLimiter.h"
-#include "hl/Input.h"
-#include "hl/SdlGles.h"
-#include "hl/Video.h"
+#include "platform/FrameLimiter.h"
+#include "platform/Input.h"
+#include "platform/SdlGles.h"
+#include "platform/Video.h"
 #include "render/Texture.h"
 #include "util/Log.h"
 

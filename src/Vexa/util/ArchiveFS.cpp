@@ -1,4 +1,4 @@
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 
 #include <cstdarg>
 #include <cstdlib>

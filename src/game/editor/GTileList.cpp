@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hl/Language.h"
+#include "util/Language.h"
 #include "level/RTileSet.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
