@@ -29,6 +29,7 @@
 #include "online/NetInterface.h"
 #include "online/OnlineBrowser.h"
 #include "play/PlayState.h"
+#include "render/Display.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -83,7 +84,7 @@ double frameRateForFrameskip(int frameskip) { return 60.0 / stepsForFrameskip(fr
 
 int initSystem(const char *caption)
 {
-    if (!initVideo()) return 0;
+    if (!initDisplay()) return 0;
     setWindowResizedHandler(passResizeToState);
     setCaption(caption);
     initInput(windowWidth(), windowHeight());
@@ -122,13 +123,13 @@ const char *loadingCaption() { return gStartup.caption; }
 void drawLoadingFrame(float grey)
 {
     static const Colour black = {0.0f, 0.0f, 0.0f};
-    beginFrame();
+    beginDisplayFrame();
     setBlendMode(Opaque);
     drawQuad(nullptr, 0.0f, 0.0f, 800.0f, 480.0f, &black, 1.0f);
     setBlendMode(Alpha);
     if (Font *font = defaultFont())
         drawTextCentred(font, gStartup.caption, 400.0f, 400.0f, 50.0f, grey, grey, grey, 1.0f);
-    endFrame();
+    endDisplayFrame();
 }
 
 void fadeInLoadingCaption()

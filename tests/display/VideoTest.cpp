@@ -13,6 +13,7 @@
 #include "platform/SdlGles.h"
 #include "util/Settings.h"
 #include "platform/Video.h"
+#include "render/Display.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 
@@ -114,7 +115,7 @@ protected:
         if (fullscreen >= 0) setInt(store, "vid", "fullscreen", fullscreen);
         if (width >= 0) setInt(store, "vid", "screenX", width);
         if (height >= 0) setInt(store, "vid", "screenY", height);
-        return initVideo();
+        return initDisplay();
     }
 
     static std::string logText()

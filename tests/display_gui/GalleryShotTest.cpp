@@ -23,6 +23,7 @@
 #include "platform/SdlGles.h"
 #include "platform/Video.h"
 #include "menus/GalleryState.h"
+#include "render/Display.h"
 #include "render/Font.h"
 #include "toolkit/PngWriter.h"
 #include "render/Renderer.h"
@@ -49,7 +50,7 @@ protected:
     static void SetUpTestSuite()
     {
         writeFile("settings.ini", "[vid]\nfullscreen=0\nscreenX=800\nscreenY=480\n");
-        ready_ = initVideo();
+        ready_ = initDisplay();
         if (!ready_)
             return;
         setManagedLoop(false);

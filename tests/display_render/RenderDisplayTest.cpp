@@ -13,6 +13,7 @@
 #include "util/ArchiveFS.h"
 #include "platform/SdlGles.h"
 #include "platform/Video.h"
+#include "render/Display.h"
 #include "render/Font.h"
 #include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
@@ -53,7 +54,7 @@ protected:
     static void SetUpTestSuite()
     {
         writeFile("settings.ini", "[vid]\nfullscreen=0\nscreenX=800\nscreenY=480\n");
-        ready_ = initVideo();
+        ready_ = initDisplay();
         if (!ready_) return;
         setManagedLoop(false);  // no input polling or frame pacing inside the tests
         ArchiveFS::setPlainFallback(true);  // the test images are plain files

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuiOwner.h"
+#include "physics/PhysOwner.h"
 #include "platform/AnimSlot.h"
 #include "platform/Input.h"
 
@@ -53,7 +55,7 @@ enum {
     kBackButtons = 4,
 };
 
-class GameState
+class GameState : public GuiOwner, public PhysOwner
 {
 public:
     GameState();

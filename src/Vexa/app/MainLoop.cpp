@@ -110,8 +110,8 @@ const LoopSwitches &loopSwitches() { return switches; }
 void startMainLoop()
 {
     setClearColour(currentViewport(), 0.0f, 0.0f, 0.0f);
-    beginFrame();
-    endFrame();
+    beginDisplayFrame();
+    endDisplayFrame();
     readLoopSwitches();
     for (int i = 0; i < stateCount(); ++i)
         stateAt(i)->clearEvents();
@@ -142,10 +142,22 @@ bool runLoopIteration()
         for (int i = 0; i < steps; ++i)
             currentState()->stepState((float)logicalWidth(), (float)logicalHeight());
     }
-    beginFrame();
+    beginDisplayFrame();
     drawFrame(currentState());
-    endFrame();
+    endDisplayFrame();
     return true;
+}
+
+void beginDisplayFrame()
+{
+    if (managedLoop()) pollInput();
+    beginFrame();
+}
+
+void endDisplayFrame()
+{
+    endFrame();
+    if (managedLoop()) limitFrame();
 }
 
 void finishMainLoop()

@@ -14,6 +14,7 @@
 #include "util/Settings.h"
 #include "platform/SoundManager.h"
 #include "platform/Video.h"
+#include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"
@@ -59,6 +60,7 @@ void keyUpEntry(int key) { stateKeyUp(key); }
 void pointerDownEntry(const PointerEvent &p) { statePointerDown(p); }
 void pointerUpEntry(const PointerEvent &p) { statePointerUp(p); }
 void pointerMoveEntry(const PointerEvent &p) { statePointerMove(p); }
+void openKeyboardState() { switchTo("vkeyb-state", kSlideFromBelow); }
 
 // The state receives input only when it is current and no slide runs.
 GameState *inputTarget()
@@ -101,6 +103,8 @@ void initStateManager()
     addPointerDownHandler(pointerDownEntry);
     addPointerUpHandler(pointerUpEntry);
     addPointerMoveHandler(pointerMoveEntry);
+    setFocusHandler(onApplicationFocus);
+    setKeyboardOpener(openKeyboardState);
     resetPool(globalAnimPool());
     m.transitionSlot = allocSlot(globalAnimPool());
     m.offset[0] = m.offset[1] = 0.0f;
@@ -117,6 +121,8 @@ void shutdownStateManager()
     removePointerDownHandler(pointerDownEntry);
     removePointerUpHandler(pointerUpEntry);
     removePointerMoveHandler(pointerMoveEntry);
+    setFocusHandler(nullptr);
+    setKeyboardOpener(nullptr);
     setLanguageRefreshHook(nullptr);
     m.registry.clear();
     m.current = m.previous = m.returnState = nullptr;

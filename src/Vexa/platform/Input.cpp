@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "platform/FrameLimiter.h"
-#include "app/StateManager.h"
 #include "platform/Video.h"
-#include "render/Renderer.h"
 #include "util/Log.h"
 
 namespace {
@@ -41,6 +39,8 @@ struct InputState
     std::vector<PointerHandler> pointerDown;
     std::vector<PointerHandler> pointerUp;
     std::vector<PointerHandler> pointerMove;
+    PointerMapping mapping = nullptr;           // window pixels to logical units, or null
+    FocusHandler focus = nullptr;               // told about focus changes, or null
     InputDevice devices[kInputMaxDevices];      // joysticks, then the accelerometer
     int deviceCount = 0;
     InputDevice fallback;                       // returned for invalid indices
@@ -114,7 +114,8 @@ void onFocusChange(bool gained)
     InputState &in = input();
     logInfo(gained ? "Activate" : "Deactivate");
     in.suspended = !gained;
-    onApplicationFocus(gained);
+    if (in.focus)
+        in.focus(gained);
 }
 
 void onKey(int code, bool down)
@@ -128,7 +129,8 @@ void onKey(int code, bool down)
 void onMotion(int x, int y, int stateMask)
 {
     InputState &in = input();
-    screenToLogical(currentViewport(), &x, &y);
+    if (in.mapping)
+        in.mapping(&x, &y);
     in.pointerX = x;
     in.pointerY = y;
     in.pointerFX = (float)x;
@@ -381,6 +383,9 @@ void setAccelerometerPath(const char *path)
 }
 
 bool isInputSuspended() { return input().suspended; }
+
+void setPointerMapping(PointerMapping mapping) { input().mapping = mapping; }
+void setFocusHandler(FocusHandler handler) { input().focus = handler; }
 bool isRunning() { return input().running; }
 void requestQuit() { input().running = false; }
 void setRunning(bool running) { input().running = running; }

@@ -155,7 +155,7 @@ void VKeybState::leave(int)
 
 void VKeybState::goBack()
 {
-    GameState *caller = box_ && box_->owner ? box_->owner : previousState();
+    GameState *caller = box_ && box_->owner ? static_cast<GameState *>(box_->owner) : previousState();
     if (caller)
         caller->refreshTexts();
     switchTo(caller, kSlideBack);
