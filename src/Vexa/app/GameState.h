@@ -45,14 +45,8 @@ struct TextBinding
     std::string *target;      // the bound text; never null
 };
 
-// Keys with a meaning on every screen (SDL 1.2 key codes).
 enum {
-    kKeyReturn = 13,
-    kKeyEscape = 27,
-    kKeyPadEnter = 271,
-    kKeyUp = 273,
-    kKeyDown = 274,
-    kBackButtons = 4,
+    kBackButtons = 4,   // Escape buttons a state keeps
 };
 
 class GameState : public GuiOwner, public PhysOwner

@@ -53,6 +53,16 @@ enum
     kDeviceAccelerometer = 1,
 };
 
+// Keys with a meaning on every screen (SDL 1.2 key codes).
+enum
+{
+    kKeyReturn = 13,
+    kKeyEscape = 27,
+    kKeyPadEnter = 271,
+    kKeyUp = 273,
+    kKeyDown = 274,
+};
+
 typedef void (*KeyHandler)(int key);
 typedef void (*PointerHandler)(const PointerEvent &pointer);
 
