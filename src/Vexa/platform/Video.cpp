@@ -19,7 +19,7 @@ const int kDefaultHeight = 480;
 // The video layer's state; one per process.
 struct VideoState {
     bool ready;                          // mode and context are up
-    bool managedLoop;                    // beginFrame polls input, endFrame paces
+    bool managedLoop;                    // the main loop polls input and paces frames
     bool inFrame;                        // between beginFrame and endFrame
     int windowWidth, windowHeight;       // size of the mode in use
     int bitsPerPixel;                    // depth of the mode in use
