@@ -189,7 +189,25 @@ TEST_F(VideoSetUp, LeavesTheGLStateTheRendererExpects)
     std::string log = logText();
     EXPECT_NE(log.find("GL Renderer : "), std::string::npos);
     EXPECT_NE(log.find("GL Version  : OpenGL ES-CM 1."), std::string::npos) << log;
-    EXPECT_NE(log.find("GL Vendor   : "), std::string::npos);
+    // The renderer comes up right after the context: its line follows the vendor's.
+    size_t vendor = log.find("GL Vendor   : ");
+    ASSERT_NE(vendor, std::string::npos);
+    size_t next = log.find('\n', vendor) + 1;
+    EXPECT_EQ(log.compare(log.find('|', next), 16, "| VBOs disabled\n"), 0) << log;
+}
+
+// Pointer positions reach the screens in logical units of the window's
+// viewport, not in window pixels.
+TEST_F(VideoSetUp, PointerPositionsArriveInLogicalUnits)
+{
+    ASSERT_TRUE(openWith(0, 1024, 600));
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 512;
+    e.motion.y = 300;
+    injectEvent(e);
+    EXPECT_EQ(pointerX(), 400);
+    EXPECT_EQ(pointerY(), 240);
 }
 
 TEST_F(VideoSetUp, AsksTheContextForExtensions)
