@@ -15,7 +15,7 @@ deps:
 	@bash scripts/install-deps
 
 $(BUILD)/build.ninja: | deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_TESTS=OFF
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLO_TESTS=OFF -DQUILLO_WERROR=ON
 
 build: deps $(BUILD)/build.ninja
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -25,7 +25,7 @@ run: build
 
 $(CHECK)/build.ninja: | deps
 	@cmake -S . -B $(CHECK) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON \
-	  -DQUILLO_TESTS=ON -DQUILLO_ASSETS=OFF -DQUILLO_BENCH=OFF -DQUILLO_RELEASE_DIR=$(BUILD)
+	  -DQUILLO_TESTS=ON -DQUILLO_WERROR=ON -DQUILLO_ASSETS=OFF -DQUILLO_BENCH=OFF -DQUILLO_RELEASE_DIR=$(BUILD)
 
 # The fuzz targets: clang with libFuzzer and both sanitizers, seeds from the release build.
 $(FUZZ)/build.ninja: | deps

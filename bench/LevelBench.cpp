@@ -6,7 +6,7 @@
 #include <chipmunk/chipmunk.h>
 #include <string>
 
-#include "hl/Physics.h"
+#include "physics/Physics.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "AllocCounter.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"

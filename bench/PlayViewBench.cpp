@@ -14,8 +14,8 @@
 
 #include "AllocCounter.h"
 #include "HeavyFrame.h"
-#include "hl/ArchiveFS.h"
-#include "hl/StateManager.h"
+#include "util/ArchiveFS.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"

@@ -17,11 +17,12 @@
 #include <string>
 
 #include "HeavyFrame.h"
-#include "hl/ArchiveFS.h"
-#include "hl/SdlGles.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
-#include "hl/Video.h"
+#include "util/ArchiveFS.h"
+#include "platform/SdlGles.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
+#include "platform/Video.h"
+#include "render/Display.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
@@ -72,7 +73,7 @@ PlayState *heavyPlay()
     bool mounted = ArchiveFS::mount("quillo-data-1.pk7");
     ArchiveFS::mount("quillo-data-2.pk7");
     ArchiveFS::mount("quillo-arm-patch-2.pk7");
-    if (!mounted || !initVideo()) return nullptr;
+    if (!mounted || !initDisplay()) return nullptr;
     setManagedLoop(false);
     SDL_GLES_SetSwapInterval(0);
     setResizeBehaviour(currentViewport(), kResizeFit);

@@ -1,7 +1,7 @@
 // Archives (".pk7"): header, scrambled directory and entries, opened with the
 // game's own key; every entry of an archive that opens is read.
 #include "FuzzInput.h"
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 #include "util/MemBuffer.h"
 
 // Entries read per input; the directory may claim far more.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gui/GuiLoader.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "util/NamedTable.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Language files: the "Language" section's tags and texts.
 #include "FuzzInput.h"
-#include "hl/ArchiveFS.h"
-#include "hl/Language.h"
+#include "util/ArchiveFS.h"
+#include "util/Language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

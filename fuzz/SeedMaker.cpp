@@ -16,7 +16,7 @@
 #include "level/TileMap.h"
 #include "online/Credentials.h"
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 #include "util/ByteStream.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Settings files (INI form), read through the archive layer's plain files.
 #include "FuzzInput.h"
-#include "hl/ArchiveFS.h"
-#include "hl/Settings.h"
+#include "util/ArchiveFS.h"
+#include "util/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

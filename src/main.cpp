@@ -3,7 +3,7 @@
 // installed game from one run in its build folder.
 #include "GameFolders.h"
 #include "Startup.h"
-#include "hl/MainLoop.h"
+#include "app/MainLoop.h"
 #include "util/Log.h"
 #include "util/UserFolders.h"
 

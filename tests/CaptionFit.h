@@ -10,7 +10,7 @@
 #include "gui/GCheckBox.h"
 #include "gui/GLabel.h"
 #include "gui/GenericElement.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "render/Font.h"
 #include "render/TextFit.h"
 

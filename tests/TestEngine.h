@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "hl/Input.h"
+#include "platform/Input.h"
 #include "util/Log.h"
 
 inline int countOf(const std::string &text, const std::string &needle)

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "render/Renderer.h"
 
 // An 800 x 480 RGBA picture, first row on top.

@@ -6,15 +6,15 @@
 
 #include "editor/DummyState.h"
 #include "gui/GuiSkin.h"
-#include "hl/ArchiveFS.h"
-#include "hl/FrameLimiter.h"
-#include "hl/Input.h"
-#include "hl/Language.h"
-#include "hl/MainLoop.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
-#include "hl/StateManager.h"
-#include "hl/Video.h"
+#include "util/ArchiveFS.h"
+#include "platform/FrameLimiter.h"
+#include "platform/Input.h"
+#include "util/Language.h"
+#include "app/MainLoop.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
+#include "app/StateManager.h"
+#include "platform/Video.h"
 #include "level/GameData.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
@@ -29,6 +29,7 @@
 #include "online/NetInterface.h"
 #include "online/OnlineBrowser.h"
 #include "play/PlayState.h"
+#include "render/Display.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -83,7 +84,7 @@ double frameRateForFrameskip(int frameskip) { return 60.0 / stepsForFrameskip(fr
 
 int initSystem(const char *caption)
 {
-    if (!initVideo()) return 0;
+    if (!initDisplay()) return 0;
     setWindowResizedHandler(passResizeToState);
     setCaption(caption);
     initInput(windowWidth(), windowHeight());
@@ -122,13 +123,13 @@ const char *loadingCaption() { return gStartup.caption; }
 void drawLoadingFrame(float grey)
 {
     static const Colour black = {0.0f, 0.0f, 0.0f};
-    beginFrame();
+    beginDisplayFrame();
     setBlendMode(Opaque);
     drawQuad(nullptr, 0.0f, 0.0f, 800.0f, 480.0f, &black, 1.0f);
     setBlendMode(Alpha);
     if (Font *font = defaultFont())
         drawTextCentred(font, gStartup.caption, 400.0f, 400.0f, 50.0f, grey, grey, grey, 1.0f);
-    endFrame();
+    endDisplayFrame();
 }
 
 void fadeInLoadingCaption()

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "TestUtil.h"
-#include "hl/ArchiveFS.h"
-#include "hl/Settings.h"
+#include "util/ArchiveFS.h"
+#include "util/Settings.h"
 
 const char *const kArchives[3] = {"quillo-data-1.pk7", "quillo-data-2.pk7", "quillo-arm-patch-2.pk7"};
 

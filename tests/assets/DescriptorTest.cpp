@@ -22,7 +22,7 @@
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
 #include "gui/GuiLoader.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
 

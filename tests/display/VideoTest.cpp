@@ -9,10 +9,11 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "hl/Input.h"
-#include "hl/SdlGles.h"
-#include "hl/Settings.h"
-#include "hl/Video.h"
+#include "platform/Input.h"
+#include "platform/SdlGles.h"
+#include "util/Settings.h"
+#include "platform/Video.h"
+#include "render/Display.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 
@@ -114,7 +115,7 @@ protected:
         if (fullscreen >= 0) setInt(store, "vid", "fullscreen", fullscreen);
         if (width >= 0) setInt(store, "vid", "screenX", width);
         if (height >= 0) setInt(store, "vid", "screenY", height);
-        return initVideo();
+        return initDisplay();
     }
 
     static std::string logText()
@@ -188,7 +189,25 @@ TEST_F(VideoSetUp, LeavesTheGLStateTheRendererExpects)
     std::string log = logText();
     EXPECT_NE(log.find("GL Renderer : "), std::string::npos);
     EXPECT_NE(log.find("GL Version  : OpenGL ES-CM 1."), std::string::npos) << log;
-    EXPECT_NE(log.find("GL Vendor   : "), std::string::npos);
+    // The renderer comes up right after the context: its line follows the vendor's.
+    size_t vendor = log.find("GL Vendor   : ");
+    ASSERT_NE(vendor, std::string::npos);
+    size_t next = log.find('\n', vendor) + 1;
+    EXPECT_EQ(log.compare(log.find('|', next), 16, "| VBOs disabled\n"), 0) << log;
+}
+
+// Pointer positions reach the screens in logical units of the window's
+// viewport, not in window pixels.
+TEST_F(VideoSetUp, PointerPositionsArriveInLogicalUnits)
+{
+    ASSERT_TRUE(openWith(0, 1024, 600));
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 512;
+    e.motion.y = 300;
+    injectEvent(e);
+    EXPECT_EQ(pointerX(), 400);
+    EXPECT_EQ(pointerY(), 240);
 }
 
 TEST_F(VideoSetUp, AsksTheContextForExtensions)

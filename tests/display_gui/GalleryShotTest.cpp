@@ -19,12 +19,13 @@
 #include "gui/GLabel.h"
 #include "gui/GProgressBar.h"
 #include "gui/GuiSkin.h"
-#include "hl/ArchiveFS.h"
-#include "hl/SdlGles.h"
-#include "hl/Video.h"
+#include "util/ArchiveFS.h"
+#include "platform/SdlGles.h"
+#include "platform/Video.h"
 #include "menus/GalleryState.h"
+#include "render/Display.h"
 #include "render/Font.h"
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "util/Log.h"
@@ -49,7 +50,7 @@ protected:
     static void SetUpTestSuite()
     {
         writeFile("settings.ini", "[vid]\nfullscreen=0\nscreenX=800\nscreenY=480\n");
-        ready_ = initVideo();
+        ready_ = initDisplay();
         if (!ready_)
             return;
         setManagedLoop(false);

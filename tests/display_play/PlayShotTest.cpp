@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "TestScreen.h"
-#include "hl/SdlGles.h"
-#include "hl/Video.h"
+#include "platform/SdlGles.h"
+#include "platform/Video.h"
+#include "render/Display.h"
 #include "playview/PlayFixture.h"
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     static void SetUpTestSuite()
     {
         writeFile("settings.ini", "[vid]\nfullscreen=0\nscreenX=800\nscreenY=480\n");
-        ready_ = initVideo();
+        ready_ = initDisplay();
         if (!ready_) return;
         setManagedLoop(false);
         SDL_GLES_SetSwapInterval(0);

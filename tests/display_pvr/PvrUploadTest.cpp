@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "hl/SdlGles.h"
+#include "platform/SdlGles.h"
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 
 namespace
 {

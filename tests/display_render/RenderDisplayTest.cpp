@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "hl/ArchiveFS.h"
-#include "hl/SdlGles.h"
-#include "hl/Video.h"
+#include "util/ArchiveFS.h"
+#include "platform/SdlGles.h"
+#include "platform/Video.h"
+#include "render/Display.h"
 #include "render/Font.h"
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"
@@ -53,7 +54,7 @@ protected:
     static void SetUpTestSuite()
     {
         writeFile("settings.ini", "[vid]\nfullscreen=0\nscreenX=800\nscreenY=480\n");
-        ready_ = initVideo();
+        ready_ = initDisplay();
         if (!ready_) return;
         setManagedLoop(false);  // no input polling or frame pacing inside the tests
         ArchiveFS::setPlainFallback(true);  // the test images are plain files

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 #include "util/Log.h"
 
 typedef std::vector<std::pair<std::string, std::string>> FileList;  // name, contents

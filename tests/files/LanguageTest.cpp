@@ -1,7 +1,7 @@
 #include <string>
 
 #include "FilesFixture.h"
-#include "hl/Language.h"
+#include "util/Language.h"
 
 static int gRefreshes = 0;
 static int gLanguageSeenByHook = -2;

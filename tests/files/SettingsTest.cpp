@@ -2,7 +2,7 @@
 #include <string>
 
 #include "FilesFixture.h"
-#include "hl/Settings.h"
+#include "util/Settings.h"
 
 // The whole store as section -> key -> value, in a form that compares easily.
 typedef std::map<std::string, std::map<std::string, std::string>> Dump;

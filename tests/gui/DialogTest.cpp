@@ -6,7 +6,7 @@
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/MessageBox.h"
-#include "hl/AnimSlot.h"
+#include "platform/AnimSlot.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "TestEngine.h"
 #include "TestUtil.h"
 #include "gui/GenericElement.h"
-#include "hl/GameState.h"
-#include "hl/Input.h"
-#include "hl/StateManager.h"
+#include "app/GameState.h"
+#include "platform/Input.h"
+#include "app/StateManager.h"
 #include "util/Log.h"
 
 // A screen that keeps every GUI event it receives.

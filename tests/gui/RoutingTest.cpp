@@ -10,7 +10,7 @@
 #include "gui/GInputBox.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
-#include "hl/AnimSlot.h"
+#include "platform/AnimSlot.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 

@@ -7,7 +7,7 @@
 
 #include "GuiTestUtil.h"
 #include "gui/GuiLoader.h"
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 #include "util/NamedTable.h"
 
 namespace

@@ -7,8 +7,8 @@
 
 #include "GuiTestUtil.h"
 #include "gui/GuiSkin.h"
-#include "hl/Settings.h"
-#include "render/PngWriter.h"
+#include "util/Settings.h"
+#include "toolkit/PngWriter.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "util/FileUtil.h"

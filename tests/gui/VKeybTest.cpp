@@ -7,7 +7,7 @@
 #include "gui/GInputBox.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
-#include "hl/Settings.h"
+#include "util/Settings.h"
 #include "menus/VKeybState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"

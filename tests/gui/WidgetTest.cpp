@@ -15,7 +15,7 @@
 #include "gui/GScrollBar.h"
 #include "gui/GScroller.h"
 #include "gui/GuiSkin.h"
-#include "hl/AnimSlot.h"
+#include "platform/AnimSlot.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"

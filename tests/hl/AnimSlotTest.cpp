@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "hl/AnimSlot.h"
+#include "platform/AnimSlot.h"
 
 namespace {
 

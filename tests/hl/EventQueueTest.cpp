@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "hl/StateManager.h"
+#include "app/StateManager.h"
 
 namespace {
 

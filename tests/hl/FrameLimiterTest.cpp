@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "hl/FrameLimiter.h"
-#include "hl/MainLoop.h"
-#include "hl/Settings.h"
+#include "platform/FrameLimiter.h"
+#include "app/MainLoop.h"
+#include "util/Settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "TestEngine.h"
 #include "TestUtil.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "util/Log.h"
 
 // A state that records the operations called on it, in order.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "hl/Input.h"
-#include "hl/StateManager.h"
+#include "platform/Input.h"
+#include "app/StateManager.h"
 
 namespace {
 

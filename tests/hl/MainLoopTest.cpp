@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "hl/AnimSlot.h"
-#include "hl/Input.h"
-#include "hl/MainLoop.h"
-#include "hl/StateManager.h"
+#include "platform/AnimSlot.h"
+#include "platform/Input.h"
+#include "app/MainLoop.h"
+#include "app/StateManager.h"
 #include "render/Renderer.h"
 
 namespace {

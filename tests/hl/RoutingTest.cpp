@@ -7,8 +7,8 @@
 
 #include "HlTestUtil.h"
 #include "gui/GenericElement.h"
-#include "hl/Input.h"
-#include "hl/StateManager.h"
+#include "platform/Input.h"
+#include "app/StateManager.h"
 
 namespace {
 

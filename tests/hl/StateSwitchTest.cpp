@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "hl/AnimSlot.h"
-#include "hl/Language.h"
-#include "hl/StateManager.h"
+#include "platform/AnimSlot.h"
+#include "util/Language.h"
+#include "app/StateManager.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "LevelFixture.h"
-#include "hl/GameState.h"
-#include "hl/PhysObject2D.h"
-#include "hl/Physics.h"
+#include "app/GameState.h"
+#include "physics/PhysObject2D.h"
+#include "physics/Physics.h"
 #include "level/TileMap.h"
 
 class PhysicsBuild : public ::testing::Test {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "LevelFixture.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 

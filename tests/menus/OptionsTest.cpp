@@ -8,8 +8,8 @@
 #include "gui/GCheckBox.h"
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
-#include "hl/FrameLimiter.h"
-#include "hl/MainLoop.h"
+#include "platform/FrameLimiter.h"
+#include "app/MainLoop.h"
 #include "menus/OptionsState.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "MenusFixture.h"
 #include "gui/GuiSkin.h"
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 #include "level/SlotBrowserState.h"
 #include "menus/AboutState.h"
 #include "menus/MainMenuState.h"

@@ -7,7 +7,7 @@
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
-#include "hl/Language.h"
+#include "util/Language.h"
 #include "level/GameData.h"
 #include "online/Credentials.h"
 #include "online/LoginState.h"

@@ -21,7 +21,7 @@
 #include "LevelServer.h"
 #include "LevelStore.h"
 #include "TestUtil.h"
-#include "hl/StateManager.h"
+#include "app/StateManager.h"
 #include "level/Level.h"
 #include "level/LevelFixture.h"
 #include "online/NetMan.h"

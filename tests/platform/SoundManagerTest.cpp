@@ -10,8 +10,8 @@
 
 #include "TestEngine.h"
 #include "TestUtil.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
 #include "util/Log.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "hl/Video.h"
+#include "platform/Video.h"
+#include "render/Display.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 
@@ -52,10 +53,11 @@ TEST(VideoWithoutDisplay, FailsWithAClearLogLine)
             setenv("SDL_VIDEODRIVER", c.driver, 1);
         else
             unsetenv("SDL_VIDEODRIVER");
-        EXPECT_FALSE(initVideo());
+        EXPECT_FALSE(initDisplay());
         EXPECT_FALSE(videoReady());
         EXPECT_FALSE(managedLoop());
         EXPECT_TRUE(rendererHeadless());
+        EXPECT_EQ(viewportCount(), 0);
         closeLog();
         std::string log = readFile("vexa.log");
         EXPECT_NE(log.find(c.line), std::string::npos) << log;

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
-#include "hl/Input.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "platform/Input.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/LocalRecords.h"
 #include "level/Level.h"

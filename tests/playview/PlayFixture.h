@@ -12,8 +12,8 @@
 
 #include "TestUtil.h"
 #include "gui/GuiSkin.h"
-#include "hl/ArchiveFS.h"
-#include "hl/StateManager.h"
+#include "util/ArchiveFS.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"

@@ -9,7 +9,7 @@
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
-#include "hl/Language.h"
+#include "util/Language.h"
 #include "play/Feats.h"
 #include "play/ResultsPanel.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 
 namespace
 {

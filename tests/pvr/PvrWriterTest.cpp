@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 
 #include "TestUtil.h"
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "RenderFixtures.h"
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 #include "render/TextureManager.h"
 #include "util/FileUtil.h"
 

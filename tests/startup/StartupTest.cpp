@@ -7,9 +7,9 @@
 
 #include "Startup.h"
 #include "TestUtil.h"
-#include "hl/Language.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "util/Language.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "Textures.h"
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 #include "util/FileUtil.h"
 
 namespace

@@ -14,7 +14,7 @@
 // and its width chosen so that its ink fits the cropped part and its
 // advance matches the font's.
 
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 #include "util/CharMap.h"
 #include "util/FileUtil.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 #include "util/FileUtil.h"
 
 namespace {

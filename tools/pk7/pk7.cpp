@@ -23,7 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 #include "util/FileUtil.h"
 
 using namespace ArchiveFS;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 
 namespace
 {

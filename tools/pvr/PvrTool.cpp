@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
 
 namespace

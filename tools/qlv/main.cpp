@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "gui/GButton.h"
-#include "hl/MainLoop.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "app/MainLoop.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/LocalRecords.h"

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "ReplayScript.h"
-#include "hl/Input.h"
-#include "hl/MainLoop.h"
-#include "hl/StateManager.h"
+#include "platform/Input.h"
+#include "app/MainLoop.h"
+#include "app/StateManager.h"
 #include "play/PlayState.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "hl/Input.h"
+#include "platform/Input.h"
 
 namespace {
 

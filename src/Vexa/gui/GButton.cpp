@@ -7,7 +7,7 @@
 #include "render/ResourceQueue.h"
 #include "render/TextFit.h"
 
-GButton::GButton(GameState *owner) : GenericElement(owner), iconLeft(false), buttonColour(skinControlColour())
+GButton::GButton(GuiOwner *owner) : GenericElement(owner), iconLeft(false), buttonColour(skinControlColour())
 {
     setSize(150, 48);
     skin = skinButtonFrame();

@@ -8,7 +8,7 @@ struct FittedLine;
 class GButton : public GenericElement
 {
 public:
-    explicit GButton(GameState *owner);
+    explicit GButton(GuiOwner *owner);
 
     void drawSkin(float ox, float oy, float alpha) override;   // frame, then the texture over it
     void drawText(float ox, float oy, float alpha) override;   // caption centred (right of the icon with iconLeft)

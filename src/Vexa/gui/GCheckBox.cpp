@@ -5,7 +5,7 @@
 #include "render/TextFit.h"
 #include "render/ResourceQueue.h"
 
-GCheckBox::GCheckBox(GameState *owner)
+GCheckBox::GCheckBox(GuiOwner *owner)
     : GenericElement(owner), checked(false), checkedIcon(skinCheckboxChecked()),
       uncheckedIcon(skinCheckboxUnchecked())
 {

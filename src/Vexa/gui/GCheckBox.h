@@ -9,7 +9,7 @@ struct FittedLine;
 class GCheckBox : public GenericElement
 {
 public:
-    explicit GCheckBox(GameState *owner);
+    explicit GCheckBox(GuiOwner *owner);
 
     void drawSkin(float ox, float oy, float alpha) override;   // the checked or unchecked icon
     void drawText(float ox, float oy, float alpha) override;   // caption, left-aligned

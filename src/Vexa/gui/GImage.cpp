@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-GImage::GImage(GameState *owner) : GenericElement(owner), stretch(false), blendMode(Alpha)
+GImage::GImage(GuiOwner *owner) : GenericElement(owner), stretch(false), blendMode(Alpha)
 {
     setSize(150, 150);
     isStatic = true;

@@ -7,7 +7,7 @@
 class GImage : public GenericElement
 {
 public:
-    explicit GImage(GameState *owner);
+    explicit GImage(GuiOwner *owner);
 
     void drawSkin(float ox, float oy, float alpha) override;   // nothing
     void drawText(float ox, float oy, float alpha) override;   // nothing

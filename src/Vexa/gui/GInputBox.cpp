@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "gui/GuiSkin.h"
-#include "hl/AnimSlot.h"
-#include "hl/GameState.h"
-#include "hl/Input.h"
-#include "hl/StateManager.h"
+#include "platform/AnimSlot.h"
+#include "gui/GuiOwner.h"
+#include "platform/Input.h"
 #include "render/Font.h"
 #include "util/CharMap.h"
 #include "render/ResourceQueue.h"
@@ -79,7 +78,7 @@ float glyphAdvance(const Font *font, unsigned char c, float size)
 }
 } // namespace
 
-GInputBox::GInputBox(GameState *owner)
+GInputBox::GInputBox(GuiOwner *owner)
     : GenericElement(owner), cursor(0), scrollOffset(0), cursorX(0), padding(15), offsets{}, limit(kInputMaxLimit),
       numeric(false), passwordMask(0), enterTarget(nullptr), cursorAlpha(1), showCount(false), blinkSlot(nullptr),
       autoScroll(0), heldKey(0), font(nullptr)
@@ -257,7 +256,7 @@ void GInputBox::activate()
     if (editedInputBox() == this)
         return;
     setEditedInputBox(this);
-    switchTo("vkeyb-state", kSlideFromBelow);
+    openKeyboard();
 }
 
 void GInputBox::update()

@@ -14,7 +14,7 @@ enum { kInputMaxLimit = 128 };   // default length limit (text holds limit - 1 c
 class GInputBox : public GenericElement
 {
 public:
-    explicit GInputBox(GameState *owner);
+    explicit GInputBox(GuiOwner *owner);
 
     bool wantsFocus(const PointerEvent &pointer) override;     // true
     void drawSkin(float ox, float oy, float alpha) override;   // frame

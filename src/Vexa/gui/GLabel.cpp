@@ -7,7 +7,7 @@
 #include "render/ResourceQueue.h"
 #include "render/TextFit.h"
 
-GLabel::GLabel(GameState *owner) : GenericElement(owner), align(2), padding(0), maxLines(1), brokenLineSize(0)
+GLabel::GLabel(GuiOwner *owner) : GenericElement(owner), align(2), padding(0), maxLines(1), brokenLineSize(0)
 {
     setSize(150, 48);
     isStatic = true;

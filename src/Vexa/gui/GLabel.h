@@ -8,7 +8,7 @@ struct FittedLine;
 class GLabel : public GenericElement
 {
 public:
-    explicit GLabel(GameState *owner);
+    explicit GLabel(GuiOwner *owner);
 
     void drawSkin(float ox, float oy, float alpha) override;   // nothing
     void drawText(float ox, float oy, float alpha) override;   // the caption

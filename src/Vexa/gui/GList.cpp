@@ -11,7 +11,7 @@
 #include "render/TextFit.h"
 #include "render/ResourceQueue.h"
 
-GList::GList(GameState *owner)
+GList::GList(GuiOwner *owner)
     : GenericElement(owner), rowHeight(45), rowIconRoom(0), topPadding(15), scrollOffset(0), selected(-1), lastClick(0),
       doubleClickMs(300), clickedBefore(false)
 {

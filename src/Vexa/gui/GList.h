@@ -17,7 +17,7 @@ struct FittedLine;
 class GList : public GenericElement
 {
 public:
-    explicit GList(GameState *owner);
+    explicit GList(GuiOwner *owner);
 
     void drawSkin(float ox, float oy, float alpha) override;   // frame and the selection bar
     void drawText(float ox, float oy, float alpha) override;   // visible rows

@@ -2,7 +2,7 @@
 
 #include "gui/GuiSkin.h"
 
-GPanel::GPanel(GameState *owner) : GenericElement(owner)
+GPanel::GPanel(GuiOwner *owner) : GenericElement(owner)
 {
     setSize(300, 225);
     skin = skinPanelFrame();

@@ -6,5 +6,5 @@
 class GPanel : public GenericElement
 {
 public:
-    explicit GPanel(GameState *owner);
+    explicit GPanel(GuiOwner *owner);
 };

@@ -4,7 +4,7 @@
 
 #include "gui/GuiSkin.h"
 
-GProgressBar::GProgressBar(GameState *owner)
+GProgressBar::GProgressBar(GuiOwner *owner)
     : GenericElement(owner), progress(0), margin(0.15f), barFrame(skinButtonFrame()), gradient(false),
       gradientStart{0, 0, 0}, gradientEnd{1, 1, 1}
 {

@@ -6,7 +6,7 @@
 class GProgressBar : public GenericElement
 {
 public:
-    explicit GProgressBar(GameState *owner);
+    explicit GProgressBar(GuiOwner *owner);
 
     void drawSkin(float ox, float oy, float alpha) override;   // frame, then the bar
     void drawText(float ox, float oy, float alpha) override;   // nothing

@@ -2,7 +2,7 @@
 
 #include "gui/GuiSkin.h"
 
-GRadioButton::GRadioButton(GameState *owner) : GCheckBox(owner)
+GRadioButton::GRadioButton(GuiOwner *owner) : GCheckBox(owner)
 {
     checkedIcon = skinRadioChecked();
     uncheckedIcon = skinRadioUnchecked();

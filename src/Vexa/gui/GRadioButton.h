@@ -7,7 +7,7 @@
 class GRadioButton : public GCheckBox
 {
 public:
-    explicit GRadioButton(GameState *owner);
+    explicit GRadioButton(GuiOwner *owner);
 
     void drawSkin(float ox, float oy, float alpha) override;   // radio icon, or the own icon dimmed when unchecked
     void drawIcon(float ox, float oy, float alpha) override;   // nothing (the icon is drawn in the skin pass)

@@ -5,14 +5,14 @@
 
 #include "gui/GButton.h"
 #include "gui/GuiSkin.h"
-#include "hl/AnimSlot.h"
-#include "hl/GameState.h"
+#include "platform/AnimSlot.h"
+#include "gui/GuiOwner.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
 
 namespace
 {
-GButton *makePart(GameState *owner, int id, Texture *icon)
+GButton *makePart(GuiOwner *owner, int id, Texture *icon)
 {
     GButton *b = new GButton(owner);
     b->id = id;
@@ -22,7 +22,7 @@ GButton *makePart(GameState *owner, int id, Texture *icon)
 }
 } // namespace
 
-GScrollBar::GScrollBar(GameState *owner, float min, float max, float *bound, bool isVertical, int barId)
+GScrollBar::GScrollBar(GuiOwner *owner, float min, float max, float *bound, bool isVertical, int barId)
     : GenericElement(owner), valuePtr(bound ? bound : &ownValue), ownValue(min), minValue(min), maxValue(max),
       linked{nullptr, nullptr, nullptr, nullptr}, vertical(isVertical), showValue(!isVertical), smooth(false),
       target(min), valueSlot(nullptr), arrowHeldFrames(0)

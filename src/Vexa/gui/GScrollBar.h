@@ -17,7 +17,7 @@ class GScrollBar : public GenericElement
 {
 public:
     // `bound` null: the bar keeps the value itself.
-    GScrollBar(GameState *owner, float min, float max, float *bound, bool vertical, int id);
+    GScrollBar(GuiOwner *owner, float min, float max, float *bound, bool vertical, int id);
 
     void drawSkin(float ox, float oy, float alpha) override;   // track frame
     void drawText(float ox, float oy, float alpha) override;   // value "%.2f" above the right end when shown (horizontal)

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hl/GameState.h"
+#include "gui/GuiOwner.h"
 
-GScroller::GScroller(GameState *owner)
+GScroller::GScroller(GuiOwner *owner)
     : GenericElement(owner), scroll(0), step(45), contentHeight(0), mode(1), boundScroll(nullptr), lastPointerY(0),
       velocity(0)
 {

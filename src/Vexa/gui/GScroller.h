@@ -9,7 +9,7 @@
 class GScroller : public GenericElement
 {
 public:
-    explicit GScroller(GameState *owner);
+    explicit GScroller(GuiOwner *owner);
 
     void drawSkin(float ox, float oy, float alpha) override;
     void drawText(float ox, float oy, float alpha) override;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "gui/GuiSkin.h"
-#include "hl/AnimSlot.h"
-#include "hl/GameState.h"
+#include "platform/AnimSlot.h"
+#include "gui/GuiOwner.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
 
@@ -24,7 +24,7 @@ void animateTo(AnimSlot *slot, Colour *colour, const Colour &target, float speed
 
 GenericElement *asElement(RObject2D *node) { return dynamic_cast<GenericElement *>(node); }
 
-GenericElement::GenericElement(GameState *ownerState)
+GenericElement::GenericElement(GuiOwner *ownerState)
     : skin(nullptr), fillCentre(false), interactive(false), visible(true), isStatic(false), hovered(false),
       draggable(false), snapBack(false), owner(ownerState), colourSlot(nullptr), showHideSlot(nullptr), id(0),
       grabX(0), grabY(0), dragStartX(0), dragStartY(0), dragDeltaX(0), dragDeltaY(0), shownX(0), shownY(0),

@@ -3,7 +3,7 @@
 // An element is a rectangle placed by its top-left corner relative to its
 // parent, with an optional skin frame, icon and caption, colours that animate
 // on hover, press and activation, optional dragging (with clamps and snap
-// back) and an optional show/hide slide. Its owner is the GameState that
+// back) and an optional show/hide slide. Its owner is the screen (GuiOwner) that
 // created it: colour animations run on the owner's slot pool and activations
 // are reported to the owner's onGuiEvent (or to the parent element when the
 // element reports to its parent).
@@ -14,10 +14,10 @@
 
 #include <string>
 
-#include "gui/RObject2D.h"
-#include "hl/Input.h"
+#include "render/RObject2D.h"
+#include "platform/Input.h"
 
-class GameState;
+class GuiOwner;
 class GenericElement;
 struct AnimSlot;
 struct SkinFrame;
@@ -47,7 +47,7 @@ void animateTo(AnimSlot *slot, Colour *colour, const Colour &target, float speed
 class GenericElement : public RObject2D
 {
 public:
-    explicit GenericElement(GameState *owner);
+    explicit GenericElement(GuiOwner *owner);
     ~GenericElement() override;
 
     // Virtual operations, in slot order (0 to 8 as in RObject2D).
@@ -105,7 +105,7 @@ public:
     bool hovered;                   // under the pointer
     bool draggable;                 // may be dragged while pressed
     bool snapBack;                  // returns to the drag start on release
-    GameState *owner;               // state that created it; may be null (no animation, no reports)
+    GuiOwner *owner;               // state that created it; may be null (no animation, no reports)
     AnimSlot *colourSlot;           // from the owner's pool; null when the pool was full
     AnimSlot *showHideSlot;         // taken only when the element has a hide offset
     int id;                         // number in the descriptor, 0 if none

@@ -18,8 +18,8 @@
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
 #include "gui/GuiSkin.h"
-#include "hl/ArchiveFS.h"
-#include "hl/GameState.h"
+#include "util/ArchiveFS.h"
+#include "gui/GuiOwner.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
 
@@ -45,7 +45,7 @@ namespace
 // One descriptor being loaded.
 struct Loader
 {
-    GameState *owner;         // owner of every widget
+    GuiOwner *owner;         // owner of every widget
     NamedTable *names;        // result
     float defTextSize;        // `defTextSize` of the gui element, 0 when absent
     int processed;            // elements seen, at most kGuiMaxElements
@@ -85,7 +85,7 @@ float pairAttr(const tinyxml2::XMLElement *e, const char *preferred, const char 
 // Creates the widget of a tag with its kind's defaults; null for unknown tags.
 GenericElement *createWidget(Loader &L, const std::string &tag, const tinyxml2::XMLElement *e)
 {
-    GameState *o = L.owner;
+    GuiOwner *o = L.owner;
     if (tag == "button")
     {
         GButton *b = new GButton(o);
@@ -378,7 +378,7 @@ void walk(Loader &L, const tinyxml2::XMLElement *first, GenericElement *parent)
 
 } // namespace
 
-NamedTable *loadGuiFromText(const char *xml, const char *label, GenericElement *parent, GameState *owner)
+NamedTable *loadGuiFromText(const char *xml, const char *label, GenericElement *parent, GuiOwner *owner)
 {
     tinyxml2::XMLDocument doc;
     doc.Parse(xml ? xml : "");
@@ -395,7 +395,7 @@ NamedTable *loadGuiFromText(const char *xml, const char *label, GenericElement *
     return L.names;
 }
 
-NamedTable *loadGui(const char *path, GenericElement *parent, GameState *owner)
+NamedTable *loadGui(const char *path, GenericElement *parent, GuiOwner *owner)
 {
     MemBuffer *file = ArchiveFS::exists(path) ? ArchiveFS::readFile(path) : nullptr;
     if (!file)

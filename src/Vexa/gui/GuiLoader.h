@@ -15,7 +15,7 @@
 #pragma once
 
 class NamedTable;
-class GameState;
+class GuiOwner;
 class GenericElement;
 
 enum { kGuiMaxElements = 128 };   // elements processed per descriptor
@@ -25,9 +25,9 @@ enum { kGuiMaxElements = 128 };   // elements processed per descriptor
 // table (element name -> GenericElement*, misses logged as
 // "Key missing - \"name\""), which the caller deletes; null when the file is
 // missing or holds no `gui` element. The widgets belong to their parents.
-NamedTable *loadGui(const char *path, GenericElement *parent, GameState *owner);
+NamedTable *loadGui(const char *path, GenericElement *parent, GuiOwner *owner);
 // The same from XML text already in memory (`label` names it in log lines).
-NamedTable *loadGuiFromText(const char *xml, const char *label, GenericElement *parent, GameState *owner);
+NamedTable *loadGuiFromText(const char *xml, const char *label, GenericElement *parent, GuiOwner *owner);
 
 // The element registered under `name` (logged when missing), or null.
 GenericElement *guiElement(NamedTable *table, const char *name);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "gui/GuiLoader.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"
 
@@ -16,6 +16,7 @@ namespace
 struct Skin
 {
     GenericElement *editedBox;     // input box handed to the on-screen keyboard
+    KeyboardOpener keyboardOpener; // shows the on-screen keyboard, may be null
     Sound *activateSound;          // widget activation
     Sound *swooshSound;            // panel movements
     Sound *switchSound;            // slide between states
@@ -263,3 +264,9 @@ void playExtraSound() { playIfSet(gSkin.extraSound); }
 
 void setEditedInputBox(GenericElement *box) { gSkin.editedBox = box; }
 GenericElement *editedInputBox() { return gSkin.editedBox; }
+void setKeyboardOpener(KeyboardOpener opener) { gSkin.keyboardOpener = opener; }
+
+void openKeyboard()
+{
+    if (gSkin.keyboardOpener) gSkin.keyboardOpener();
+}

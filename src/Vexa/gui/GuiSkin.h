@@ -93,3 +93,9 @@ void playExtraSound();
 // The input box the on-screen keyboard edits (null when none).
 void setEditedInputBox(GenericElement *box);
 GenericElement *editedInputBox();
+// Opens the on-screen keyboard for that box. The application installs the
+// opener (its state manager switches to the keyboard screen); without one a
+// tap only marks the box as edited.
+typedef void (*KeyboardOpener)();
+void setKeyboardOpener(KeyboardOpener opener);
+void openKeyboard();

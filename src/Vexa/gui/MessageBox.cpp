@@ -4,13 +4,13 @@
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
-#include "hl/GameState.h"
+#include "gui/GuiOwner.h"
 #include "render/Renderer.h"
 
 namespace
 {
 
-GLabel *makeLabel(GameState *owner, GPanel *panel, const char *caption)
+GLabel *makeLabel(GuiOwner *owner, GPanel *panel, const char *caption)
 {
     GLabel *label = new GLabel(owner);
     label->align = 2;
@@ -21,7 +21,7 @@ GLabel *makeLabel(GameState *owner, GPanel *panel, const char *caption)
     return label;
 }
 
-GButton *makeButton(GameState *owner, GPanel *panel, const char *caption, const char *tag, float centreX)
+GButton *makeButton(GuiOwner *owner, GPanel *panel, const char *caption, const char *tag, float centreX)
 {
     GButton *b = new GButton(owner);
     b->id = 1;
@@ -44,7 +44,7 @@ GButton *makeButton(GameState *owner, GPanel *panel, const char *caption, const 
 const float kBrokenMessageSize = 30;
 
 // Panel, text and title; the buttons are added by the callers.
-DialogParts makeDialog(const char *title, const char *text, GameState *owner)
+DialogParts makeDialog(const char *title, const char *text, GuiOwner *owner)
 {
     const Viewport *view = currentViewport();
     const float W = view->logicalWidth, H = view->logicalHeight;
@@ -68,14 +68,14 @@ DialogParts makeDialog(const char *title, const char *text, GameState *owner)
 
 } // namespace
 
-DialogParts createMessageBox(const char *title, const char *text, GameState *owner)
+DialogParts createMessageBox(const char *title, const char *text, GuiOwner *owner)
 {
     DialogParts parts = makeDialog(title, text, owner);
     parts.first = makeButton(owner, parts.panel, "OK", "_G_OK", parts.panel->width / 2);
     return parts;
 }
 
-DialogParts createQuestionBox(const char *title, const char *text, GameState *owner, bool translate)
+DialogParts createQuestionBox(const char *title, const char *text, GuiOwner *owner, bool translate)
 {
     DialogParts parts = makeDialog(title, text, owner);
     const float centre = parts.panel->width / 2;

@@ -4,7 +4,7 @@
 // in onGuiEvent (every dialog button has id 1).
 #pragma once
 
-class GameState;
+class GuiOwner;
 class GPanel;
 class GLabel;
 class GButton;
@@ -21,6 +21,6 @@ struct DialogParts
     GenericElement *spare;      // free for the caller
 };
 
-DialogParts createMessageBox(const char *title, const char *text, GameState *owner);
+DialogParts createMessageBox(const char *title, const char *text, GuiOwner *owner);
 // With `translate` the captions are bound to _G_YES and _G_NO.
-DialogParts createQuestionBox(const char *title, const char *text, GameState *owner, bool translate);
+DialogParts createQuestionBox(const char *title, const char *text, GuiOwner *owner, bool translate);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hl/ArchiveFS.h"
-#include "hl/Settings.h"
+#include "util/ArchiveFS.h"
+#include "util/Settings.h"
 #include "render/Renderer.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hl/Video.h"
+#include "platform/Video.h"
 
 #ifndef GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG
 #define GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG 0x8C00

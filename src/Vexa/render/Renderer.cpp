@@ -12,10 +12,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "hl/FrameLimiter.h"
-#include "hl/Input.h"
-#include "hl/SdlGles.h"
-#include "hl/Video.h"
+#include "platform/SdlGles.h"
+#include "platform/Video.h"
 #include "render/Texture.h"
 #include "util/Log.h"
 
@@ -47,6 +45,8 @@ struct RendererState {
     int windowHeight = 480;
     Viewport *viewport = nullptr;  // current viewport, null: the built-in one
     Viewport builtin = {};     // 800 x 480 at scale 1, for runs without a video set-up
+    Viewport *following[kMaxViewports] = {};  // viewports that follow window resizes
+    int followingCount = 0;
 
     // GL state cache (execution side).
     int glBlend = -1;          // blend mode last applied, -1 unknown
@@ -550,6 +550,31 @@ void screenToLogical(const Viewport *viewport, float *x, float *y)
     if (y) *y = floorf((*y - top) / sy);
 }
 
+bool registerViewport(Viewport *viewport)
+{
+    if (!viewport) return false;
+    for (int i = 0; i < gR.followingCount; ++i)
+        if (gR.following[i] == viewport) return true;
+    if (gR.followingCount >= kMaxViewports) {
+        logError("Too many viewports! Limit : %d", kMaxViewports);
+        return false;
+    }
+    gR.following[gR.followingCount++] = viewport;
+    return true;
+}
+
+void forgetViewports() { gR.followingCount = 0; }
+
+int viewportCount() { return gR.followingCount; }
+
+Viewport *viewportAt(int index)
+{
+    return index >= 0 && index < gR.followingCount ? gR.following[index] : nullptr;
+}
+
+int logicalWidth() { return (int)currentViewport()->logicalWidth; }
+int logicalHeight() { return (int)currentViewport()->logicalHeight; }
+
 void screenToLogical(const Viewport *viewport, int *x, int *y)
 {
     float fx = x ? (float)*x : 0.0f;
@@ -592,7 +617,6 @@ void clearBars(const Viewport *vp)
 
 void beginFrame()
 {
-    if (managedLoop()) pollInput();
     memset(&gRops[0], 0, sizeof(ROP));
     gR.ropCount = 1;
     gR.bufferIndex = 0;
@@ -640,7 +664,6 @@ bool finishFrame()
 void endFrame()
 {
     if (finishFrame()) SDL_GLES_SwapBuffers();
-    if (managedLoop()) limitFrame();
 }
 
 void endFrameWithoutSwap() { finishFrame(); }

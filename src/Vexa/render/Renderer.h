@@ -121,7 +121,7 @@ struct FrameStats {
     int drawCalls;  // glDrawArrays calls actually issued by the last endFrame
 };
 
-// ---- Set-up (the video layer calls these) ----
+// ---- Set-up (initDisplay in render/Display.h calls these once video is up) ----
 void initRenderer();                               // fills the rotation tables; logs "VBOs disabled"
 void setRendererHeadless(bool headless);           // true: never touch GL nor swap buffers
 bool rendererHeadless();
@@ -146,10 +146,22 @@ void onWindowResized(Viewport *viewport, int width, int height);
 void screenToLogical(const Viewport *viewport, float *x, float *y);
 void screenToLogical(const Viewport *viewport, int *x, int *y);
 
+// ---- Viewports that follow window resizes ----
+// The highest number of viewports kept registered.
+const int kMaxViewports = 32;
+bool registerViewport(Viewport *viewport);     // false (and logged) when 32 are registered
+void forgetViewports();                        // none registered (the GL surface went away)
+int viewportCount();
+Viewport *viewportAt(int index);
+int logicalWidth();                            // of the current viewport, as integers
+int logicalHeight();                           // (800 x 480 without a viewport)
+
 // ---- Per frame ----
-void beginFrame();  // polls input (managed loop), empties the lists, clears
-void endFrame();    // executes the list, pops matrices, swaps, paces (managed loop)
-// endFrame without the swap and pacing: the picture stays in the back buffer
+// Input polling and frame pacing are the main loop's (beginDisplayFrame and
+// endDisplayFrame in app/MainLoop.h).
+void beginFrame();  // empties the lists, clears
+void endFrame();    // executes the list, pops matrices, swaps
+// endFrame without the swap: the picture stays in the back buffer
 // for glReadPixels (screenshots, pixel tests).
 void endFrameWithoutSwap();
 

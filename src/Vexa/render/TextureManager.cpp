@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "hl/ArchiveFS.h"
-#include "hl/SdlGles.h"
+#include "util/ArchiveFS.h"
+#include "platform/SdlGles.h"
 #include "render/PvrLoader.h"
 #include "render/Renderer.h"
 #include "util/Log.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "util/FileUtil.h"
+#include "util/LittleEndian.h"
 #include "util/Log.h"
 
 static ByteStream *newStream(uint32_t bytes)
@@ -112,11 +113,7 @@ bool writeU8(ByteStream *stream, uint8_t value)
 bool writeU32(ByteStream *stream, uint32_t value)
 {
     if (!canWrite(stream, 4)) return false;
-    uint8_t *p = stream->data + stream->position;
-    p[0] = (uint8_t)value;
-    p[1] = (uint8_t)(value >> 8);
-    p[2] = (uint8_t)(value >> 16);
-    p[3] = (uint8_t)(value >> 24);
+    writeLe32(stream->data + stream->position, value);
     advanceWrite(stream, 4);
     return true;
 }
@@ -131,8 +128,7 @@ bool readU8(ByteStream *stream, uint8_t *value)
 bool readU32(ByteStream *stream, uint32_t *value)
 {
     if (!canRead(stream, 4)) return false;
-    const uint8_t *p = stream->data + stream->position;
-    *value = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+    *value = readLe32(stream->data + stream->position);
     stream->position += 4;
     return true;
 }

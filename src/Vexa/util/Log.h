@@ -17,5 +17,7 @@ void openLog(const char *path);
 void closeLog();
 bool logIsOpen();
 
-// Lines carry SDL's millisecond time once SDL is up; before that 0.000.
-void enableTimestamps();
+// Lines carry the clock's millisecond time once one is set (the video layer
+// sets SDL's when SDL is up); before that 0.000. Null goes back to 0.000.
+typedef unsigned (*LogClock)();
+void setLogClock(LogClock clock);

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "gui/MessageBox.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "editor/ToolboxDodger.h"
 
 class GButton;

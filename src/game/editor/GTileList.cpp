@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hl/Language.h"
+#include "util/Language.h"
 #include "level/RTileSet.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
@@ -13,7 +13,7 @@ const float kPictureInset = 4;   // gap around a row's picture
 
 }  // namespace
 
-GTileList::GTileList(GameState *owner) : GList(owner) {}
+GTileList::GTileList(GuiOwner *owner) : GList(owner) {}
 
 void GTileList::copyFrom(const GList &other)
 {

@@ -9,7 +9,7 @@ class RTileSet;
 
 class GTileList : public GList {
 public:
-    explicit GTileList(GameState *owner);
+    explicit GTileList(GuiOwner *owner);
 
     void drawText(float ox, float oy, float alpha) override;   // captions right of the pictures
     void drawIcon(float ox, float oy, float alpha) override;   // tile pictures

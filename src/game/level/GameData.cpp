@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
 #include "util/Log.h"
 
 static std::string gUserName = "no-name";

@@ -6,7 +6,7 @@
 #include <strings.h>
 #include <tinyxml2.h>
 
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"

@@ -14,7 +14,7 @@
 
 #include "gui/GList.h"
 #include "gui/MessageBox.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 class GButton;
 class GInputBox;

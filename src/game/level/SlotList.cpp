@@ -5,8 +5,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "util/ByteStream.h"

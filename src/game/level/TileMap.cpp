@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "hl/GameState.h"
-#include "hl/Input.h"
-#include "hl/PhysObject2D.h"
-#include "hl/Physics.h"
-#include "hl/Video.h"
+#include "app/GameState.h"
+#include "platform/Input.h"
+#include "physics/PhysObject2D.h"
+#include "physics/Physics.h"
+#include "platform/Video.h"
 #include "render/Renderer.h"
 #include "util/ByteStream.h"
 #include "util/Log.h"

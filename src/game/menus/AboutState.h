@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "render/Renderer.h"
 
 class GButton;

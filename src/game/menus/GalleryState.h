@@ -3,7 +3,7 @@
 // GUI toolkit; the display tests take its screenshot.
 #pragma once
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 class GButton;
 class GCheckBox;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gui/MessageBox.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 class GButton;
 struct Texture;

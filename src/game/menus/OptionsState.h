@@ -8,7 +8,7 @@
 // back the volumes found on entry and writes nothing.
 #pragma once
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 class GButton;
 class GCheckBox;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "gui/MessageBox.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 struct Sound;
 struct Texture;

@@ -7,9 +7,9 @@
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GuiSkin.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
-#include "hl/StateManager.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
+#include "app/StateManager.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -155,7 +155,7 @@ void VKeybState::leave(int)
 
 void VKeybState::goBack()
 {
-    GameState *caller = box_ && box_->owner ? box_->owner : previousState();
+    GameState *caller = box_ && box_->owner ? static_cast<GameState *>(box_->owner) : previousState();
     if (caller)
         caller->refreshTexts();
     switchTo(caller, kSlideBack);

@@ -4,7 +4,7 @@
 // Returning does not re-enter the calling screen, so it stays as it was.
 #pragma once
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 class GButton;
 class GInputBox;

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "gui/MessageBox.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 class GButton;
 class GInputBox;

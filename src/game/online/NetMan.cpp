@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
 #include "online/NetManState.h"
 #include "util/Log.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hl/StateManager.h"
+#include "app/StateManager.h"
 #include "online/NetAnswers.h"
 #include "online/NetInterface.h"
 #include "online/NetMan.h"

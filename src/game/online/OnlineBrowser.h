@@ -6,7 +6,7 @@
 #pragma once
 
 #include "gui/MessageBox.h"
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "online/LevelList.h"
 #include "render/Renderer.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "hl/Input.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
+#include "platform/Input.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "play/Feats.h"

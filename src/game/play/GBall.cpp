@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "hl/SoundManager.h"
+#include "platform/SoundManager.h"
 #include "level/TileMap.h"
 #include "render/Renderer.h"
 #include "render/TextureManager.h"

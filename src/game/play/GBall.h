@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/RObject2D.h"
+#include "render/RObject2D.h"
 
 class TileMap;
 struct Sound;

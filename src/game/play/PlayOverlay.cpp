@@ -11,7 +11,7 @@
 #include "gui/GuiSkin.h"
 #include "gui/GuiLoader.h"
 #include "gui/MessageBox.h"
-#include "hl/Language.h"
+#include "util/Language.h"
 #include "play/PlayState.h"
 #include "play/PlayWidgets.h"
 #include "util/NamedTable.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 #include "play/BallControl.h"
 #include "play/BlackBox.h"
 #include "play/Feats.h"

@@ -3,9 +3,9 @@
 // the rewind record.
 #include "gui/GButton.h"
 #include "gui/GenericElement.h"
-#include "hl/AnimSlot.h"
-#include "hl/Input.h"
-#include "hl/SoundManager.h"
+#include "platform/AnimSlot.h"
+#include "platform/Input.h"
+#include "platform/SoundManager.h"
 #include "level/LocalRecords.h"
 #include "level/Level.h"
 #include "level/TileMap.h"

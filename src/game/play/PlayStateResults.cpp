@@ -1,8 +1,8 @@
 // The play state's side of the results panel: what it is opened with when a
 // level is finished, and where its buttons lead.
 #include "gui/GButton.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "util/Settings.h"
+#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/LocalRecords.h"

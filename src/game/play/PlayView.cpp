@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "gui/GButton.h"
-#include "hl/Input.h"
-#include "hl/Video.h"
+#include "platform/Input.h"
+#include "platform/Video.h"
 #include "level/RTileSet.h"
 #include "level/TileMap.h"
 #include "play/PlayState.h"

@@ -1,7 +1,7 @@
 #include "play/PlayWidgets.h"
 
 #include "gui/GenericElement.h"
-#include "hl/AnimSlot.h"
+#include "platform/AnimSlot.h"
 
 void slideIn(GenericElement *element)
 {

@@ -7,7 +7,7 @@
 // One instance per process, reached through the plain functions below.
 #pragma once
 
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 struct SettingsStore;
 struct Texture;
@@ -30,7 +30,7 @@ enum
     kKeyQuit = 293,           // F12: ends the main loop
 };
 
-// Set-up: installs the input callbacks, resets the global slot pool (its first
+// Set-up: installs the input callbacks (keys, pointer, focus), resets the global slot pool (its first
 // slot becomes the slide slot), creates the event mutex and reads the logic
 // steps per frame (`frameskip` of section `vid`, clamped to 1..4).
 void initStateManager();

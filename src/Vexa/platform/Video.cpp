@@ -1,28 +1,25 @@
-// Video set-up on SDL 1.2 with an OpenGL ES 1.x context from hl/SdlGles.
-#include "hl/Video.h"
+// Video set-up on SDL 1.2 with an OpenGL ES 1.x context from platform/SdlGles.
+#include "platform/Video.h"
 
 #include <GLES/gl.h>
 #include <SDL/SDL.h>
 #include <cstdlib>
 #include <cstring>
 
-#include "hl/ArchiveFS.h"
-#include "hl/SdlGles.h"
-#include "hl/Settings.h"
-#include "render/Renderer.h"
+#include "util/ArchiveFS.h"
+#include "platform/SdlGles.h"
+#include "util/Settings.h"
 #include "util/Log.h"
 
 namespace {
 
 const int kDefaultWidth = 800;    // window size when the settings give none
 const int kDefaultHeight = 480;
-const float kLogicalWidth = 800.0f;
-const float kLogicalHeight = 480.0f;
 
 // The video layer's state; one per process.
 struct VideoState {
     bool ready;                          // mode and context are up
-    bool managedLoop;                    // beginFrame polls input, endFrame paces
+    bool managedLoop;                    // the main loop polls input and paces frames
     bool inFrame;                        // between beginFrame and endFrame
     int windowWidth, windowHeight;       // size of the mode in use
     int bitsPerPixel;                    // depth of the mode in use
@@ -30,13 +27,11 @@ struct VideoState {
     Uint32 modeFlags;                    // SDL video flags of the mode
     SDL_Surface *screen;                 // SDL's window surface, null without a mode
     SDL_GLES_Context *context;           // GLES context, null without one
-    Viewport mainViewport;               // the viewport the set-up creates
-    Viewport *viewports[kMaxViewports];  // viewports that follow window resizes
-    int viewportCount;
     SDL_Cursor *defaultCursor;           // SDL's own pointer
     SDL_Cursor *invisibleCursor;         // created on first hide
     bool systemCursorVisible;
-    WindowResizedHandler resized;        // told after the viewports, may be null
+    SurfaceHandler surface;              // the drawing layer, told first; may be null
+    WindowResizedHandler resized;        // told after the surface handler, may be null
 };
 
 VideoState gVideo = {};
@@ -69,7 +64,7 @@ const char *glText(GLenum name)
     return text ? (const char *)text : "(none)";
 }
 
-// The context on the freshly opened window, the GL state and the first viewport.
+// The context on the freshly opened window and the GL state.
 bool createGLContext()
 {
     SDL_ShowCursor(0);
@@ -80,17 +75,6 @@ bool createGLContext()
     logInfo("GL Renderer : %s", glText(GL_RENDERER));
     logInfo("GL Version  : %s", glText(GL_VERSION));
     logInfo("GL Vendor   : %s", glText(GL_VENDOR));
-    setRendererHeadless(false);
-    initRenderer();
-    setRendererWindowSize(gVideo.windowWidth, gVideo.windowHeight);
-    Viewport *viewport = &gVideo.mainViewport;
-    initViewport(viewport);
-    setCurrentViewport(viewport);
-    setLogicalSize(viewport, kLogicalWidth, kLogicalHeight);
-    setResizeBehaviour(viewport, 0);
-    applyViewport(viewport);
-    gVideo.viewportCount = 0;
-    registerViewport(viewport);
     setFixedGLState();
     glEnable(GL_TEXTURE_2D);
     return true;
@@ -104,7 +88,7 @@ bool openVideoMode(int width, int height, int depth, bool fullscreen)
         logError("SDL video init failed : %s", SDL_GetError());
         return false;
     }
-    enableTimestamps();
+    setLogClock(SDL_GetTicks);
     gVideo.modeFlags = SDL_HWSURFACE;
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     int desktopWidth = desktop ? desktop->current_w : kDefaultWidth;
@@ -163,11 +147,10 @@ void abandonVideo()
     releaseCursor();
     gVideo.ready = false;
     gVideo.managedLoop = false;
-    gVideo.viewportCount = 0;
     SDL_GLES_Quit();
     gVideo.context = nullptr;
     gVideo.screen = nullptr;
-    setRendererHeadless(true);
+    if (gVideo.surface) gVideo.surface(kSurfaceLost, 0, 0);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -195,8 +178,6 @@ bool initVideo()
     gVideo.managedLoop = true;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    forgetGLState();
-    applyBlendMode(Alpha);
     return true;
 }
 
@@ -210,8 +191,7 @@ void shutdownVideo()
     gVideo.context = nullptr;
     gVideo.screen = nullptr;
     gVideo.defaultCursor = nullptr;
-    gVideo.viewportCount = 0;
-    setRendererHeadless(true);
+    if (gVideo.surface) gVideo.surface(kSurfaceLost, 0, 0);
     logInfo("SDL video shutdown");
 }
 
@@ -260,9 +240,7 @@ bool changeMode(int width, int height, Uint32 flags)
     }
     gVideo.windowWidth = width;
     gVideo.windowHeight = height;
-    setRendererWindowSize(width, height);
-    forgetGLState();
-    for (int i = 0; i < gVideo.viewportCount; ++i) onWindowResized(gVideo.viewports[i], width, height);
+    if (gVideo.surface) gVideo.surface(kSurfaceResized, width, height);
     if (gVideo.resized) gVideo.resized(width, height);
     return true;
 }
@@ -308,34 +286,12 @@ bool toggleFullscreen()
 }
 
 void setWindowResizedHandler(WindowResizedHandler handler) { gVideo.resized = handler; }
+void setSurfaceHandler(SurfaceHandler handler) { gVideo.surface = handler; }
 
 int windowWidth() { return gVideo.windowWidth; }
 int windowHeight() { return gVideo.windowHeight; }
 int bitsPerPixel() { return gVideo.bitsPerPixel; }
 bool isFullscreen() { return (gVideo.modeFlags & SDL_FULLSCREEN) != 0; }
-
-bool registerViewport(Viewport *viewport)
-{
-    if (!viewport) return false;
-    for (int i = 0; i < gVideo.viewportCount; ++i)
-        if (gVideo.viewports[i] == viewport) return true;
-    if (gVideo.viewportCount >= kMaxViewports) {
-        logError("Too many viewports! Limit : %d", kMaxViewports);
-        return false;
-    }
-    gVideo.viewports[gVideo.viewportCount++] = viewport;
-    return true;
-}
-
-int viewportCount() { return gVideo.viewportCount; }
-
-Viewport *viewportAt(int index)
-{
-    return index >= 0 && index < gVideo.viewportCount ? gVideo.viewports[index] : nullptr;
-}
-
-int logicalWidth() { return (int)currentViewport()->logicalWidth; }
-int logicalHeight() { return (int)currentViewport()->logicalHeight; }
 
 void setManagedLoop(bool on) { gVideo.managedLoop = on; }
 bool managedLoop() { return gVideo.managedLoop; }

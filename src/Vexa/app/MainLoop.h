@@ -30,6 +30,11 @@ void runMainLoop();
 void startMainLoop();
 // One iteration. Returns false once `running` is cleared (nothing done then).
 bool runLoopIteration();
+// One displayed frame around the renderer's beginFrame and endFrame: once
+// video runs the loop (managedLoop), input is read before the frame starts
+// and the frame is paced after the swap.
+void beginDisplayFrame();
+void endDisplayFrame();
 // What happens when the loop ends: leave(0) on the current state,
 // releaseResources() on every state, the missing-tag log written out.
 void finishMainLoop();

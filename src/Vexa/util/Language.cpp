@@ -1,10 +1,10 @@
-#include "hl/Language.h"
+#include "util/Language.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "hl/Settings.h"
+#include "util/Settings.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"

@@ -1,16 +1,13 @@
 // Video set-up: the SDL window, the OpenGL ES context, the fixed GL state the
-// renderer expects, the viewports, window resizes, caption and mouse pointer.
+// renderer expects, window resizes, caption and mouse pointer. The drawing
+// layer above follows the window through the surface handler; it sets up its
+// viewports itself once video is up (initDisplay in render/Display.h).
 //
 // initVideo() is the first step of the system start: it opens "vexa.log",
 // loads the settings, switches the archives' plain-file fallback off and then
 // opens the mode from section `vid`: `screenX`, `screenY` (0: 800 x 480),
 // `screenBPP` (0: desktop depth), `fullscreen` (default 1: desktop size).
 #pragma once
-
-struct Viewport;  // render/Renderer.h
-
-// The highest number of viewports the video layer keeps registered.
-const int kMaxViewports = 32;
 
 // ---- set-up and shutdown -------------------------------------------------
 bool initVideo();                              // whole set-up; false when no window/context
@@ -26,31 +23,31 @@ bool resizeVideo(int width, int height);       // new mode after a window resize
 // choice is kept in the settings (vid/fullscreen). False when the new mode
 // fails (the old one stays).
 bool toggleFullscreen();
-// Called at the end of a successful resize, after every registered viewport
-// has followed; start-up installs one that passes the size to the current
-// state's onResize.
+// Called at the end of a successful resize, after the surface handler;
+// start-up installs one that passes the size to the current state's onResize.
 typedef void (*WindowResizedHandler)(int width, int height);
 void setWindowResizedHandler(WindowResizedHandler handler);
+// What the drawing layer is told about the GL surface: it is gone (set-up
+// undone or video shut down; size 0 x 0), or the window took a new size
+// (before the resized handler).
+enum SurfaceChange
+{
+    kSurfaceLost = 0,
+    kSurfaceResized = 1,
+};
+typedef void (*SurfaceHandler)(SurfaceChange change, int width, int height);
+void setSurfaceHandler(SurfaceHandler handler);
 int windowWidth();                             // pixel size of the mode in use
 int windowHeight();
 int bitsPerPixel();
 bool isFullscreen();
 
-// ---- viewports -------------------------------------------------------------
-// The current viewport itself is kept by the renderer (currentViewport() and
-// setCurrentViewport() in render/Renderer.h); the video layer keeps the list
-// of viewports that follow window resizes.
-bool registerViewport(Viewport *viewport);     // false (and logged) when 32 are registered
-int viewportCount();
-Viewport *viewportAt(int index);
-int logicalWidth();                            // of the current viewport, as integers
-int logicalHeight();                           // (800 x 480 without a viewport)
-
 // ---- main-loop coupling ----------------------------------------------------
-// Set after a successful set-up: beginFrame polls input, endFrame paces frames.
+// Set after a successful set-up: the main loop polls input before each frame
+// and paces the frames.
 void setManagedLoop(bool on);
 bool managedLoop();
-void setInFrame(bool on);                      // set by beginFrame, cleared by endFrame
+void setInFrame(bool on);                      // set by the renderer's beginFrame, cleared by endFrame
 bool inFrame();
 
 // ---- GL ---------------------------------------------------------------------

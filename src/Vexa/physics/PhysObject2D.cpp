@@ -1,20 +1,20 @@
-#include "hl/PhysObject2D.h"
+#include "physics/PhysObject2D.h"
 
-#include "hl/GameState.h"
-#include "hl/Physics.h"
+#include "physics/PhysOwner.h"
+#include "physics/Physics.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 
 static const float kDegreesPerRadian = 57.29578f;
 static const float kRadiansPerDegree = 0.017453292f;
 
-PhysObject2D::PhysObject2D(GameState *owner, float x, float y, float w, float h, bool isRound,
+PhysObject2D::PhysObject2D(PhysOwner *owner, float x, float y, float w, float h, bool isRound,
                            float density, bool isStatic)
     : PhysObject2D(owner, owner ? owner->space() : nullptr, x, y, w, h, isRound, density, isStatic)
 {
 }
 
-PhysObject2D::PhysObject2D(GameState *owner, cpSpace *space, float x, float y, float w, float h,
+PhysObject2D::PhysObject2D(PhysOwner *owner, cpSpace *space, float x, float y, float w, float h,
                            bool isRound, float density, bool isStatic)
     : owner(owner), body(nullptr), shape(nullptr), space(space), isStatic(isStatic), isRound(isRound)
 {

@@ -1,6 +1,6 @@
 // StateManager: registry, switching with slide transitions, event delivery,
 // the parameter store, the developer keys and the input entry points.
-#include "hl/StateManager.h"
+#include "app/StateManager.h"
 
 #include <SDL/SDL.h>
 
@@ -8,12 +8,13 @@
 
 #include "gui/GenericElement.h"
 #include "gui/GuiSkin.h"
-#include "hl/Input.h"
-#include "hl/Language.h"
-#include "hl/MainLoop.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
-#include "hl/Video.h"
+#include "platform/Input.h"
+#include "util/Language.h"
+#include "app/MainLoop.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
+#include "platform/Video.h"
+#include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"
@@ -59,6 +60,7 @@ void keyUpEntry(int key) { stateKeyUp(key); }
 void pointerDownEntry(const PointerEvent &p) { statePointerDown(p); }
 void pointerUpEntry(const PointerEvent &p) { statePointerUp(p); }
 void pointerMoveEntry(const PointerEvent &p) { statePointerMove(p); }
+void openKeyboardState() { switchTo("vkeyb-state", kSlideFromBelow); }
 
 // The state receives input only when it is current and no slide runs.
 GameState *inputTarget()
@@ -101,6 +103,8 @@ void initStateManager()
     addPointerDownHandler(pointerDownEntry);
     addPointerUpHandler(pointerUpEntry);
     addPointerMoveHandler(pointerMoveEntry);
+    setFocusHandler(onApplicationFocus);
+    setKeyboardOpener(openKeyboardState);
     resetPool(globalAnimPool());
     m.transitionSlot = allocSlot(globalAnimPool());
     m.offset[0] = m.offset[1] = 0.0f;
@@ -117,6 +121,8 @@ void shutdownStateManager()
     removePointerDownHandler(pointerDownEntry);
     removePointerUpHandler(pointerUpEntry);
     removePointerMoveHandler(pointerMoveEntry);
+    setFocusHandler(nullptr);
+    setKeyboardOpener(nullptr);
     setLanguageRefreshHook(nullptr);
     m.registry.clear();
     m.current = m.previous = m.returnState = nullptr;

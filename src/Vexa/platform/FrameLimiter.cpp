@@ -1,5 +1,5 @@
 // Frame pacing: the cap, the frame delta and the frames-per-second count.
-#include "hl/FrameLimiter.h"
+#include "platform/FrameLimiter.h"
 
 #include <SDL/SDL.h>
 

@@ -2,8 +2,9 @@
 // analog devices (SDL joysticks and the accelerometer) once per poll, and owns
 // the `running` flag of the main loop.
 //
-// Pointer positions are converted from window pixels to logical units with
-// the renderer's current viewport.
+// Pointer positions are converted from window pixels to logical units by the
+// mapping the layer above installs (the current viewport's); without one they
+// stay in window pixels.
 //
 // Everything here runs on the main thread. Without a window the layer still
 // works: tests feed events through `injectEvent` exactly as `pollInput` would
@@ -52,6 +53,16 @@ enum
     kDeviceAccelerometer = 1,
 };
 
+// Keys with a meaning on every screen (SDL 1.2 key codes).
+enum
+{
+    kKeyReturn = 13,
+    kKeyEscape = 27,
+    kKeyPadEnter = 271,
+    kKeyUp = 273,
+    kKeyDown = 274,
+};
+
 typedef void (*KeyHandler)(int key);
 typedef void (*PointerHandler)(const PointerEvent &pointer);
 
@@ -96,6 +107,13 @@ void setAccelerometerPath(const char *path);
 
 // Application focus: true after a deactivation, false after an activation.
 bool isInputSuspended();
+
+// Window pixels to logical units, in place; null keeps window pixels.
+typedef void (*PointerMapping)(int *x, int *y);
+void setPointerMapping(PointerMapping mapping);
+// Told after every focus change (true: gained); null tells nobody.
+typedef void (*FocusHandler)(bool active);
+void setFocusHandler(FocusHandler handler);
 
 // Main-loop run flag
 bool isRunning();

@@ -1,10 +1,11 @@
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
+#include "util/LittleEndian.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
 
@@ -95,16 +96,6 @@ const char *errorText(int code)
 
 // ---------------------------------------------------------------- one archive
 
-static uint32_t readU32(const uint8_t *p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-static uint64_t readU64(const uint8_t *p)
-{
-    return (uint64_t)readU32(p) | (uint64_t)readU32(p + 4) << 32;
-}
-
 // Refuses the archive as invalid, logging why; the detail is the path.
 static bool refuse(Archive *archive, const char *why, uint32_t entry = UINT32_MAX)
 {
@@ -123,8 +114,8 @@ static bool parseEntry(Archive *archive, const uint8_t *raw, uint32_t index, uin
     size_t length = (size_t)((const uint8_t *)nul - raw);
     if (length == 0) return refuse(archive, "empty name", index);
     if (length > MaxName) return refuse(archive, "name too long", index);
-    uint64_t offset = readU64(raw + 192);
-    uint32_t size = readU32(raw + 200);
+    uint64_t offset = readLe64(raw + 192);
+    uint32_t size = readLe32(raw + 200);
     if (offset > UINT32_MAX || offset + size > fileBytes)
         return refuse(archive, "data beyond the end of the file", index);
     ArchiveEntry *entry = &archive->entries[index];
@@ -177,8 +168,8 @@ static bool readHeader(Archive *archive, uint64_t fileBytes)
         setErrorDetail(ErrInvalidKey, "%s", archive->path);
         return false;
     }
-    archive->checksum = readU32(archive->header + 5);
-    archive->count = readU32(archive->header + 9);
+    archive->checksum = readLe32(archive->header + 5);
+    archive->count = readLe32(archive->header + 9);
     if (HeaderSize + (uint64_t)EntrySize * archive->count > fileBytes)
         return refuse(archive, "directory longer than the file");
     return true;

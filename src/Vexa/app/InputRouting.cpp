@@ -4,8 +4,8 @@
 // all hit tests while active. Also the per-step update and drawing of the
 // state's GUI.
 #include "gui/GenericElement.h"
-#include "hl/AnimSlot.h"
-#include "hl/GameState.h"
+#include "platform/AnimSlot.h"
+#include "app/GameState.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Sound manager on SDL_mixer.
-#include "hl/SoundManager.h"
+#include "platform/SoundManager.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 #include <cstring>
 
-#include "hl/ArchiveFS.h"
-#include "hl/Settings.h"
+#include "util/ArchiveFS.h"
+#include "util/Settings.h"
 #include "util/Log.h"
 #include "util/MemBuffer.h"
 

@@ -1,5 +1,5 @@
 // EGL + OpenGL ES 1.x on the X11 window of SDL 1.2.
-#include "hl/SdlGles.h"
+#include "platform/SdlGles.h"
 
 #include <EGL/egl.h>
 #include <SDL/SDL.h>

@@ -1,4 +1,4 @@
-#include "hl/Settings.h"
+#include "util/Settings.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hl/ArchiveFS.h"
+#include "util/ArchiveFS.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/MemBuffer.h"

@@ -3,9 +3,9 @@
 // node adopts it, so it is drawn with the state's objects.
 #pragma once
 
-#include "gui/RObject2D.h"
+#include "render/RObject2D.h"
 
-class GameState;
+class PhysOwner;
 struct cpSpace;
 struct cpBody;
 struct cpShape;
@@ -15,10 +15,10 @@ public:
     // w, h are the full size; density is mass per square pixel. Places the
     // object at (x, y). A null owner (or one without a space) gives an object
     // with no body.
-    PhysObject2D(GameState *owner, float x, float y, float w, float h, bool isRound, float density,
+    PhysObject2D(PhysOwner *owner, float x, float y, float w, float h, bool isRound, float density,
                  bool isStatic);
     // The same in a given space (the owner may be null: no tree is joined).
-    PhysObject2D(GameState *owner, cpSpace *space, float x, float y, float w, float h, bool isRound,
+    PhysObject2D(PhysOwner *owner, cpSpace *space, float x, float y, float w, float h, bool isRound,
                  float density, bool isStatic);
     // Removes shape and body from the space, frees them and leaves the parent.
     ~PhysObject2D() override;
@@ -34,7 +34,7 @@ public:
 
     void setMaterial(float elasticity, float friction);
 
-    GameState *owner; // state whose space and node are used
+    PhysOwner *owner; // state whose space and node are used
     cpBody *body;     // owned
     cpShape *shape;   // owned
     cpSpace *space;   // the owner's space, not owned

@@ -1,7 +1,7 @@
-#include "menus/MenuHover.h"
+#include "app/HoverRefresh.h"
 
-#include "hl/GameState.h"
-#include "hl/Input.h"
+#include "app/GameState.h"
+#include "platform/Input.h"
 
 void refreshHover(GameState *state)
 {

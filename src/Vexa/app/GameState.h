@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "hl/AnimSlot.h"
-#include "hl/Input.h"
+#include "gui/GuiOwner.h"
+#include "physics/PhysOwner.h"
+#include "platform/AnimSlot.h"
+#include "platform/Input.h"
 
 class GenericElement;
 class RObject2D;
@@ -43,17 +45,11 @@ struct TextBinding
     std::string *target;      // the bound text; never null
 };
 
-// Keys with a meaning on every screen (SDL 1.2 key codes).
 enum {
-    kKeyReturn = 13,
-    kKeyEscape = 27,
-    kKeyPadEnter = 271,
-    kKeyUp = 273,
-    kKeyDown = 274,
-    kBackButtons = 4,
+    kBackButtons = 4,   // Escape buttons a state keeps
 };
 
-class GameState
+class GameState : public GuiOwner, public PhysOwner
 {
 public:
     GameState();

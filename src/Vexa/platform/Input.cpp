@@ -1,6 +1,6 @@
 // Input layer: SDL events to callbacks, held keys and buttons, the pointer,
 // the analog devices and the main loop's run flag.
-#include "hl/Input.h"
+#include "platform/Input.h"
 
 #include <SDL/SDL.h>
 
@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hl/FrameLimiter.h"
-#include "hl/StateManager.h"
-#include "hl/Video.h"
-#include "render/Renderer.h"
+#include "platform/FrameLimiter.h"
+#include "platform/Video.h"
 #include "util/Log.h"
 
 namespace {
@@ -41,6 +39,8 @@ struct InputState
     std::vector<PointerHandler> pointerDown;
     std::vector<PointerHandler> pointerUp;
     std::vector<PointerHandler> pointerMove;
+    PointerMapping mapping = nullptr;           // window pixels to logical units, or null
+    FocusHandler focus = nullptr;               // told about focus changes, or null
     InputDevice devices[kInputMaxDevices];      // joysticks, then the accelerometer
     int deviceCount = 0;
     InputDevice fallback;                       // returned for invalid indices
@@ -114,7 +114,8 @@ void onFocusChange(bool gained)
     InputState &in = input();
     logInfo(gained ? "Activate" : "Deactivate");
     in.suspended = !gained;
-    onApplicationFocus(gained);
+    if (in.focus)
+        in.focus(gained);
 }
 
 void onKey(int code, bool down)
@@ -128,7 +129,8 @@ void onKey(int code, bool down)
 void onMotion(int x, int y, int stateMask)
 {
     InputState &in = input();
-    screenToLogical(currentViewport(), &x, &y);
+    if (in.mapping)
+        in.mapping(&x, &y);
     in.pointerX = x;
     in.pointerY = y;
     in.pointerFX = (float)x;
@@ -381,6 +383,9 @@ void setAccelerometerPath(const char *path)
 }
 
 bool isInputSuspended() { return input().suspended; }
+
+void setPointerMapping(PointerMapping mapping) { input().mapping = mapping; }
+void setFocusHandler(FocusHandler handler) { input().focus = handler; }
 bool isRunning() { return input().running; }
 void requestQuit() { input().running = false; }
 void setRunning(bool running) { input().running = running; }

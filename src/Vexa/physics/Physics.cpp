@@ -1,4 +1,4 @@
-#include "hl/Physics.h"
+#include "physics/Physics.h"
 
 #include <chipmunk/chipmunk.h>
 

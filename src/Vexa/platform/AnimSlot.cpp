@@ -1,5 +1,5 @@
 // Animation slots: allocation from fixed pools and the per-step advance.
-#include "hl/AnimSlot.h"
+#include "platform/AnimSlot.h"
 
 #include <cmath>
 #include <cstdarg>

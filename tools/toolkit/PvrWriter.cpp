@@ -1,4 +1,4 @@
-#include "render/PvrWriter.h"
+#include "toolkit/PvrWriter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "gui/RObject2D.h"
+#include "render/RObject2D.h"
 
 #include <algorithm>
 #include <cmath>

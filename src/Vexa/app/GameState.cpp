@@ -1,6 +1,6 @@
 // GameState base: construction of the GUI root, the physics space and the
 // plain node; text bindings; one-time initialisation; the event queue.
-#include "hl/GameState.h"
+#include "app/GameState.h"
 
 #include <chipmunk/chipmunk.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "gui/GenericElement.h"
-#include "hl/Language.h"
-#include "hl/StateManager.h"
+#include "util/Language.h"
+#include "app/StateManager.h"
 #include "util/Log.h"
 
 GameState::GameState() : animPool_()

@@ -1,19 +1,19 @@
 // The main loop: fixed logic steps, one drawn frame per iteration, pacing.
-#include "hl/MainLoop.h"
+#include "app/MainLoop.h"
 
 #include <SDL/SDL.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "hl/AnimSlot.h"
-#include "hl/FrameLimiter.h"
-#include "hl/Input.h"
-#include "hl/Language.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
-#include "hl/StateManager.h"
-#include "hl/Video.h"
+#include "platform/AnimSlot.h"
+#include "platform/FrameLimiter.h"
+#include "platform/Input.h"
+#include "util/Language.h"
+#include "util/Settings.h"
+#include "platform/SoundManager.h"
+#include "app/StateManager.h"
+#include "platform/Video.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -110,8 +110,8 @@ const LoopSwitches &loopSwitches() { return switches; }
 void startMainLoop()
 {
     setClearColour(currentViewport(), 0.0f, 0.0f, 0.0f);
-    beginFrame();
-    endFrame();
+    beginDisplayFrame();
+    endDisplayFrame();
     readLoopSwitches();
     for (int i = 0; i < stateCount(); ++i)
         stateAt(i)->clearEvents();
@@ -142,10 +142,22 @@ bool runLoopIteration()
         for (int i = 0; i < steps; ++i)
             currentState()->stepState((float)logicalWidth(), (float)logicalHeight());
     }
-    beginFrame();
+    beginDisplayFrame();
     drawFrame(currentState());
-    endFrame();
+    endDisplayFrame();
     return true;
+}
+
+void beginDisplayFrame()
+{
+    if (managedLoop()) pollInput();
+    beginFrame();
+}
+
+void endDisplayFrame()
+{
+    endFrame();
+    if (managedLoop()) limitFrame();
 }
 
 void finishMainLoop()

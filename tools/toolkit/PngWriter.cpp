@@ -1,4 +1,4 @@
-#include "render/PngWriter.h"
+#include "toolkit/PngWriter.h"
 
 #include <png.h>
 
