@@ -3,7 +3,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "LevelFixture.h"
+#include "core/LevelFixture.h"
 #include "hl/Settings.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"

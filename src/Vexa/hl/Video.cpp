@@ -104,7 +104,7 @@ bool openVideoMode(int width, int height, int depth, bool fullscreen)
         logError("SDL video init failed : %s", SDL_GetError());
         return false;
     }
-    enableTimestamps();
+    enableTimestamps(SDL_GetTicks);
     gVideo.modeFlags = SDL_HWSURFACE;
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     int desktopWidth = desktop ? desktop->current_w : kDefaultWidth;

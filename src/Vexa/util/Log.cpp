@@ -1,7 +1,5 @@
 #include "util/Log.h"
 
-#include <SDL/SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -9,9 +7,10 @@
 namespace {
 
 struct LogState {
-    bool timestamps = false;   // set once SDL's timer can be read
+    bool timestamps = false;   // set once the clock can be read
+    unsigned (*clock)() = nullptr; // milliseconds, given by the platform
     FILE *file = nullptr;      // the open log file, or null
-    unsigned openedAt = 0;     // SDL ticks when the file was opened
+    unsigned openedAt = 0;     // clock ticks when the file was opened
     char line[1024 + 16];      // the framed line: time, bar and the message
     char message[1024];        // the formatted text, after an optional prefix
     std::recursive_mutex lock; // guards the buffers against worker threads
@@ -23,7 +22,7 @@ LogState &state()
     return s;
 }
 
-unsigned ticks() { return state().timestamps ? SDL_GetTicks() : 0; }
+unsigned ticks() { return state().timestamps && state().clock ? state().clock() : 0; }
 
 } // namespace
 
@@ -105,4 +104,8 @@ void closeLog()
 
 bool logIsOpen() { return state().file != nullptr; }
 
-void enableTimestamps() { state().timestamps = true; }
+void enableTimestamps(unsigned (*clock)())
+{
+    state().clock = clock;
+    state().timestamps = clock != nullptr;
+}

@@ -17,5 +17,6 @@ void openLog(const char *path);
 void closeLog();
 bool logIsOpen();
 
-// Lines carry SDL's millisecond time once SDL is up; before that 0.000.
-void enableTimestamps();
+// Lines carry the clock's milliseconds from here on (the platform gives
+// SDL's timer once SDL is up); before that 0.000.
+void enableTimestamps(unsigned (*clock)());
