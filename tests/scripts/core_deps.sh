@@ -1,6 +1,6 @@
 #!/bin/bash
-# The headless programs link no SDL, GL, X11, sound or Chipmunk: ldd of each
-# of them must name none of those libraries.
+# The headless programs link no SDL (nor its image and sound parts), EGL,
+# GLES, X11 or Chipmunk: ldd of each of them must name none of those.
 # Arguments: release build folder, source folder. QUILLO_CORE_TEST names the
 # core-only test binary of the test build.
 set -u
@@ -14,7 +14,7 @@ BINARIES=(
     "$BUILD/tools/campaignindex"
     "${QUILLO_CORE_TEST:-}"
 )
-FORBIDDEN='lib(SDL|EGL|GLESv1_CM|X11|chipmunk|SDL_mixer)[-.]'
+FORBIDDEN='lib(SDL[0-9]?(_[a-z]+)?|EGL|GLESv1_CM|X11|chipmunk)[-.]'
 
 # The pattern does find the libraries in the game itself, so a miss below
 # means the program is clean, not that the check is blind.
