@@ -137,7 +137,7 @@ TEST_F(PhysicsBuild, StateOwnerProvidesSpaceAndNode)
     map.setCell(1, 1, tileset->tileCount());
     int children = owner.node()->childCount();
     physics.build(map, &owner);
-    EXPECT_EQ(map.space, owner.space());
+    EXPECT_EQ(physics.space, owner.space());
     EXPECT_EQ(physShapeCount(owner.space()), 2);
     ASSERT_EQ(owner.node()->childCount(), children + 1);
     EXPECT_EQ(owner.node()->childAt(children), physics.objects[0]);
