@@ -19,8 +19,8 @@ inline void makeHeavyFrame(PlayState &s)
     s.stars.slow = 0.25f;
     s.stars.pulse = 0.4f;
     s.stars.angle = 33;
-    s.map->camera.scale[0] = s.map->camera.scale[1] = 0.25f;  // the smallest zoom
-    s.map->camera.translation[0] = s.map->camera.translation[1] = -1600;
+    s.mapView.camera.scale[0] = s.mapView.camera.scale[1] = 0.25f;  // the smallest zoom
+    s.mapView.camera.translation[0] = s.mapView.camera.translation[1] = -1600;
     s.controls.dragActive = true;
     s.dragAlpha = 0.7f;
     s.controls.dragPoint[0] = s.controls.dragOrigin[0] + 150;

@@ -8,6 +8,8 @@
 
 #include "physics/Physics.h"
 #include "level/Level.h"
+#include "level/MapPhysics.h"
+#include "level/MapView.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
 #include "render/Renderer.h"
@@ -60,9 +62,10 @@ static void BM_BuildAndClearSolidMap(benchmark::State &state)
     for (int r = 0; r < 50; ++r)
         for (int c = 0; c < 50; ++c) map.setCell(c, r, 2);
     cpSpace *space = cpSpaceNew();
+    MapPhysics physics;
     for (auto _ : state) {
-        map.buildPhysicsIn(space, nullptr);
-        map.clearPhysics();
+        physics.buildIn(map, space, nullptr);
+        physics.clear();
     }
     cpSpaceFree(space);
 }
@@ -73,11 +76,12 @@ static void BM_RecordVisibleMap(benchmark::State &state)
     setRendererHeadless(true);
     TileMap map(50, 50, benchTileSet());
     fillWalls(&map);
-    map.camera.translation[0] = -1600;
-    map.camera.translation[1] = -1600;
+    MapView view(&map);
+    view.camera.translation[0] = -1600;
+    view.camera.translation[1] = -1600;
     for (auto _ : state) {
         beginFrame();
-        map.drawVisible(800, 480, true);
+        view.drawVisible(800, 480, true);
         popTransforms(2);
         endFrame();
     }

@@ -19,6 +19,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
+#include "level/TileTextures.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "play/PlayState.h"
@@ -83,8 +84,8 @@ struct ViewRig {
         hasFont = defaultFont() != nullptr;
         tileset = new RTileSet();
         tileset->loadFromText(kTiles, std::strlen(kTiles), "bench");
-        tileset->texture = makeAtlas();
-        tileset->assignAtlasRegions();
+        setTileAtlas(tileset, makeAtlas());
+        assignTileTextures();
         initSpecialTiles(tileset);
         setCurrentTileSet(tileset);
         level = new Level(0);

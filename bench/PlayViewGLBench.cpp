@@ -26,6 +26,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
+#include "level/TileTextures.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "play/PlayState.h"
@@ -79,8 +80,9 @@ PlayState *heavyPlay()
     setResizeBehaviour(currentViewport(), kResizeFit);
     loadDefaultResources();
     RTileSet *tileset = new RTileSet(nullptr, "media/tileset.xml");
+    queueTileAtlas(tileset);
     loadPendingResources();
-    tileset->assignAtlasRegions();
+    assignTileTextures();
     if (!initSpecialTiles(tileset)) return nullptr;
     setCurrentTileSet(tileset);
     initGameData();

@@ -19,6 +19,7 @@
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "level/TileTextures.h"
 #include "level/SlotBrowserState.h"
 #include "menus/AboutState.h"
 #include "menus/MainMenuState.h"
@@ -165,8 +166,9 @@ bool createGameStates()
     gStartup.editor = editor;
     RTileSet *tileset = new RTileSet(editor, "media/tileset.xml");
     gStartup.tileset = tileset;
+    queueTileAtlas(tileset);
     loadPendingResources();
-    tileset->assignAtlasRegions();
+    assignTileTextures();
     if (!initSpecialTiles(tileset)) {
         logError("Start-up stopped: the tile set lacks the special tiles");
         return false;

@@ -60,7 +60,7 @@ TEST_F(PlayShot, RoomInPlayShowsBackgroundTilesStarsPortalsBallAndHud)
     PlayState &state = enterRoom();
     ASSERT_NE(state.backgroundTexture, nullptr);
     ASSERT_NE(state.backgroundTexture->glName, 0u) << "textures are uploaded with a window";
-    for (float &scale : state.map->camera.scale) scale = 1;
+    for (float &scale : state.mapView.camera.scale) scale = 1;
     state.stars.slow = 0.25f;  // both entry-portal rings lit
 
     const Picture normal = shot(state);
@@ -118,12 +118,12 @@ TEST_F(PlayShot, MapAspectFollowsThePictureNotTheWindow)
     setResizeBehaviour(viewport, kResizeStretch);
     ASSERT_TRUE(resizeVideo(1366, 768));
     shot(state);
-    EXPECT_NEAR(state.map->aspect, 1.0f / 1.06667f, 1e-4f);
+    EXPECT_NEAR(state.mapView.aspect, 1.0f / 1.06667f, 1e-4f);
 
     setResizeBehaviour(viewport, kResizeFit);
     fitLogicalSize(viewport);
     shot(state);
-    EXPECT_FLOAT_EQ(state.map->aspect, 1.0f);
+    EXPECT_FLOAT_EQ(state.mapView.aspect, 1.0f);
 
     setResizeBehaviour(viewport, kResizeStretch);
     ASSERT_TRUE(resizeVideo(800, 480));

@@ -44,9 +44,9 @@ TEST_F(EditorTest, PaintingFollowsTheCamera)
 {
     // Camera moved by 2 cells to the right and 1 down (translation is the
     // negated world position of the screen centre), zoom 2.
-    map()->camera.translation[0] = -128;
-    map()->camera.translation[1] = -64;
-    map()->camera.scale[0] = map()->camera.scale[1] = 2;
+    editor->view.camera.translation[0] = -128;
+    editor->view.camera.translation[1] = -64;
+    editor->view.camera.scale[0] = editor->view.camera.scale[1] = 2;
     editor->selectTileRow(1);
     // Screen centre + 2 x (half a cell) = world (160, 96): cell (2, 1).
     editor->onPointerDown(pointerAt(400 + 64, 240 + 64));
@@ -159,82 +159,82 @@ TEST_F(EditorTest, KeysPanUntilTheMapEdge)
     setKey(SDLK_UP, true);
     steps(300);
     setKey(SDLK_UP, false);
-    EXPECT_FLOAT_EQ(map()->camera.translation[1], 0.0f);
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[1], 0.0f);
 
     setKey(SDLK_DOWN, true);
     steps(2);
-    EXPECT_FLOAT_EQ(map()->camera.translation[1], -30.0f);
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[1], -30.0f);
     steps(300);
     setKey(SDLK_DOWN, false);
-    EXPECT_FLOAT_EQ(map()->camera.translation[1], kEditorPanLimit);
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[1], kEditorPanLimit);
 
     setKey(SDLK_RIGHT, true);
     steps(300);
     setKey(SDLK_RIGHT, false);
-    EXPECT_FLOAT_EQ(map()->camera.translation[0], kEditorPanLimit);
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[0], kEditorPanLimit);
 }
 
 TEST_F(EditorTest, ZoomStaysInsideItsRangeWhicheverControlIsUsed)
 {
     editor->btnZoomIn->pressed = true;
     steps(200);
-    EXPECT_LE(map()->camera.scale[0], kEditorMaxZoom);
-    EXPECT_GT(map()->camera.scale[0], kEditorMaxZoom - 0.03f);
+    EXPECT_LE(editor->view.camera.scale[0], kEditorMaxZoom);
+    EXPECT_GT(editor->view.camera.scale[0], kEditorMaxZoom - 0.03f);
     editor->btnZoomIn->pressed = false;
 
     editor->btnZoomOut->pressed = true;
     steps(200);
-    EXPECT_GE(map()->camera.scale[0], kEditorMinZoom);
-    EXPECT_LT(map()->camera.scale[0], kEditorMinZoom + 0.03f);
+    EXPECT_GE(editor->view.camera.scale[0], kEditorMinZoom);
+    EXPECT_LT(editor->view.camera.scale[0], kEditorMinZoom + 0.03f);
     editor->btnZoomOut->pressed = false;
 
     for (int i = 0; i < 40; ++i) editor->onPointerDown(pointerAt(400, 240, 4));   // wheel
     steps(1);
-    EXPECT_FLOAT_EQ(map()->camera.scale[1], kEditorMaxZoom);
+    EXPECT_FLOAT_EQ(editor->view.camera.scale[1], kEditorMaxZoom);
     for (int i = 0; i < 40; ++i) {
         editor->onPointerDown(pointerAt(400, 240, 5));
         steps(1);
     }
-    EXPECT_FLOAT_EQ(map()->camera.scale[1], kEditorMinZoom);
+    EXPECT_FLOAT_EQ(editor->view.camera.scale[1], kEditorMinZoom);
 }
 
 TEST_F(EditorTest, AZoomClickIsOneStepHoldingRepeatsAndTheWholeMapFits)
 {
     EXPECT_LE(50 * 64 * kEditorMinZoom, 480.0f) << "the whole map fits the screen at the smallest zoom";
-    const float start = map()->camera.scale[1];
+    const float start = editor->view.camera.scale[1];
     editor->btnZoomIn->pressed = true;   // a short click: pressed for two frames
     steps(2);
     editor->btnZoomIn->pressed = false;
     steps(5);
-    EXPECT_FLOAT_EQ(map()->camera.scale[1], start * kEditorZoomStep);
+    EXPECT_FLOAT_EQ(editor->view.camera.scale[1], start * kEditorZoomStep);
     editor->btnZoomOut->pressed = true;   // held: the first step, then repeats after the delay
     steps(kEditorZoomDelay + 3 * kEditorZoomRepeat);
     editor->btnZoomOut->pressed = false;
-    EXPECT_NEAR(map()->camera.scale[1], start / std::pow(kEditorZoomStep, 3), 1e-4f);
+    EXPECT_NEAR(editor->view.camera.scale[1], start / std::pow(kEditorZoomStep, 3), 1e-4f);
     // The keys + and - step the same way.
-    const float before = map()->camera.scale[1];
+    const float before = editor->view.camera.scale[1];
     editor->onKeyDown(SDLK_PLUS);
-    EXPECT_FLOAT_EQ(map()->camera.scale[1], before * kEditorZoomStep);
+    EXPECT_FLOAT_EQ(editor->view.camera.scale[1], before * kEditorZoomStep);
     editor->onKeyDown(SDLK_MINUS);
     editor->onKeyDown(SDLK_KP_MINUS);
-    EXPECT_NEAR(map()->camera.scale[1], before / kEditorZoomStep, 1e-4f);
+    EXPECT_NEAR(editor->view.camera.scale[1], before / kEditorZoomStep, 1e-4f);
 }
 
 TEST_F(EditorTest, ScrollDragMovesTheCameraAtACappedSpeed)
 {
-    map()->camera.translation[0] = map()->camera.translation[1] = -1000;
+    editor->view.camera.translation[0] = editor->view.camera.translation[1] = -1000;
     // Right button anywhere starts a drag; the drag vector is capped at 40.
     editor->onPointerDown(pointerAt(300, 300, 3));
     editor->onPointerMove(pointerAt(300 + 300, 300 + 400));
     EXPECT_FLOAT_EQ(editor->dragVelocity[0], 24.0f);
     EXPECT_FLOAT_EQ(editor->dragVelocity[1], 32.0f);
     steps(1);
-    EXPECT_FLOAT_EQ(map()->camera.translation[0], -1012.0f);
-    EXPECT_FLOAT_EQ(map()->camera.translation[1], -1016.0f);
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[0], -1012.0f);
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[1], -1016.0f);
     EXPECT_GT(editor->smoothing, 0.4f);
     editor->onPointerUp(pointerAt(600, 700));
     steps(1);
-    EXPECT_FLOAT_EQ(map()->camera.translation[0], -1012.0f) << "the drag ends on release";
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[0], -1012.0f) << "the drag ends on release";
     EXPECT_EQ(map()->getCell(3, 3), 0);
 
     // The scroll handle (96 x 96, 350 below the toolbox toggle) starts one with button 1.
@@ -247,13 +247,13 @@ TEST_F(EditorTest, ScrollDragMovesTheCameraAtACappedSpeed)
 
 TEST_F(EditorTest, ScrollToolPansTheMapWithThePointer)
 {
-    map()->camera.translation[0] = map()->camera.translation[1] = -1000;
+    editor->view.camera.translation[0] = editor->view.camera.translation[1] = -1000;
     editor->setTool(kToolScroll);
     editor->onPointerDown(pointerAt(400, 240));
     editor->onPointerMove(pointerAt(430, 220));
     steps(1);
-    EXPECT_FLOAT_EQ(map()->camera.translation[0], -970.0f);
-    EXPECT_FLOAT_EQ(map()->camera.translation[1], -1020.0f);
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[0], -970.0f);
+    EXPECT_FLOAT_EQ(editor->view.camera.translation[1], -1020.0f);
     editor->onPointerUp(pointerAt(430, 220));
 }
 

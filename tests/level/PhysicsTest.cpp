@@ -3,10 +3,11 @@
 #include <chipmunk/chipmunk.h>
 #include <cmath>
 
-#include "LevelFixture.h"
+#include "core/LevelFixture.h"
 #include "app/GameState.h"
 #include "physics/PhysObject2D.h"
 #include "physics/Physics.h"
+#include "level/MapPhysics.h"
 #include "level/TileMap.h"
 
 class PhysicsBuild : public ::testing::Test {
@@ -30,26 +31,27 @@ protected:
 TEST_F(PhysicsBuild, SolidMapBuildsOneBoxPerCellAndClears)
 {
     TileMap map(50, 50, tileset);
+    MapPhysics physics;
     for (int r = 0; r < 50; ++r)
         for (int c = 0; c < 50; ++c) map.setCell(c, r, 2); // stone wall, otype 1
-    map.clearPhysics(); // never built: nothing happens
-    map.buildPhysicsIn(space, nullptr);
-    map.buildPhysicsIn(space, nullptr); // a second build replaces the first
-    ASSERT_EQ(map.staticShapes.size(), 2500u);
+    physics.clear(); // never built: nothing happens
+    physics.buildIn(map, space, nullptr);
+    physics.buildIn(map, space, nullptr); // a second build replaces the first
+    ASSERT_EQ(physics.staticShapes.size(), 2500u);
     EXPECT_EQ(physShapeCount(space), 2500);
     EXPECT_EQ(physBodyCount(space), 0); // wall bodies stay out of the space
     for (size_t i : {(size_t)0, (size_t)51, (size_t)2499}) {
-        cpBB box = cpShapeCacheBB(map.staticShapes[i]);
+        cpBB box = cpShapeCacheBB(physics.staticShapes[i]);
         EXPECT_DOUBLE_EQ(box.r - box.l, 63.0);
         EXPECT_DOUBLE_EQ(box.t - box.b, 63.0);
         int column = (int)i % 50, row = (int)i / 50;
         EXPECT_DOUBLE_EQ((box.l + box.r) / 2, (column + 0.5) * 64);
         EXPECT_DOUBLE_EQ((box.b + box.t) / 2, (row + 0.5) * 64);
-        EXPECT_FLOAT_EQ((float)cpShapeGetFriction(map.staticShapes[i]), 0.6f);
+        EXPECT_FLOAT_EQ((float)cpShapeGetFriction(physics.staticShapes[i]), 0.6f);
     }
-    map.clearPhysics();
+    physics.clear();
     EXPECT_EQ(physShapeCount(space), 0);
-    EXPECT_TRUE(map.staticBodies.empty());
+    EXPECT_TRUE(physics.staticBodies.empty());
 }
 
 TEST_F(PhysicsBuild, ObjectTilesBecomeMovableBodies)
@@ -64,22 +66,23 @@ TEST_F(PhysicsBuild, ObjectTilesBecomeMovableBodies)
     crate->object = 1;
     tileset->addTile(crate);
     TileMap map(4, 4, tileset);
+    MapPhysics physics;
     map.setCell(1, 2, tileset->tileCount() - 1);
     map.setCell(3, 3, tileset->tileCount());
     map.setCell(0, 0, 3); // rubber wall
-    map.buildPhysicsIn(space, nullptr);
-    ASSERT_EQ(map.objects.size(), 2u);
-    EXPECT_EQ(map.staticShapes.size(), 1u);
-    EXPECT_FLOAT_EQ((float)cpShapeGetElasticity(map.staticShapes[0]), 0.9f);
+    physics.buildIn(map, space, nullptr);
+    ASSERT_EQ(physics.objects.size(), 2u);
+    EXPECT_EQ(physics.staticShapes.size(), 1u);
+    EXPECT_FLOAT_EQ((float)cpShapeGetElasticity(physics.staticShapes[0]), 0.9f);
 
-    PhysObject2D *disc = map.objects[0];
+    PhysObject2D *disc = physics.objects[0];
     EXPECT_TRUE(disc->isRound);
     EXPECT_DOUBLE_EQ(cpCircleShapeGetRadius(disc->shape), 31.5);
     EXPECT_NEAR(cpBodyGetMass(disc->body), M_PI * 31.5 * 31.5 * 0.0005, 1e-6);
     EXPECT_FLOAT_EQ((float)cpShapeGetElasticity(disc->shape), 0.7f);
     EXPECT_FLOAT_EQ(disc->x, 96.0f);
     EXPECT_FLOAT_EQ(disc->y, 160.0f);
-    EXPECT_NEAR(cpBodyGetMass(map.objects[1]->body), 63.0 * 63.0 * 0.0005, 1e-6);
+    EXPECT_NEAR(cpBodyGetMass(physics.objects[1]->body), 63.0 * 63.0 * 0.0005, 1e-6);
     EXPECT_EQ(physBodyCount(space), 2);
 
     // A spinning body is held to 20 radians per second.
@@ -106,7 +109,7 @@ TEST_F(PhysicsBuild, ObjectTilesBecomeMovableBodies)
     EXPECT_EQ(physShapeCount(space), 4);
     delete fixed;
 
-    map.clearPhysics();
+    physics.clear();
     EXPECT_EQ(physShapeCount(space), 0);
     EXPECT_EQ(physBodyCount(space), 0);
 }
@@ -129,23 +132,24 @@ TEST_F(PhysicsBuild, StateOwnerProvidesSpaceAndNode)
     crate->object = 1;
     tileset->addTile(crate);
     TileMap map(3, 3, tileset);
+    MapPhysics physics;
     map.setCell(0, 0, 2);
     map.setCell(1, 1, tileset->tileCount());
     int children = owner.node()->childCount();
-    map.buildPhysics(&owner);
-    EXPECT_EQ(map.space, owner.space());
+    physics.build(map, &owner);
+    EXPECT_EQ(physics.space, owner.space());
     EXPECT_EQ(physShapeCount(owner.space()), 2);
     ASSERT_EQ(owner.node()->childCount(), children + 1);
-    EXPECT_EQ(owner.node()->childAt(children), map.objects[0]);
+    EXPECT_EQ(owner.node()->childAt(children), physics.objects[0]);
 
     // A movable object drawn after a step shows where its body went.
     cpSpaceSetGravity(owner.space(), cpv(0, 100));
     cpSpaceStep(owner.space(), 0.1);
     cpSpaceStep(owner.space(), 0.1); // positions move from the second step on
-    map.objects[0]->draw();
-    EXPECT_GT(map.objects[0]->y, 96.0f);
+    physics.objects[0]->draw();
+    EXPECT_GT(physics.objects[0]->y, 96.0f);
 
-    map.clearPhysics();
+    physics.clear();
     EXPECT_EQ(owner.node()->childCount(), children);
     EXPECT_EQ(physShapeCount(owner.space()), 0);
 }

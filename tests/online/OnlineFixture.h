@@ -23,7 +23,7 @@
 #include "TestUtil.h"
 #include "app/StateManager.h"
 #include "level/Level.h"
-#include "level/LevelFixture.h"
+#include "core/LevelFixture.h"
 #include "online/NetMan.h"
 
 // A state that keeps every event it receives.

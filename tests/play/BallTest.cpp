@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "PlayFixture.h"
+#include "level/MapView.h"
 #include "play/BallControl.h"
 #include "play/Feats.h"
 #include "play/GBall.h"
@@ -355,8 +356,9 @@ TEST(PlayCamera, ShowsTheWayAheadOfTheBall)
         SCOPED_TRACE(c.name);
         BallRig rig;
         rig.place(1600, 1600, c.vx, c.vy);
-        for (int i = 0; i < 600; ++i) updateCamera(rig.map, rig.ball, c.rewindMode, c.playerZoom);
-        const MapCamera &camera = rig.map.camera;
+        MapView view(&rig.map);
+        for (int i = 0; i < 600; ++i) updateCamera(view, rig.ball, c.rewindMode, c.playerZoom);
+        const MapCamera &camera = view.camera;
         const float across = 800 / camera.scale[1] / 64, down = 480 / camera.scale[1] / 64;
         EXPECT_GE(across, c.minTilesAcross);
         if (c.playerZoom == 1.0f) EXPECT_GE(down, 7.0f);

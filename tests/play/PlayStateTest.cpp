@@ -8,7 +8,7 @@ TEST_F(PlayStateTest, LevelWithoutStartPutsTheBallInCellThreeThree)
     EXPECT_EQ(3, state->ball.cell[1]);
     EXPECT_FLOAT_EQ(centreOf(3), state->ball.x);
     EXPECT_FLOAT_EQ(centreOf(3), state->ball.y);
-    EXPECT_FLOAT_EQ(-centreOf(3), state->map->camera.translation[0]);
+    EXPECT_FLOAT_EQ(-centreOf(3), state->mapView.camera.translation[0]);
 }
 
 TEST_F(PlayStateTest, PortalPairOneCarriesTheBallWithItsVelocity)

@@ -17,6 +17,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
+#include "level/TileTextures.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "play/PlayState.h"
@@ -61,8 +62,9 @@ inline PlayWorld &playWorld()
     resetGuiSkin();
     loadGuiSkin();
     world.tileset = new RTileSet(nullptr, "media/tileset.xml");
+    queueTileAtlas(world.tileset);
     loadPendingResources();
-    world.tileset->assignAtlasRegions();
+    assignTileTextures();
     EXPECT_TRUE(initSpecialTiles(world.tileset));
     setCurrentTileSet(world.tileset);
     initGameData();

@@ -22,9 +22,9 @@ protected:
     {
         setRendererHeadless(true);
         state = &enterRoom();
-        atlas = playWorld().tileset->texture;
+        atlas = tileAtlas();
         // Earlier play may have zoomed in; the room's cells are placed for zoom 1.
-        for (float &scale : state->map->camera.scale) scale = 1;
+        for (float &scale : state->mapView.camera.scale) scale = 1;
     }
     void TearDown() override
     {
@@ -150,7 +150,7 @@ TEST_F(PlayViewFrame, FirstFrameHoldsEveryLayerInOrderWithinTheRendererLimits)
     EXPECT_LT(stats.rops, kMaxRops);
     EXPECT_LT(stats.batches, kMaxVBuffers);
     EXPECT_EQ(transformDepth(), 0);  // the map view was left
-    EXPECT_FLOAT_EQ(state->map->aspect, 1.0f);
+    EXPECT_FLOAT_EQ(state->mapView.aspect, 1.0f);
 }
 
 TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
@@ -251,8 +251,8 @@ TEST_F(PlayViewFrame, BackgroundIsDrawnExactlyWhereNoOpaqueTileCoversIt)
 {
     // Every point of the background's square lies either in one piece of the
     // background or under an opaque tile (plain tiles and boosters), never both.
-    state->map->camera.translation[0] = -300;
-    state->map->camera.translation[1] = -200;
+    state->mapView.camera.translation[0] = -300;
+    state->mapView.camera.translation[1] = -200;
     const std::vector<Sprite> sprites = drawFrame();
     const float bx = -0.7f * -300 - 400, by = -0.7f * -200 - 300;
     auto inside = [](const Sprite &s, float x, float y) { return x > s.x0 && x < s.x1 && y > s.y0 && y < s.y1; };

@@ -39,6 +39,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
+#include "level/TileTextures.h"
 #include "level/SpecialTiles.h"
 #include "play/PlayState.h"
 #include "render/Renderer.h"
@@ -117,8 +118,9 @@ void mountData(const char *dataDir)
 bool prepareTileSet()
 {
     RTileSet *tileset = new RTileSet(nullptr, "media/tileset.xml");
+    queueTileAtlas(tileset);
     loadPendingResources();
-    tileset->assignAtlasRegions();
+    assignTileTextures();
     if (!initSpecialTiles(tileset)) return false;
     setCurrentTileSet(tileset);
     return true;

@@ -23,6 +23,7 @@
 #include "level/Level.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "level/TileTextures.h"
 #include "menus/MainMenuState.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
@@ -105,7 +106,8 @@ void DummyState::create()
     level = new Level(0);
     setCurrentMap(level->map);
     setCurrentLevel(level);
-    level->map->setSpecialDraw(drawEditorSpecialTile, this);
+    view.setMap(level->map);
+    view.setSpecialDraw(drawEditorSpecialTile, this);
     newLevel();
 
     if (NamedTable *table = loadGui("media/EditorGui.xml", guiRoot(), this)) {
@@ -154,7 +156,7 @@ void DummyState::findElements(NamedTable *table)
     star = guiElement(table, "star");
     replaceTileList(guiElement(table, "tileList"));
     if (RTile *starTile = level->tileset ? level->tileset->tileAt(kStarIndex) : nullptr) {
-        if (imgStar) imgStar->icon = starTile->texture;
+        if (imgStar) imgStar->icon = tileTexture(starTile);
     }
     if (star) star->icon = flareTexture;
 }
@@ -214,7 +216,7 @@ void DummyState::selectTileRow(int row)
     tileList->setSelection(row);
     setTool(kToolPaint);
     if (rPaint && level->tileset && level->tileset->tileAt(row + 1))
-        rPaint->icon = level->tileset->tileAt(row + 1)->texture;
+        rPaint->icon = tileTexture(level->tileset->tileAt(row + 1));
 }
 
 bool DummyState::paintCell(int column, int row)
@@ -236,7 +238,7 @@ bool DummyState::paintCell(int column, int row)
 bool DummyState::paintAt(float screenX, float screenY)
 {
     TileMap *m = map();
-    WorldPoint world = m->screenToWorld(screenX, screenY, logicalWidth(), logicalHeight());
+    WorldPoint world = view.screenToWorld(screenX, screenY, logicalWidth(), logicalHeight());
     return paintCell(m->columnAtWorld(world.x), m->rowAtWorld(world.y));
 }
 
@@ -251,8 +253,8 @@ bool DummyState::inScrollHandle(float x, float y) const
 void DummyState::onPointerDown(const PointerEvent &pointer)
 {
     if (pointer.button == 4 || pointer.button == 5) {   // wheel: a zoom step in (4) or out (5)
-        map()->zoomBy(pointer.button == 4 ? kEditorZoomStep : 1 / kEditorZoomStep);
-        map()->clampZoom(kEditorMinZoom, kEditorMaxZoom);
+        view.zoomBy(pointer.button == 4 ? kEditorZoomStep : 1 / kEditorZoomStep);
+        view.clampZoom(kEditorMinZoom, kEditorMaxZoom);
         return;
     }
     if (overlayActive() || pauseOpen) return;
@@ -335,9 +337,9 @@ void DummyState::onKeyDown(int key)
     switch (key) {
     case SDLK_PLUS:
     case SDLK_EQUALS:
-    case SDLK_KP_PLUS: m->zoomBy(kEditorZoomStep); m->clampZoom(kEditorMinZoom, kEditorMaxZoom); break;
+    case SDLK_KP_PLUS: view.zoomBy(kEditorZoomStep); view.clampZoom(kEditorMinZoom, kEditorMaxZoom); break;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: m->zoomBy(1 / kEditorZoomStep); m->clampZoom(kEditorMinZoom, kEditorMaxZoom); break;
+    case SDLK_KP_MINUS: view.zoomBy(1 / kEditorZoomStep); view.clampZoom(kEditorMinZoom, kEditorMaxZoom); break;
     case SDLK_F5: quickSave(); break;
     case SDLK_F7: quickLoad(); break;
     case SDLK_1: if (rPaint) rPaint->activate(); break;
@@ -350,7 +352,7 @@ void DummyState::onKeyDown(int key)
 
 void DummyState::updateCamera()
 {
-    TileMap *m = map();
+    MapView *m = &view;
     m->pan(gesturePan[0], gesturePan[1]);
     m->zoomBy(1 - gesturePinch);
     m->clampZoom(kEditorMinZoom, kEditorMaxZoom);
@@ -398,7 +400,7 @@ void DummyState::update()
 void DummyState::draw()
 {
     if (!level) return;
-    TileMap *m = map();
+    MapView *m = &view;
     float w, h;
     screenSize(&w, &h);
     const float shape = std::max(0.8f, std::min((w / h) / 1.6666666f, 1.0666699f));
@@ -424,7 +426,7 @@ void DummyState::drawScrollHandle()
     drawQuad(nullptr, kHandleX, top, kHandleSize, kHandleSize, &kWhite, 0.2f);
     // The handle stands for the whole 50 x 50 map at 3 % (3200 units in 96):
     // the part on the screen is marked inside it.
-    const TileMap *m = map();
+    const MapView *m = &view;
     const float *t = m->camera.translation;
     const float zoom = m->camera.scale[1] > 0 ? m->camera.scale[1] : 1;
     const float w = logicalWidth() / zoom * kHandleScale, h = logicalHeight() / zoom * kHandleScale;
@@ -442,10 +444,10 @@ void drawEditorSpecialTile(const RTile *tile, int column, int row, float x, floa
     const Colour own = {tile->colour[0], tile->colour[1], tile->colour[2]};
     setBlendMode(Alpha);
     if (tile->id == kStarId) {
-        drawCentred(tile->texture, cx, cy, half, editor ? editor->starAngle : 0, &kStarYellow, 1);
+        drawCentred(tileTexture(tile), cx, cy, half, editor ? editor->starAngle : 0, &kStarYellow, 1);
         return;
     }
-    drawCentred(tile->texture, cx, cy, half, 0, &own, 1);
+    drawCentred(tileTexture(tile), cx, cy, half, 0, &own, 1);
     if (tile->id >= kFirstPortalInId && tile->id < kFirstPortalOutId && editor && editor->flareTexture)
         drawCentred(editor->flareTexture, cx, cy, half, 0, &own, 1);
 }

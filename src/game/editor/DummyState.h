@@ -20,6 +20,7 @@
 #include "gui/MessageBox.h"
 #include "app/GameState.h"
 #include "editor/ToolboxDodger.h"
+#include "level/MapView.h"
 
 class GButton;
 class GImage;
@@ -132,6 +133,7 @@ public:
     // The level being edited (also the game-wide current level) and its map.
     Level *level = nullptr;
     TileMap *map() const;
+    MapView view;               // camera and drawing of the map
 
     int savedSlot = -1;         // user slot the level was last saved into or loaded from; -1 none
     int brush = 1;              // tile index painted by the pointer (0 erases)

@@ -4,6 +4,7 @@
 
 #include "util/Language.h"
 #include "level/RTileSet.h"
+#include "level/TileTextures.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
 
@@ -72,7 +73,7 @@ void GTileList::drawIcon(float ox, float oy, float inherited)
             const RTile *tile = tileset->tileAt(row + 1);
             if (!tile) continue;
             const Colour tint = {tile->colour[0], tile->colour[1], tile->colour[2]};
-            drawQuad(tile->texture, sx + 15, top + kPictureInset, side, side, &tint, a);
+            drawQuad(tileTexture(tile), sx + 15, top + kPictureInset, side, side, &tint, a);
         }
         popScissor();
     }

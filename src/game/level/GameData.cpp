@@ -3,8 +3,7 @@
 #include <string>
 
 #include "util/Settings.h"
-#include "platform/SoundManager.h"
-#include "util/Log.h"
+
 
 static std::string gUserName = "no-name";
 static int gUserId = 0;
@@ -16,10 +15,7 @@ static bool gCheatActive = false;
 static bool gChooseMode = false;
 static float gBallColour[3] = {1.0f, 1.0f, 1.0f};
 
-// Music tracks live in the music category (2) of the sound manager.
-static const int kMusicCategory = 2;
-
-void initGameData()
+void loadGameData()
 {
     gUserName = getText(settings(), "user", "name", "no-name");
     gUserId = getInt(settings(), "user", "id", 0);
@@ -28,9 +24,6 @@ void initGameData()
     readIndex("campaign", campaignSlots(), kCampaignSlots, kCampaignIdOffset);
     loadLocalRecords();
     updateCampaignProgress();
-    Sound *menu = loadSound("media/sfx/music-menu.ogg", kMusicCategory);
-    Sound *game = loadSound("media/sfx/music-game.ogg", kMusicCategory);
-    setMusicTracks(menu, game);
 }
 
 const char *userName() { return gUserName.c_str(); }

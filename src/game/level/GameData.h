@@ -17,8 +17,10 @@ enum GameMode {
     kModeOnline = 4,     // the online browser
 };
 
-// Start-up, after the tileset and before the states: user from settings,
-// the three slot indexes, local records, campaign progress, music tracks.
+// User from settings, the three slot indexes, local records, campaign progress.
+void loadGameData();
+// Start-up, after the tileset and before the states: loadGameData and the
+// music tracks (in the game library, which has the sound).
 void initGameData();
 
 const char *userName();          // "no-name" when the settings have none

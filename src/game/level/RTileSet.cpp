@@ -7,9 +7,6 @@
 #include <tinyxml2.h>
 
 #include "util/ArchiveFS.h"
-#include "render/ResourceQueue.h"
-#include "render/Texture.h"
-#include "render/TextureManager.h"
 #include "util/Log.h"
 #include "util/MemBuffer.h"
 
@@ -37,8 +34,7 @@ static void copyField(char *field, size_t fieldSize, const char *text)
 }
 
 RTile::RTile()
-    : id(0), type(0), repr(0), reserved(0), element(nullptr), owner(nullptr), texture(nullptr),
-      otype(0), unique(false), density(0.0005f), friction(0.6f), elasticity(0.1f), object(0),
+    : id(0), pictureId(0), type(0), repr(0), reserved(0), element(nullptr), owner(nullptr), otype(0), unique(false), density(0.0005f), friction(0.6f), elasticity(0.1f), object(0),
       specDraw(0), crop(0.0f)
 {
     colour[0] = colour[1] = colour[2] = 1.0f;
@@ -46,8 +42,8 @@ RTile::RTile()
 }
 
 RTile::RTile(const RTile &other)
-    : id(other.id), type(other.type), repr(other.repr), reserved(0), element(other.element),
-      owner(other.owner), texture(other.texture), otype(other.otype), unique(other.unique),
+    : id(other.id), pictureId(other.pictureId), type(other.type), repr(other.repr), reserved(0), element(other.element),
+      owner(other.owner), otype(other.otype), unique(other.unique),
       density(other.density), friction(other.friction), elasticity(other.elasticity),
       object(other.object), specDraw(other.specDraw), crop(other.crop)
 {
@@ -85,14 +81,13 @@ RTileSet::RTileSet(const tinyxml2::XMLElement *tilesetElement)
 RTileSet::~RTileSet()
 {
     for (RTile *tile : tiles) delete tile;
-    for (Texture *region : regions) freeTexture(region);
 }
 
 void RTileSet::reset()
 {
     element = nullptr;
-    texture = nullptr;
     hasTexture = false;
+    textureName[0] = '\0';
     primaryStep = {1, 0};
     lineStep = {0, 1};
     tileWidth = tileHeight = 64;
@@ -157,10 +152,10 @@ static AtlasStep decodeStep(char letter, bool allowRight, AtlasStep fallback)
 void RTileSet::parseDescriptor(const tinyxml2::XMLElement *tileset)
 {
     element = tileset;
-    const char *textureName = tileset->Attribute("textureName");
-    if (textureName) {
+    const char *atlas = tileset->Attribute("textureName");
+    if (atlas) {
         hasTexture = true;
-        queueAtlas(textureName);
+        copyField(textureName, sizeof(textureName), atlas);
     }
     tileWidth = tileHeight = 64;
     int value;
@@ -227,6 +222,7 @@ RTile *RTileSet::parseTile(const tinyxml2::XMLElement *e)
     tile->element = e;
     tile->owner = this;
     e->QueryIntAttribute("id", &tile->id);
+    tile->pictureId = tile->id;
     const char *repr = e->Attribute("repr");
     if (repr) tile->repr = repr[0];
     e->QueryIntAttribute("otype", &tile->otype);
@@ -325,30 +321,4 @@ int RTileSet::walkAtlas(int atlasWidth, int atlasHeight, int count, AtlasCell *o
         row = ((row % rows) + rows) % rows;
     }
     return count;
-}
-
-void RTileSet::queueAtlas(const char *textureName)
-{
-    queueTexture(textureName, &texture);
-}
-
-void RTileSet::assignAtlasRegions()
-{
-    if (!texture || tiles.empty()) return;
-    float w = (float)texture->width;
-    float h = (float)texture->height;
-    std::vector<AtlasCell> cells(tiles.size());
-    int count = walkAtlas((int)texture->width, (int)texture->height, (int)tiles.size(), cells.data());
-    for (int i = 0; i < count; ++i) {
-        RTile *tile = tiles[i];
-        Texture *region = cloneTexture(texture);
-        if (!region) continue;
-        region->parent = texture;
-        regions.push_back(region);
-        float left = cells[i].x / w;
-        float top = cells[i].y / h;
-        setCoordsRegion(region, left, top, left + tileWidth / w, top + tileHeight / h);
-        if (tile->crop > 0.0f) cropCoords(region, tile->crop, tile->crop, tile->crop, tile->crop);
-        tile->texture = region;
-    }
 }

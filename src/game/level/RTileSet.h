@@ -1,5 +1,6 @@
 // The tileset: every tile type a level can be painted with, read from the
-// XML descriptor "media/tileset.xml" and drawn from one texture atlas.
+// XML descriptor "media/tileset.xml". Its pictures (one texture atlas) are
+// the game's business (level/TileTextures.h); this holds only data.
 // Tile maps store a tile's 1-based position in the list (its tile index);
 // level files store the tile's id instead.
 #pragma once
@@ -10,7 +11,6 @@
 
 class GameState;
 namespace tinyxml2 { class XMLElement; }
-struct Texture;
 class RTileSet;
 
 // Limits of the fixed text fields (characters, without the NUL).
@@ -35,6 +35,7 @@ public:
 
     float colour[3];        // tint where drawn with a colour (r, g, b)
     int id;                 // number stored for this tile in level files, 1..127
+    int pictureId;          // id of the tile whose picture this one shows: its own, the original's for a copy
     int type;               // eight attribute bits packed into one byte
     char repr;              // one-character representation (text level format)
     int reserved;           // zeroed, unused
@@ -43,7 +44,6 @@ public:
     char tag[kTileTagMax + 1];           // lookup key in the tileset
     char name[kTileNameMax + 1];         // display name
     char fileName[kTileFileNameMax + 1]; // stored only
-    Texture *texture;       // the tile's region of the atlas; null without an atlas
     int otype;              // 1: solid (static box in physics); other: no static shape
     bool unique;            // at most one cell of a map may hold this tile
     float density;          // mass per square pixel of movable objects
@@ -73,7 +73,7 @@ public:
     // Reads `path` through the archive file system. Failures only log; the
     // object is usable with whatever was read. The owner is not used.
     RTileSet(GameState *owner, const char *path);
-    // Parses an already parsed `tileset` element; the atlas starts null.
+    // Parses an already parsed `tileset` element.
     explicit RTileSet(const tinyxml2::XMLElement *tilesetElement);
     RTileSet(const RTileSet &) = delete;
     RTileSet &operator=(const RTileSet &) = delete;
@@ -88,9 +88,7 @@ public:
     // Reads a descriptor from the real file system.
     bool loadFromFile(const char *path);
 
-    // Gives every tile its atlas region; does nothing without an atlas.
-    void assignAtlasRegions();
-    // The pure walk behind assignAtlasRegions: writes the top-left pixel of
+    // The walk through the atlas that gives each tile its region: writes the top-left pixel of
     // the cell of each of the first `count` tiles for an atlas of
     // atlasWidth x atlasHeight; returns how many were written (0 when the
     // walk has no start or the atlas holds no whole cell).
@@ -112,8 +110,8 @@ public:
 
     std::vector<RTile *> tiles;   // tile at position p (from 1) has tile index p
     const tinyxml2::XMLElement *element;  // the `tileset` element while building
-    Texture *texture;             // the atlas, filled in by the resource loader
     bool hasTexture;              // textureName was given
+    char textureName[kTileFileNameMax + 1]; // the atlas picture; empty when none
     AtlasStep primaryStep;        // first step of the atlas walk
     AtlasStep lineStep;           // step to the next line of the walk
     int tileHeight;               // pixels, default 64
@@ -123,10 +121,7 @@ public:
     char attributeName[kAttributeCount][32]; // registered name of slot i; empty when none
 
 private:
-    std::vector<Texture *> regions; // atlas regions made by assignAtlasRegions, owned
-
     void reset();
-    void queueAtlas(const char *textureName);
     void parseDescriptor(const tinyxml2::XMLElement *tileset);
     void parseAttributeBits(const tinyxml2::XMLElement *bits);
     RTile *parseTile(const tinyxml2::XMLElement *tileElement);

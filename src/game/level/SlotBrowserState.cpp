@@ -166,6 +166,13 @@ void SlotBrowserState::create()
     notice_.panel->jumpToHidden();
 }
 
+void openSlotList(SlotEntry *entries, int count, const char *prefix, const char *title)
+{
+    setCurrentSlotList(entries, count);
+    setText(params(), "slot-browser", "prefix", prefix);
+    setText(params(), "slot-browser", "title", title);
+}
+
 void requestSlotBrowser(const SlotBrowserRequest &request)
 {
     SettingsStore &p = params();

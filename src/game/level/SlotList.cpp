@@ -5,8 +5,6 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "util/Settings.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "util/ByteStream.h"
@@ -139,12 +137,10 @@ bool writeIndex(const char *prefix, const SlotEntry *entries, int count)
     return true;
 }
 
-void openSlotList(SlotEntry *entries, int count, const char *prefix, const char *title)
+void setCurrentSlotList(SlotEntry *entries, int count)
 {
     gCurrentList = entries;
     gCurrentCount = entries ? count : 0;
-    setText(params(), "slot-browser", "prefix", prefix);
-    setText(params(), "slot-browser", "title", title);
 }
 
 SlotEntry *currentSlotList() { return gCurrentList; }

@@ -36,8 +36,11 @@ void readIndex(const char *prefix, SlotEntry *entries, int count, int idOffset);
 // empty slot) atomically; false and "Couldn't save local index!" on failure.
 bool writeIndex(const char *prefix, const SlotEntry *entries, int count);
 
-// Makes the collection the current slot list and stores prefix and title in
-// the state parameters, section "slot-browser", keys "prefix" and "title".
+// Makes the collection the current slot list.
+void setCurrentSlotList(SlotEntry *entries, int count);
+// The same, and stores prefix and title in the state parameters, section
+// "slot-browser", keys "prefix" and "title" (in the game library, beside
+// the slot browser).
 void openSlotList(SlotEntry *entries, int count, const char *prefix, const char *title);
 SlotEntry *currentSlotList();
 int currentSlotCount();

@@ -5,6 +5,7 @@
 #include "platform/Input.h"
 #include "util/Settings.h"
 #include "platform/SoundManager.h"
+#include "level/MapView.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "play/Feats.h"
@@ -194,10 +195,10 @@ const float kLeadX = 120, kLeadY = 80;
 // Zoom at rest and at full speed (a 64-unit tile is 64 x zoom pixels).
 const float kRestZoom = 1.0f, kFastZoom = 0.8f;
 
-void updateCamera(TileMap &map, const GBall &ball, int rewindMode, float playerZoom)
+void updateCamera(MapView &view, const GBall &ball, int rewindMode, float playerZoom)
 {
-    MapCamera &camera = map.camera;
-    map.clampZoom(0.25f, 5.0f);
+    MapCamera &camera = view.camera;
+    view.clampZoom(0.25f, 5.0f);
     float sign = rewindMode < 0 ? 1.0f : -1.0f;
     float targetX = sign * kLeadX * lookAhead(ball.velocity[0]) - ball.x;
     float targetY = sign * kLeadY * lookAhead(ball.velocity[1]) - ball.y;

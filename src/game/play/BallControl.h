@@ -11,6 +11,7 @@ class GBall;
 class TileMap;
 struct InputDevice;
 struct MapCamera;
+class MapView;
 struct Scoring;
 struct SettingsStore;
 struct Sound;
@@ -86,7 +87,7 @@ void stepTransit(PortalTransit &transit, GBall &ball);
 // direction of motion and zooms out with speed; `playerZoom` (1: at least
 // 12 x 7 tiles on 800 x 480) scales the view on top. View only: nothing of
 // the play reads the camera.
-void updateCamera(TileMap &map, const GBall &ball, int rewindMode, float playerZoom = 1.0f);
+void updateCamera(MapView &view, const GBall &ball, int rewindMode, float playerZoom = 1.0f);
 
 // The player's own zoom in play: its range and the factor of one step.
 const float kPlayerZoomMin = 0.75f, kPlayerZoomMax = 1.4f, kPlayerZoomStep = 1.1f;

@@ -17,6 +17,7 @@
 #include "level/Level.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "level/TileTextures.h"
 #include "online/NetInterface.h"
 #include "play/PlayOverlay.h"
 #include "play/PlayView.h"
@@ -95,9 +96,10 @@ void PlayState::create()
     tileset = currentTileSet();
     if (!tileset) logError("Play state created without a tileset");
     map = new TileMap(kMapSize, kMapSize, tileset);
-    map->setSpecialDraw(drawPlaySpecialTile, this);
+    mapView.setMap(map);
+    mapView.setSpecialDraw(drawPlaySpecialTile, this);
     RTile *star = tileset ? tileset->findTile("star") : nullptr;
-    starIconTexture = star ? star->texture : nullptr;
+    starIconTexture = tileTexture(star);
 
     const float T = tileset ? (float)tileset->getTileWidth() : 64.0f;
     const float TH = tileset ? (float)tileset->getTileHeight() : 64.0f;
@@ -153,7 +155,7 @@ void PlayState::loadLevel()
         const char *path = getText(params(), "slot-browser", "path", nullptr);
         if (!path || !level->loadLevel(path)) map->clear();
         else fillPlayMap(level->map, map);
-        map->specialDrawUserFlag = 0;
+        mapView.specialDrawUserFlag = 0;
         logInfo("MAP LOAD : %s", path ? path : "(null)");
     } else {
         fillPlayMap(level->map, map);
@@ -214,8 +216,8 @@ void PlayState::registerChannels()
     recorder.addVec2Channel(ball.velocity);
     recorder.addVec2Channel(controls.transit.entry);
     recorder.addVec2Channel(controls.transit.exit);
-    recorder.addVec3Channel(map->camera.translation);
-    recorder.addVec3Channel(map->camera.scale);
+    recorder.addVec3Channel(mapView.camera.translation);
+    recorder.addVec3Channel(mapView.camera.scale);
     recorder.addFloatChannel(&controls.jumpCharge);
     recorder.addFloatChannel(&ball.scale);
     recorder.addFloatChannel(&ball.alpha);
@@ -307,9 +309,9 @@ void PlayState::resetLevel()
     controls.jumpColour = kChargingColour;
     starsColour = starsTarget = kStarsNormal;
     finishCooldown = 0;
-    map->camera.translation[0] = -ball.x;
-    map->camera.translation[1] = -ball.y;
-    map->camera.translation[2] = 0;
+    mapView.camera.translation[0] = -ball.x;
+    mapView.camera.translation[1] = -ball.y;
+    mapView.camera.translation[2] = 0;
     placeOverlayForPlay();
 }
 

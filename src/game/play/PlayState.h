@@ -12,6 +12,7 @@
 #include "play/BlackBox.h"
 #include "play/Feats.h"
 #include "play/GBall.h"
+#include "level/MapView.h"
 #include "play/LeafLayer.h"
 #include "play/PlayWidgets.h"
 #include "play/ResultsPanel.h"
@@ -104,6 +105,7 @@ public:
     Level *level;               // the game-wide current level, not owned
     RTileSet *tileset;          // not owned
     TileMap *map;               // owned, 50 x 50 play copy
+    MapView mapView;            // camera and drawing of the play map
     GBall ball;
     BlackBox recorder;          // 300 frames
     LeafLayer leavesBack;       // 6 leaves

@@ -57,7 +57,7 @@ void PlayState::updateBallColour()
 void PlayState::followLeaves(int direction)
 {
     if (!flyers) return;
-    float cx = -map->camera.translation[0], cy = -map->camera.translation[1];
+    float cx = -mapView.camera.translation[0], cy = -mapView.camera.translation[1];
     leavesBack.update(cx, cy, direction);
     leavesFront.update(cx, cy, direction);
 }
@@ -173,8 +173,8 @@ void PlayState::liveFrame()
             ball.refreshCell();
         }
         elapsedMs = elapsedMsFor(frameCount);
-        updateCamera(*map, ball, rewindMode, viewZoom);
-        clampCamera(map->camera);
+        updateCamera(mapView, ball, rewindMode, viewZoom);
+        clampCamera(mapView.camera);
         followLeaves(-1);
         return;
     }
@@ -192,7 +192,7 @@ void PlayState::liveFrame()
     if (controls.joystickControl && !controls.onscreenControls && joystick)
         joystickFlick(controls, ball, scoring, *joystick);
 
-    updateCamera(*map, ball, rewindMode, viewZoom);
+    updateCamera(mapView, ball, rewindMode, viewZoom);
     if (controls.transit.t != 0) {
         stepTransit(controls.transit, ball);
     } else {
@@ -203,7 +203,7 @@ void PlayState::liveFrame()
     }
 
     updateDragArrows();
-    clampCamera(map->camera);
+    clampCamera(mapView.camera);
 
     if (!finished) {
         ++frameCount;

@@ -13,6 +13,7 @@
 #include "platform/Video.h"
 #include "level/RTileSet.h"
 #include "level/TileMap.h"
+#include "level/TileTextures.h"
 #include "play/PlayState.h"
 #include "play/PlayWidgets.h"
 #include "render/Font.h"
@@ -117,7 +118,7 @@ void drawStar(const PlayState &state, const RTile *tile, int column, int row, fl
     const bool sparkle = inPass(pass, kPassSparkles) && starStateAt(state.stars, column, row) == -1;
     if (inPass(pass, kPassStars) || sparkle) setBlendMode(Alpha);  // only when something is drawn
     if (inPass(pass, kPassStars))
-        drawCentred(tile->texture, cx, cy, h * k + 2 * k * std::sin(0.05f * a), a, &kStarYellow, k);
+        drawCentred(tileTexture(tile), cx, cy, h * k + 2 * k * std::sin(0.05f * a), a, &kStarYellow, k);
     if (!sparkle) return;
     const float m = std::sin(kPi * (1 - k));
     drawCentred(state.flareTexture, cx, cy, h * (1 + 2 * m), -a, &kSparkle, std::fmin(4 * m, 1.0f));
@@ -132,8 +133,8 @@ void drawEntryPortal(const PlayState &state, const RTile *tile, float cx, float 
     const Colour tint = {tile->colour[0], tile->colour[1], tile->colour[2]};
     if (inPass(pass, kPassPortalRings) || inPass(pass, kPassPortalFlares)) setBlendMode(Additive);
     if (inPass(pass, kPassPortalRings)) {
-        drawCentred(tile->texture, cx, cy, h * (1.5f - 0.5f * s), a, &tint, 0.7f * triangle(s));
-        drawCentred(tile->texture, cx, cy, h * (0.8f + 0.5f * s2), 1.27f * a, &tint, 0.7f * triangle(s2));
+        drawCentred(tileTexture(tile), cx, cy, h * (1.5f - 0.5f * s), a, &tint, 0.7f * triangle(s));
+        drawCentred(tileTexture(tile), cx, cy, h * (0.8f + 0.5f * s2), 1.27f * a, &tint, 0.7f * triangle(s2));
     }
     if (inPass(pass, kPassPortalFlares)) drawCentred(state.flareTexture, cx, cy, 0.7f * h, -0.1f * a, &kWhite, 1);
 }
@@ -145,7 +146,7 @@ void drawExitPortal(const PlayState &state, const RTile *tile, float cx, float c
     const Colour tint = {tile->colour[0], tile->colour[1], tile->colour[2]};
     if (inPass(pass, kPassPortalRings) || inPass(pass, kPassPortalFlares)) setBlendMode(Additive);
     if (inPass(pass, kPassPortalRings))
-        drawCentred(tile->texture, cx, cy, h * (0.7f + 0.02f * std::sin(2 * kPi * p)), -a, &tint, 0.7f);
+        drawCentred(tileTexture(tile), cx, cy, h * (0.7f + 0.02f * std::sin(2 * kPi * p)), -a, &tint, 0.7f);
     if (inPass(pass, kPassPortalFlares)) drawCentred(state.flareTexture, cx, cy, 0.4f * h, 0.1f * a, &kWhite, 0.5f);
 }
 
@@ -158,10 +159,10 @@ void drawSpecialTile(const PlayState &state, const RTile *tile, int column, int 
     const float p = state.stars.pulse;
     const bool boosters = inPass(pass, kPassBoosters);
     switch (tile->id) {
-    case 11: if (boosters) drawBooster(tile->texture, x, y, w, p, 0, -1); break;
-    case 12: if (boosters) drawBooster(tile->texture, x, y, w, p, 1, 0); break;
-    case 13: if (boosters) drawBooster(tile->texture, x, y, w, p, 0, 1); break;
-    case 14: if (boosters) drawBooster(tile->texture, x, y, w, p, -1, 0); break;
+    case 11: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, -1); break;
+    case 12: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 1, 0); break;
+    case 13: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, 1); break;
+    case 14: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, -1, 0); break;
     case 19: drawStar(state, tile, column, row, cx, cy, half, pass); break;
     case 20: case 21: case 22: drawEntryPortal(state, tile, cx, cy, half, pass); break;
     case 23: case 24: case 25: drawExitPortal(state, tile, cx, cy, half, pass); break;
@@ -198,11 +199,11 @@ void holdSpecialTile(const RTile *tile, int column, int row, float x, float y, f
 // held instead.
 void drawMapInPasses(PlayState &state, int screenWidth, int screenHeight)
 {
-    TileMap &map = *state.map;
+    MapView &view = state.mapView;
     gHeld.count = 0;
-    map.setSpecialDraw(holdSpecialTile, &state);
-    map.drawVisible(screenWidth, screenHeight, false);
-    map.setSpecialDraw(drawPlaySpecialTile, &state);
+    view.setSpecialDraw(holdSpecialTile, &state);
+    view.drawVisible(screenWidth, screenHeight, false);
+    view.setSpecialDraw(drawPlaySpecialTile, &state);
     for (int pass = 0; pass < kSpecialPasses; ++pass)
         for (int i = 0; i < gHeld.count; ++i) {
             const HeldTile &held = gHeld.tiles[i];
@@ -242,14 +243,15 @@ void drawBackgroundPiece(const Texture *texture, const float square[4], float x0
 void drawBackground(PlayState &state, int screenWidth, int screenHeight)
 {
     TileMap &map = *state.map;
+    MapView &view = state.mapView;
     const Texture *texture = state.backgroundTexture;
-    const float x = -0.7f * map.camera.translation[0] - 400, y = -0.7f * map.camera.translation[1] - 300;
+    const float x = -0.7f * view.camera.translation[0] - 400, y = -0.7f * view.camera.translation[1] - 300;
     setBlendMode(Opaque);
     static bool covering[256];
     for (int id = kFirstBoosterId; id <= kLastBoosterId; ++id) covering[id] = true;
     const RTileSet *tileset = map.getTileSet();
     int c0, r0, c1, r1;
-    map.visibleRange(screenWidth, screenHeight, &c0, &r0, &c1, &r1);
+    view.visibleRange(screenWidth, screenHeight, &c0, &r0, &c1, &r1);
     const int runs = tileset && c0 < c1 && r0 < r1 ? map.openRuns(c0, r0, c1, r1, covering, gOpenRuns, kMaxOpenRuns) : -1;
     if (runs < 0) {
         drawRotated(texture, x, y, kBackgroundSize, 0, &kWhite, 1);
@@ -402,9 +404,9 @@ void drawPlayScreen(PlayState &state)
     float w, h;
     screenSize(&w, &h);
     const float shape = playScreenShape(w, h);
-    state.map->aspect = 1.0f / shape;
+    state.mapView.aspect = 1.0f / shape;
     const int depth = transformDepth();
-    state.map->applyView();
+    state.mapView.applyView();
     drawWorld(state, shape);
     popTransforms(transformDepth() - depth);  // leave the map view
     drawFlickArrows(state);

@@ -3,9 +3,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "LevelFixture.h"
+#include "core/LevelFixture.h"
 #include "util/Settings.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 
@@ -54,11 +53,9 @@ TEST_F(Slots, FindNextSlot)
     for (const Case &c : cases) {
         fill(entries, 30, c.filled);
         setGameMode(c.mode);
-        openSlotList(entries, 30, "user", "CHOOSE");
+        setCurrentSlotList(entries, 30);
         EXPECT_EQ(findNextSlot(c.current), c.next) << "mode " << c.mode << " from " << c.current;
     }
-    EXPECT_STREQ(getText(params(), "slot-browser", "prefix", ""), "user");
-    EXPECT_STREQ(getText(params(), "slot-browser", "title", ""), "CHOOSE");
 }
 
 TEST_F(Slots, IndexIsRepairedAgainstSlotFiles)
@@ -192,12 +189,12 @@ TEST_F(Slots, CampaignProgressCountsFinishedLevelsInARow)
     EXPECT_EQ(readFile("local-scores.dat").substr(199 * 4, 4), std::string("\x01\0\0\0", 4));
 }
 
-TEST_F(Slots, InitGameDataReadsUserIndexesAndRecords)
+TEST_F(Slots, LoadGameDataReadsUserIndexesAndRecords)
 {
     remove("local-votes.dat");
     removeEntry(settings(), "user", "name");
     removeEntry(settings(), "user", "id");
-    initGameData();
+    loadGameData();
     EXPECT_STREQ(userName(), "no-name");
     EXPECT_EQ(userId(), 0);
     EXPECT_EQ(readFile("Levels/campaign.dat"), std::string(30, '\n'));
@@ -209,7 +206,7 @@ TEST_F(Slots, InitGameDataReadsUserIndexesAndRecords)
     Level campaignLevel(0);
     campaignLevel.title = "Opening";
     ASSERT_TRUE(campaignLevel.saveLevel("Levels/campaign3.qlv"));
-    initGameData();
+    loadGameData();
     EXPECT_STREQ(userName(), "ada");
     EXPECT_EQ(userId(), 42);
     EXPECT_FALSE(campaignSlots()[3].empty);

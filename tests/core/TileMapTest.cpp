@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "LevelFixture.h"
+#include "core/LevelFixture.h"
 #include "level/Level.h"
 #include "level/TileMap.h"
 #include "level/Validation.h"
@@ -111,53 +111,6 @@ TEST_F(TileMapTest, CopyIntoCopiesTheCommonArea)
     big.copyInto(&small);
     EXPECT_EQ(small.getCell(1, 1), 2);
     EXPECT_EQ(small.countTileId(3), 0);
-}
-
-TEST_F(TileMapTest, PointerMapsToCellsThroughTheCamera)
-{
-    TileMap map(50, 50, tileset);
-    map.camera.translation[0] = -400; // screen centre on world (400, 240)
-    map.camera.translation[1] = -240;
-    struct Case {
-        float x, y;
-        int column, row;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0},       // top left of the world
-        {63.9f, 64, 0, 1},
-        {-30, 10, 0, 0},    // up to one tile left: truncated toward zero, column 0
-        {-70, 10, -1, 0},   // further out
-        {800, 480, 12, 7},
-    };
-    for (const Case &c : cases) {
-        WorldPoint w = map.screenToWorld(c.x, c.y, 800, 480);
-        EXPECT_EQ(map.columnAtWorld(w.x), c.column) << c.x;
-        EXPECT_EQ(map.rowAtWorld(w.y), c.row) << c.y;
-    }
-    map.zoomBy(2.0f);
-    WorldPoint w = map.screenToWorld(400 + 100, 240, 800, 480);
-    EXPECT_FLOAT_EQ(w.x, 450.0f);
-    map.pan(100, 0); // 100 screen units at zoom 2 move 50 world units
-    EXPECT_FLOAT_EQ(map.camera.translation[0], -350.0f);
-    map.clampZoom(0.5f, 1.5f);
-    EXPECT_FLOAT_EQ(map.camera.scale[1], 1.5f);
-}
-
-TEST_F(TileMapTest, VisibleRangeCoversTheScreen)
-{
-    TileMap map(50, 50, tileset);
-    map.camera.translation[0] = -400;
-    map.camera.translation[1] = -240;
-    int c0, r0, c1, r1;
-    map.visibleRange(800, 480, &c0, &r0, &c1, &r1);
-    EXPECT_EQ(c0, 0);
-    EXPECT_EQ(r0, 0);
-    EXPECT_EQ(c1, 13); // trunc(800 / 64) + 1
-    EXPECT_EQ(r1, 8);
-    map.camera.translation[0] = -10000; // far right: clamped to the map
-    map.visibleRange(800, 480, &c0, &r0, &c1, &r1);
-    EXPECT_EQ(c0, 50);
-    EXPECT_EQ(c1, 50);
 }
 
 TEST_F(TileMapTest, MapFilesRoundTripAndBadBlocksAreRefused)

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TestEngine.h"
+#include "LogCapture.h"
 #include "TestUtil.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"

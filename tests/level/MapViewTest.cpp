@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "LevelFixture.h"
+#include "core/LevelFixture.h"
+#include "level/MapView.h"
 #include "level/TileMap.h"
 #include "render/Renderer.h"
 
@@ -23,7 +24,7 @@ void recordSpecial(const RTile *tile, int column, int row, float x, float y, flo
     calls->push_back({tile, column, row, x, y, w, h, flag, frameStats().vertices});
 }
 
-class TileMapDraw : public ::testing::Test {
+class MapViewDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -43,20 +44,21 @@ protected:
 
 } // namespace
 
-TEST_F(TileMapDraw, PlainTilesAreQuadsAndSpecialTilesGoToTheCallbackAfterThem)
+TEST_F(MapViewDraw, PlainTilesAreQuadsAndSpecialTilesGoToTheCallbackAfterThem)
 {
     TileMap map(50, 50, tileset);
+    MapView view(&map);
     map.setCell(0, 0, 2);
     map.setCell(5, 1, 3);
     map.setCell(2, 2, kStarIndex);     // specDraw in the descriptor
     map.setCell(1, 3, kPortal3bIndex); // portal copies draw specially
     map.setCell(9, 9, 2);              // outside the range below
-    map.specialDrawUserFlag = 7;
+    view.specialDrawUserFlag = 7;
     std::vector<SpecialCall> calls;
-    map.setSpecialDraw(recordSpecial, &calls);
+    view.setSpecialDraw(recordSpecial, &calls);
 
     int before = frameStats().vertices;
-    map.drawRange(0, 0, 6, 6, false);
+    view.drawRange(0, 0, 6, 6, false);
     EXPECT_EQ(frameStats().vertices - before, 2 * 6); // two plain quads
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].tile, tileset->tileAt(kStarIndex)); // row order: (2, 2) before (1, 3)
@@ -70,17 +72,18 @@ TEST_F(TileMapDraw, PlainTilesAreQuadsAndSpecialTilesGoToTheCallbackAfterThem)
     EXPECT_EQ(calls[0].verticesBefore - before, 2 * 6);
 }
 
-TEST_F(TileMapDraw, ViewPushesTheCameraAndOnlyVisibleCellsAreDrawn)
+TEST_F(MapViewDraw, ViewPushesTheCameraAndOnlyVisibleCellsAreDrawn)
 {
     TileMap map(50, 50, tileset);
+    MapView view(&map);
     for (int r = 0; r < 50; ++r)
         for (int c = 0; c < 50; ++c) map.setCell(c, r, 2);
-    map.camera.translation[0] = -400;
-    map.camera.translation[1] = -240;
-    map.aspect = 1.0f;
+    view.camera.translation[0] = -400;
+    view.camera.translation[1] = -240;
+    view.aspect = 1.0f;
     int depth = transformDepth();
     int before = frameStats().vertices;
-    map.drawVisible(800, 480, true);
+    view.drawVisible(800, 480, true);
     EXPECT_EQ(transformDepth(), depth + 2); // screen centre, then the camera
     EXPECT_EQ(frameStats().vertices - before, 13 * 8 * 6);
     const ROP *camera = nullptr;
@@ -91,17 +94,18 @@ TEST_F(TileMapDraw, ViewPushesTheCameraAndOnlyVisibleCellsAreDrawn)
     EXPECT_FLOAT_EQ(camera->transform.sx, 1.0f);
 }
 
-TEST_F(TileMapDraw, ManySpecialTilesAllFollowThePlainOnesInRowOrder)
+TEST_F(MapViewDraw, ManySpecialTilesAllFollowThePlainOnesInRowOrder)
 {
     // More special cells than the map keeps while drawing: it scans again.
     TileMap map(40, 40, tileset);
+    MapView view(&map);
     for (int r = 0; r < 40; ++r)
         for (int c = 0; c < 40; ++c) map.setCell(c, r, c == 0 ? 2 : kStarIndex);
     map.setTint(0, 5, 0.25f, 0.5f, 0.75f);
     std::vector<SpecialCall> calls;
-    map.setSpecialDraw(recordSpecial, &calls);
+    view.setSpecialDraw(recordSpecial, &calls);
     int before = frameStats().vertices;
-    map.drawRange(0, 0, 40, 40, false);
+    view.drawRange(0, 0, 40, 40, false);
     EXPECT_EQ(frameStats().vertices - before, 40 * 6);
     ASSERT_EQ(calls.size(), 40u * 39u);
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -119,4 +123,53 @@ TEST_F(TileMapDraw, ManySpecialTilesAllFollowThePlainOnesInRowOrder)
     EXPECT_FLOAT_EQ(tinted.r, 0.25f);
     EXPECT_FLOAT_EQ(tinted.b, 0.75f);
     EXPECT_FLOAT_EQ(draw->buffer->vertices[before + 4 * 6].g, 1.0f);
+}
+
+TEST_F(MapViewDraw, PointerMapsToCellsThroughTheCamera)
+{
+    TileMap map(50, 50, tileset);
+    MapView view(&map);
+    view.camera.translation[0] = -400; // screen centre on world (400, 240)
+    view.camera.translation[1] = -240;
+    struct Case {
+        float x, y;
+        int column, row;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},       // top left of the world
+        {63.9f, 64, 0, 1},
+        {-30, 10, 0, 0},    // up to one tile left: truncated toward zero, column 0
+        {-70, 10, -1, 0},   // further out
+        {800, 480, 12, 7},
+    };
+    for (const Case &c : cases) {
+        WorldPoint w = view.screenToWorld(c.x, c.y, 800, 480);
+        EXPECT_EQ(map.columnAtWorld(w.x), c.column) << c.x;
+        EXPECT_EQ(map.rowAtWorld(w.y), c.row) << c.y;
+    }
+    view.zoomBy(2.0f);
+    WorldPoint w = view.screenToWorld(400 + 100, 240, 800, 480);
+    EXPECT_FLOAT_EQ(w.x, 450.0f);
+    view.pan(100, 0); // 100 screen units at zoom 2 move 50 world units
+    EXPECT_FLOAT_EQ(view.camera.translation[0], -350.0f);
+    view.clampZoom(0.5f, 1.5f);
+    EXPECT_FLOAT_EQ(view.camera.scale[1], 1.5f);
+}
+
+TEST_F(MapViewDraw, VisibleRangeCoversTheScreen)
+{
+    TileMap map(50, 50, tileset);
+    MapView view(&map);
+    view.camera.translation[0] = -400;
+    view.camera.translation[1] = -240;
+    int c0, r0, c1, r1;
+    view.visibleRange(800, 480, &c0, &r0, &c1, &r1);
+    EXPECT_EQ(c0, 0);
+    EXPECT_EQ(r0, 0);
+    EXPECT_EQ(c1, 13); // trunc(800 / 64) + 1
+    EXPECT_EQ(r1, 8);
+    view.camera.translation[0] = -10000; // far right: clamped to the map
+    view.visibleRange(800, 480, &c0, &r0, &c1, &r1);
+    EXPECT_EQ(c0, 50);
+    EXPECT_EQ(c1, 50);
 }

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "LevelFixture.h"
+#include "core/LevelFixture.h"
 #include "level/Level.h"
 #include "util/ByteStream.h"
 

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "LevelFixture.h"
+#include "core/LevelFixture.h"
 #include "level/RTileSet.h"
-#include "render/Texture.h"
 
 static RTileSet *parse(const std::string &text)
 {
@@ -189,36 +188,6 @@ TEST(TileSet, AtlasWalkFollowsOrientation)
     EXPECT_EQ(cells[16].y, 0);
     EXPECT_EQ(rd->walkAtlas(32, 256, 3, cells), 0); // no whole cell
     delete rd;
-}
-
-TEST(TileSet, AtlasRegionsAreCellsOfTheAtlasAndCropShrinksThem)
-{
-    RTileSet *t = parse("<tileset orientation=\"rd\">"
-                        "<tile id=\"1\" tag=\"a\"/><tile id=\"2\" tag=\"b\"/>"
-                        "<tile id=\"3\" tag=\"c\" crop=\"0.05\"/></tileset>");
-    Texture atlas = {};
-    atlas.width = 128;
-    atlas.height = 128;
-    atlas.u[CornerTopLeft] = atlas.u[CornerBottomLeft] = 0;
-    atlas.u[CornerTopRight] = atlas.u[CornerBottomRight] = 1;
-    atlas.v[CornerTopLeft] = atlas.v[CornerTopRight] = 0;
-    atlas.v[CornerBottomLeft] = atlas.v[CornerBottomRight] = 1;
-    t->texture = &atlas;
-    t->assignAtlasRegions();
-    const float expected[3][4] = {// left, top, right, bottom
-                                  {0.0f, 0.0f, 0.5f, 0.5f},
-                                  {0.5f, 0.0f, 1.0f, 0.5f},
-                                  {0.0f + 0.025f, 0.5f + 0.025f, 0.5f - 0.025f, 1.0f - 0.025f}};
-    for (int i = 0; i < 3; ++i) {
-        Texture *region = t->tileAt(i + 1)->texture;
-        ASSERT_NE(region, nullptr);
-        EXPECT_EQ(region->parent, &atlas);
-        EXPECT_NEAR(region->u[CornerTopLeft], expected[i][0], 1e-5) << i;
-        EXPECT_NEAR(region->v[CornerTopLeft], expected[i][1], 1e-5) << i;
-        EXPECT_NEAR(region->u[CornerBottomRight], expected[i][2], 1e-5) << i;
-        EXPECT_NEAR(region->v[CornerBottomRight], expected[i][3], 1e-5) << i;
-    }
-    delete t;
 }
 
 TEST(TileSet, SpecialTilesCompleteTheFixture)
