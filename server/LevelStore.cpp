@@ -45,6 +45,18 @@ const char *const kListSchema =
     " UPDATE level_counts SET total = total - 1 WHERE author IN (old.author, '*');"
     " INSERT INTO level_titles(level_titles, rowid, title) VALUES('delete', old.id, old.title); END;";
 
+// The level generation (levelGeneration): every change to a level row
+// moves it on in the same transaction.
+const char *const kGenerationSchema =
+    "CREATE TABLE IF NOT EXISTS level_generation(id INTEGER PRIMARY KEY CHECK(id = 1), value INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO level_generation VALUES(1, 0);"
+    "CREATE TRIGGER IF NOT EXISTS generation_on_insert AFTER INSERT ON levels BEGIN"
+    " UPDATE level_generation SET value = value + 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS generation_on_update AFTER UPDATE ON levels BEGIN"
+    " UPDATE level_generation SET value = value + 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS generation_on_delete AFTER DELETE ON levels BEGIN"
+    " UPDATE level_generation SET value = value + 1; END;";
+
 // Fills the counts and the title search from the levels (for a database an
 // older server made).
 const char *const kRebuildLists =
@@ -291,6 +303,7 @@ bool openStore(LevelStore &store, const char *path, const std::string &levelFold
     bool fresh = !hasTable(db, "level_counts");
     bool ok = execute(db, "PRAGMA journal_mode=WAL") && execute(db, "BEGIN IMMEDIATE") &&
               upgradeStore(db, levelFolder) && execute(db, kSchema) && execute(db, kListSchema) &&
+              execute(db, kGenerationSchema) &&
               (!fresh || execute(db, kRebuildLists)) && execute(db, "COMMIT");
     if (!ok) {
         execute(db, "ROLLBACK");
@@ -428,6 +441,14 @@ int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::s
     if (!find.row()) return 0;
     if (name) *name = find.text(1);
     return (int)find.integer(0);
+}
+
+int64_t levelGeneration(LevelStore &store)
+{
+    if (store.pg) return pgLevelGeneration(store.pg);
+    Connection c(store);
+    Statement read(c.db, "SELECT value FROM level_generation");
+    return read.row() ? read.integer(0) : -1;
 }
 
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount)

@@ -6,6 +6,8 @@
 # after its answer, every stored level downloads as a readable level, and
 # every level's vote count matches its vote rows.
 # Usage: server_crash.sh RELEASE_BUILD_DIR SOURCE_DIR [ROUNDS]
+# With QUILLO_TEST_DB set (scripts/with-postgresql), the server keeps its
+# store in that PostgreSQL database (emptied first) instead of SQLite.
 set -u
 server="$1/tools/quillo-server"
 qlv="$1/tools/qlv --tileset $2/assets/tileset.xml"
@@ -18,6 +20,15 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$work" || exit 1
 mkdir levels refs
+
+if [ -n "${QUILLO_TEST_DB:-}" ]; then
+    store=(--db "$QUILLO_TEST_DB")
+    sql() { PGOPTIONS="-c client_min_messages=warning" psql -X -q -A -t -v ON_ERROR_STOP=1 -d "$QUILLO_TEST_DB" -c "$1"; }
+    sql "DROP SCHEMA public CASCADE; CREATE SCHEMA public" || { echo "cannot empty $QUILLO_TEST_DB"; exit 1; }
+else
+    store=()
+    sql() { sqlite3 data/quillo.db "$1"; }
+fi
 
 # Distinct small levels: a start, a finish and one wall cell that moves.
 for n in $(seq 1 200); do
@@ -40,7 +51,7 @@ done
 
 start_server() {
     : > server.out
-    "$server" --port 0 --data data --tileset "$2/assets/tileset.xml" > server.out 2>&1 &
+    "$server" --port 0 --data data "${store[@]}" --tileset "$2/assets/tileset.xml" > server.out 2>&1 &
     server_pid=$!
     pids+=("$server_pid")
     port=""
@@ -98,16 +109,15 @@ while read -r id n; do
     [ -f "refs/$id" ] && ! cmp -s got.qlv "refs/$id" && fail "level $id changed after the kills"
     $qlv info got.qlv | grep -qx "title: Crash $n" || fail "level $id is not the level uploaded ($n)"
 done < answered.txt
-db=data/quillo.db
-for id in $(sqlite3 "$db" "SELECT id FROM levels"); do
+for id in $(sql "SELECT id FROM levels"); do
     curl -s -f -o got.qlv -d "id=$id" "$(url test_dl.php)" && $qlv info got.qlv | grep -qx ok \
         || fail "listed level $id has no readable bytes"
 done
-wrong=$(sqlite3 "$db" "SELECT COUNT(*) FROM levels WHERE ups + downs <> (SELECT COUNT(*) FROM votes WHERE level_id = levels.id)")
+wrong=$(sql "SELECT COUNT(*) FROM levels WHERE ups + downs <> (SELECT COUNT(*) FROM votes WHERE level_id = levels.id)")
 [ "$wrong" = 0 ] || fail "$wrong levels whose vote count differs from their vote rows"
 grep -q 0 votes.txt || fail "no vote was counted"
 kill "$server_pid"
 wait "$server_pid"
-echo "server_crash: $rounds kills, $answered answered uploads, $(sqlite3 "$db" "SELECT COUNT(*) FROM levels") levels stored, $(sqlite3 "$db" "SELECT COUNT(*) FROM votes") votes"
+echo "server_crash: $rounds kills, $answered answered uploads, $(sql "SELECT COUNT(*) FROM levels") levels stored, $(sql "SELECT COUNT(*) FROM votes") votes"
 [ "$failures" -eq 0 ] && echo "server_crash: all checks passed"
 exit "$failures"
