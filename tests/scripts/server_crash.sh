@@ -30,8 +30,10 @@ else
     sql() { sqlite3 data/quillo.db "$1"; }
 fi
 
-# Distinct small levels: a start, a finish and one wall cell that moves.
-for n in $(seq 1 200); do
+# Distinct small levels: a start, a finish and one wall cell that moves;
+# more than the rounds can upload.
+count=$((rounds * 16 < 200 ? rounds * 16 : 200))
+for n in $(seq 1 "$count"); do
     {
         echo "title: Crash $n"
         echo "author: ann"
@@ -69,8 +71,6 @@ url() { echo "http://127.0.0.1:$port/quillo/$1"; }
 # "answered.txt" gets "id n" for every upload answered with an id, and
 # "refs/id" the level as downloaded right after its answer.
 upload_loop() {
-    curl -s -c ann.txt -d "user_name=ann&user_password=ann-pass" "$(url test_login.php)" > /dev/null || return
-    curl -s -c bob.txt -d "user_name=bob&user_password=bob-pass" "$(url test_login.php)" > /dev/null || return
     while n=$(head -n 1 todo.txt) && [ -n "$n" ]; do
         answer=$(curl -s -b ann.txt -F "Smola=kv gdi ktv." -F "LEVEL=@levels/$n.qlv" "$(url test_lvlupload.php)") || return
         case "$answer" in
@@ -85,7 +85,17 @@ upload_loop() {
     done
 }
 
-seq 1 200 > todo.txt
+# Both players log in once, before any kill (a login's password hash can
+# take longer than a round); their sessions are kept in the store.
+start_server "$@" || { fail "no listening line"; cat server.out; exit 1; }
+for name in ann bob; do
+    curl -s -c "$name.txt" -d "user_name=$name&user_password=$name-pass" "$(url test_login.php)" > /dev/null
+    grep -q qsession "$name.txt" || { fail "$name cannot log in"; exit 1; }
+done
+kill "$server_pid"
+wait "$server_pid"
+
+seq 1 "$count" > todo.txt
 : > answered.txt
 : > votes.txt
 for round in $(seq 1 "$rounds"); do
@@ -93,7 +103,14 @@ for round in $(seq 1 "$rounds"); do
     upload_loop &
     loop_pid=$!
     pids+=("$loop_pid")
-    sleep "0.$((RANDOM % 9 + 1))"; sleep 0.4
+    # The kill lands at a random moment once this round has stored a level
+    # and its vote (or after 10 s), however slow the machine is today.
+    before=$(wc -c < votes.txt)
+    for _ in $(seq 1 100); do
+        [ "$(wc -c < votes.txt)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    sleep "0.$((RANDOM % 9 + 1))"
     kill -9 "$server_pid"
     wait "$server_pid" 2>/dev/null
     kill "$loop_pid" 2>/dev/null
