@@ -406,8 +406,10 @@ struct Route {
     const char *refusal;   // the answer to a request the HTTP layer refused
 };
 
+// The list first: the HTTP library tries the paths in this order, and most
+// requests are lists.
 const Route kRoutes[] = {
-    {kLoginPath, handleLogin, kLoginUnacceptable},   {kListPath, handleList, kListRefused},
+    {kListPath, handleList, kListRefused},           {kLoginPath, handleLogin, kLoginUnacceptable},
     {kDownloadPath, handleDownload, nullptr},        {kUploadPath, handleUpload, kUploadUnreadable},
     {kVotePath, handleVote, kVoteRefused},
 };

@@ -319,6 +319,13 @@ void closeStore(LevelStore &store)
 {
     pgClose(store.pg);
     store.pg = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(store.generationLock);
+        sqlite3_finalize(store.generationRead);
+        sqlite3_close(store.generationDb);
+        store.generationRead = nullptr;
+        store.generationDb = nullptr;
+    }
     std::lock_guard<std::mutex> guard(store.lock);
     for (sqlite3 *db : store.idle) sqlite3_close(db);
     store.idle.clear();
@@ -446,9 +453,21 @@ int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::s
 int64_t levelGeneration(LevelStore &store)
 {
     if (store.pg) return pgLevelGeneration(store.pg);
-    Connection c(store);
-    Statement read(c.db, "SELECT value FROM level_generation");
-    return read.row() ? read.integer(0) : -1;
+    std::lock_guard<std::mutex> guard(store.generationLock);
+    if (!store.generationRead) {
+        if (!store.generationDb) store.generationDb = openConnection(store.path);
+        if (!store.generationDb || sqlite3_prepare_v2(store.generationDb, "SELECT value FROM level_generation", -1,
+                                                      &store.generationRead, nullptr) != SQLITE_OK) {
+            fprintf(stderr, "quillo-server: cannot read the level generation\n");
+            store.generationRead = nullptr;
+            return -1;
+        }
+    }
+    sqlite3_stmt *read = store.generationRead;
+    int64_t value = sqlite3_step(read) == SQLITE_ROW ? sqlite3_column_int64(read, 0) : -1;
+    // Reset at once: a statement left at its row would hold its read open.
+    sqlite3_reset(read);
+    return value;
 }
 
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount)

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct PgPool;
 
 // One row of a level list.
@@ -77,6 +78,11 @@ struct LevelStore {
     std::mutex lock;                 // guards idle
     std::vector<sqlite3 *> idle;     // open connections not in use
     PgPool *pg = nullptr;            // set: the store is on PostgreSQL
+    // A connection of its own for the level generation, read before every
+    // list answer, with its statement prepared once.
+    std::mutex generationLock;       // guards the two below
+    sqlite3 *generationDb = nullptr;
+    sqlite3_stmt *generationRead = nullptr;
 };
 
 // Opens (creating when missing, mode 0600) the SQLite database and brings an
