@@ -26,11 +26,11 @@ TEST(AnswerCacheSlots, KeepsTheNewestGenerationAndGivesUpTheLeastRecentlyUsed)
     EXPECT_EQ(got, "a3");
 
     for (const char *key : {"b", "c", "d"}) cache.keep(key, 3, key);
-    ASSERT_TRUE(cache.find("b", 3, got));   // "c" is now the least recently used
+    for (const char *key : {"a", "b"}) ASSERT_TRUE(cache.find(key, 3, got));   // "c" is now the least recently used
     cache.keep("e", 3, "e");
     EXPECT_FALSE(cache.find("c", 3, got));
     for (const char *key : {"a", "b", "d", "e"}) EXPECT_TRUE(cache.find(key, 3, got)) << key;
-    EXPECT_EQ(cache.hits(), 7);
+    EXPECT_EQ(cache.hits(), 8);
 
     AnswerCache off(0);
     off.keep("a", 1, "a1");
@@ -171,7 +171,9 @@ protected:
             const std::string &who = i % 3 ? ann_ : bob_;
             int id = upload(who, titles[i % 4] + std::string(" ") + std::to_string(i), i);
             ASSERT_NE(id, 0) << "upload " << i;
-            if (i % 5 == 0) EXPECT_EQ(vote(i % 3 ? bob_ : ann_, id, i % 2 ? "-" : "+"), "0");
+            if (i % 5 == 0) {
+                EXPECT_EQ(vote(i % 3 ? bob_ : ann_, id, i % 2 ? "-" : "+"), "0");
+            }
         }
     }
 
@@ -185,14 +187,15 @@ protected:
 TEST_F(ListCache, CachedAnswersAreTheBytesOfTheStore)
 {
     fill();
-    long hitsBefore = levelServerAnswers(server.get()).hits();
+    AnswerCache &answers = levelServerAnswers(server.get());
     for (const ListCase &c : kLists) {
         std::string stored = list(plain_, c.form);
         ASSERT_EQ(stored[0], '0') << c.name;
         EXPECT_EQ(list(server.get(), c.form), stored) << c.name << ", first answer";
+        long hits = answers.hits();
         EXPECT_EQ(list(server.get(), c.form), stored) << c.name << ", from the cache";
+        EXPECT_EQ(answers.hits(), hits + 1) << c.name << " was not answered from the cache";
     }
-    EXPECT_EQ(levelServerAnswers(server.get()).hits() - hitsBefore, (long)(sizeof kLists / sizeof kLists[0]));
     EXPECT_EQ(levelServerAnswers(plain_).hits(), 0);
 }
 
