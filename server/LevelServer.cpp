@@ -35,6 +35,7 @@
 #include <memory>
 #include <thread>
 
+#include "AnswerCache.h"
 #include "LevelStore.h"
 #include "Throttle.h"
 #include "level/GameData.h"
@@ -48,7 +49,8 @@
 struct LevelServer {
     explicit LevelServer(const ServerConfig &c)
         : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
-          hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency() - 1))
+          hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency() - 1)),
+          answers(c.answerCacheEntries)
     {
     }
     ServerConfig config;
@@ -58,6 +60,7 @@ struct LevelServer {
     AddressBuckets logins;         // login tries per address
     AddressBuckets accounts;       // new accounts per address
     HashPool hashing;              // where password hashes run
+    AnswerCache answers;           // list answers sent lately
     // A stop may come before serving has begun: it is remembered, and it
     // waits for serving to begin (the HTTP server ignores a stop before).
     std::atomic<bool> stopRequested{false};
@@ -243,10 +246,19 @@ void handleList(LevelServer *server, const httplib::Request &request, httplib::R
     query.option = (int)number(field(request, "OPTION"), kListNewest, kListByAuthor, kListNewest);
     query.byWhom = field(request, "BY_WHOM").substr(0, 127);
     query.page = (int)number(field(request, "page"), 1, INT_MAX, 1);
+    // The generation is read before the levels: an answer kept under it is
+    // never older than the levels it stands for.
+    std::string key, body;
+    int64_t generation = -1;
+    if (server->answers.enabled()) {
+        key = listAnswerKey(query);
+        generation = levelGeneration(server->store);
+        if (server->answers.find(key, generation, body)) return answer(response, body);
+    }
     std::vector<LevelRow> rows;
     int page = 1, pageCount = 1;
     if (!queryLevels(server->store, query, rows, &page, &pageCount)) return answer(response, kListRefused);
-    std::string body = "0";
+    body = "0";
     body += '\n';
     putU32(body, (uint32_t)rows.size());
     body += '\n';
@@ -262,6 +274,7 @@ void handleList(LevelServer *server, const httplib::Request &request, httplib::R
         putU32(body, (uint32_t)row.rating);
         body += '\n';
     }
+    server->answers.keep(key, generation, body);
     answer(response, body);
 }
 
@@ -393,8 +406,10 @@ struct Route {
     const char *refusal;   // the answer to a request the HTTP layer refused
 };
 
+// The list first: the HTTP library tries the paths in this order, and most
+// requests are lists.
 const Route kRoutes[] = {
-    {kLoginPath, handleLogin, kLoginUnacceptable},   {kListPath, handleList, kListRefused},
+    {kListPath, handleList, kListRefused},           {kLoginPath, handleLogin, kLoginUnacceptable},
     {kDownloadPath, handleDownload, nullptr},        {kUploadPath, handleUpload, kUploadUnreadable},
     {kVotePath, handleVote, kVoteRefused},
 };
@@ -503,6 +518,8 @@ std::string escapeForLog(const std::string &text)
 }
 
 LevelStore &levelServerStore(LevelServer *server) { return server->store; }
+
+AnswerCache &levelServerAnswers(LevelServer *server) { return server->answers; }
 
 void serveLevelRequest(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {

@@ -9,6 +9,7 @@
 #include "GuardedHttp.h"
 
 struct LevelServer;
+class AnswerCache;
 
 struct ServerConfig {
     int port = 8642;
@@ -29,6 +30,8 @@ struct ServerConfig {
     // New accounts get the cheapest password hash (fuzzing only: a login
     // then costs microseconds instead of a large share of a second).
     bool cheapHashes = false;
+    // List answers kept in memory until the levels change (0: none).
+    int answerCacheEntries = 1024;
 };
 
 const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file
@@ -50,6 +53,9 @@ void destroyLevelServer(LevelServer *server);
 
 // The server's store (the fuzz targets seed it with an account).
 struct LevelStore &levelServerStore(LevelServer *server);
+
+// The server's cache of list answers (the tests read its hits).
+AnswerCache &levelServerAnswers(LevelServer *server);
 
 // Answers one request as the HTTP server would, chosen by its path (no
 // socket needed: for tests and fuzzing).

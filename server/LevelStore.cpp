@@ -45,6 +45,18 @@ const char *const kListSchema =
     " UPDATE level_counts SET total = total - 1 WHERE author IN (old.author, '*');"
     " INSERT INTO level_titles(level_titles, rowid, title) VALUES('delete', old.id, old.title); END;";
 
+// The level generation (levelGeneration): every change to a level row
+// moves it on in the same transaction.
+const char *const kGenerationSchema =
+    "CREATE TABLE IF NOT EXISTS level_generation(id INTEGER PRIMARY KEY CHECK(id = 1), value INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO level_generation VALUES(1, 0);"
+    "CREATE TRIGGER IF NOT EXISTS generation_on_insert AFTER INSERT ON levels BEGIN"
+    " UPDATE level_generation SET value = value + 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS generation_on_update AFTER UPDATE ON levels BEGIN"
+    " UPDATE level_generation SET value = value + 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS generation_on_delete AFTER DELETE ON levels BEGIN"
+    " UPDATE level_generation SET value = value + 1; END;";
+
 // Fills the counts and the title search from the levels (for a database an
 // older server made).
 const char *const kRebuildLists =
@@ -291,6 +303,7 @@ bool openStore(LevelStore &store, const char *path, const std::string &levelFold
     bool fresh = !hasTable(db, "level_counts");
     bool ok = execute(db, "PRAGMA journal_mode=WAL") && execute(db, "BEGIN IMMEDIATE") &&
               upgradeStore(db, levelFolder) && execute(db, kSchema) && execute(db, kListSchema) &&
+              execute(db, kGenerationSchema) &&
               (!fresh || execute(db, kRebuildLists)) && execute(db, "COMMIT");
     if (!ok) {
         execute(db, "ROLLBACK");
@@ -306,6 +319,13 @@ void closeStore(LevelStore &store)
 {
     pgClose(store.pg);
     store.pg = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(store.generationLock);
+        sqlite3_finalize(store.generationRead);
+        sqlite3_close(store.generationDb);
+        store.generationRead = nullptr;
+        store.generationDb = nullptr;
+    }
     std::lock_guard<std::mutex> guard(store.lock);
     for (sqlite3 *db : store.idle) sqlite3_close(db);
     store.idle.clear();
@@ -428,6 +448,26 @@ int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::s
     if (!find.row()) return 0;
     if (name) *name = find.text(1);
     return (int)find.integer(0);
+}
+
+int64_t levelGeneration(LevelStore &store)
+{
+    if (store.pg) return pgLevelGeneration(store.pg);
+    std::lock_guard<std::mutex> guard(store.generationLock);
+    if (!store.generationRead) {
+        if (!store.generationDb) store.generationDb = openConnection(store.path);
+        if (!store.generationDb || sqlite3_prepare_v2(store.generationDb, "SELECT value FROM level_generation", -1,
+                                                      &store.generationRead, nullptr) != SQLITE_OK) {
+            fprintf(stderr, "quillo-server: cannot read the level generation\n");
+            store.generationRead = nullptr;
+            return -1;
+        }
+    }
+    sqlite3_stmt *read = store.generationRead;
+    int64_t value = sqlite3_step(read) == SQLITE_ROW ? sqlite3_column_int64(read, 0) : -1;
+    // Reset at once: a statement left at its row would hold its read open.
+    sqlite3_reset(read);
+    return value;
 }
 
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount)

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct PgPool;
 
 // One row of a level list.
@@ -77,6 +78,11 @@ struct LevelStore {
     std::mutex lock;                 // guards idle
     std::vector<sqlite3 *> idle;     // open connections not in use
     PgPool *pg = nullptr;            // set: the store is on PostgreSQL
+    // A connection of its own for the level generation, read before every
+    // list answer, with its statement prepared once.
+    std::mutex generationLock;       // guards the two below
+    sqlite3 *generationDb = nullptr;
+    sqlite3_stmt *generationRead = nullptr;
 };
 
 // Opens (creating when missing, mode 0600) the SQLite database and brings an
@@ -108,6 +114,11 @@ std::string createSession(LevelStore &store, int userId, int64_t now);
 // The user of a session token, 0 when unknown or older than kSessionSeconds.
 int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::string *name);
 
+// A number that moves on with every committed change to the levels (an
+// upload, a vote, a removal) made by this process or any other on the same
+// database; -1 when it cannot be read. List answers cached at one value are
+// current for as long as it holds.
+int64_t levelGeneration(LevelStore &store);
 // Fills one page; pageCount is at least 1 and page is clamped into 1..pageCount.
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount);
 // Stores the level under the next free id together with the bytes the

@@ -33,7 +33,15 @@ const char *const kPgSchema =
     "CREATE INDEX IF NOT EXISTS levels_by_digest ON levels(author_id, digest);"
     "CREATE INDEX IF NOT EXISTS levels_by_map ON levels(map_digest);"
     "CREATE INDEX IF NOT EXISTS levels_by_title ON levels USING gin (lower(title) gin_trgm_ops);"
-    "CREATE TABLE IF NOT EXISTS level_counts(author TEXT PRIMARY KEY, total BIGINT NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS level_counts(author TEXT PRIMARY KEY, total BIGINT NOT NULL);"
+    // The level generation: every statement that changes level rows moves
+    // it on, inside its own transaction.
+    "CREATE TABLE IF NOT EXISTS level_generation(id INTEGER PRIMARY KEY CHECK(id = 1), value BIGINT NOT NULL);"
+    "INSERT INTO level_generation VALUES(1, 0) ON CONFLICT DO NOTHING;"
+    "CREATE OR REPLACE FUNCTION next_level_generation() RETURNS trigger LANGUAGE plpgsql AS"
+    " $$ BEGIN UPDATE level_generation SET value = value + 1; RETURN NULL; END $$;"
+    "CREATE OR REPLACE TRIGGER levels_changed AFTER INSERT OR UPDATE OR DELETE ON levels"
+    " FOR EACH STATEMENT EXECUTE FUNCTION next_level_generation();";
 
 // Advisory lock keys: schema creation, and storing a level (ids are handed
 // out one at a time across every server process).
@@ -305,6 +313,15 @@ int pgSessionUser(PgPool *pool, const std::string &token, int64_t now, std::stri
     if (find.rows() != 1) return 0;
     if (name) *name = find.text(0, 1);
     return (int)find.integer(0, 0);
+}
+
+int64_t pgLevelGeneration(PgPool *pool)
+{
+    PgConnection c(*pool);
+    if (!c.db) return -1;
+    Result read;
+    run(read, c.db, "SELECT value FROM level_generation");
+    return read.rows() == 1 ? read.integer(0, 0) : -1;
 }
 
 bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount)

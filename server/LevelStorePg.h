@@ -17,6 +17,7 @@ int64_t pgRecordLoginFailure(PgPool *pool, const std::string &name, const std::s
 void pgClearLoginFailures(PgPool *pool, const std::string &name, const std::string &address);
 bool pgCreateSession(PgPool *pool, const std::string &token, int userId, int64_t now);
 int pgSessionUser(PgPool *pool, const std::string &token, int64_t now, std::string *name);
+int64_t pgLevelGeneration(PgPool *pool);
 bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount);
 AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, void *context, int *id);
 bool pgLevelBytes(PgPool *pool, int levelId, std::string &bytes);

@@ -79,6 +79,7 @@ bool applySetting(const std::string &key, const std::string &value, ServerConfig
     else if (key == "request-seconds") return parseInt(value, 1, 600, &limits.requestSeconds);
     else if (key == "keep-alive-seconds") return parseInt(value, 1, 600, &limits.keepAliveSeconds);
     else if (key == "backlog") return parseInt(value, 16, 65535, &limits.backlog);
+    else if (key == "answer-cache") return parseInt(value, 0, 1 << 20, &config.answerCacheEntries);
     else if (key == "hash-threads") return parseInt(value, 0, 64, &config.hashThreads);
     else if (key == "logins-per-hour") return parseNumber(value, &config.loginsPerHour);
     else if (key == "login-burst") return parseNumber(value, &config.loginBurst);

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Load test of the level server's lists against nginx serving a static file
 # of the same size, in the same run, on the same machine.
-# Usage: run.sh RELEASE_BUILD_DIR DATA_DIR [SECONDS] [CONNECTIONS]
+# Usage: run.sh RELEASE_BUILD_DIR DATA_DIR [SECONDS] [CONNECTIONS] [SERVER OPTIONS...]
+# (for example --answer-cache 0 to measure without the list answer cache)
 # DATA_DIR holds a database filled beforehand, for example:
 #   bench/server/make-levels.py 100000 /tmp/levels
 #   build/tools/quillo-server --data DATA_DIR --import /tmp/levels
@@ -11,12 +12,13 @@ server="$1/tools/quillo-server"
 data="$2"
 seconds="${3:-10}"
 connections="${4:-16}"
+shift 4 2>/dev/null || shift $#
 work=$(mktemp -d)
 trap 'kill $server_pid $nginx_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 "$server" --port 0 --data "$data" --tileset "$here/../../assets/tileset.xml" --trusted-proxy 127.0.0.1 \
     --per-address 100000 --logins-per-hour 1000000 --login-burst 100000 \
-    --accounts-per-hour 1000000 --account-burst 100000 > "$work/server.out" 2>&1 &
+    --accounts-per-hour 1000000 --account-burst 100000 "$@" > "$work/server.out" 2>&1 &
 server_pid=$!
 for _ in $(seq 1 100); do
     port=$(sed -n 's|^quillo-server: listening on http://127.0.0.1:\([0-9]*\)/quillo/$|\1|p' "$work/server.out")
@@ -45,6 +47,7 @@ nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
 nginx_pid=$!
 sleep 0.5
 
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); server options: ${*:-none}"
 echo "levels: $(sqlite3 "$data/quillo.db" 'SELECT total FROM level_counts WHERE author = "*"'), answer size $size bytes, $connections connections, $seconds s each"
 wrk -t2 -c"$connections" -d"${seconds}s" -s "$here/static.lua" "http://127.0.0.1:$nginx_port/page.bin" | tail -1
 for kind in newest rated search author; do

@@ -6,6 +6,8 @@
 # after its answer, every stored level downloads as a readable level, and
 # every level's vote count matches its vote rows.
 # Usage: server_crash.sh RELEASE_BUILD_DIR SOURCE_DIR [ROUNDS]
+# With QUILLO_TEST_DB set (scripts/with-postgresql), the server keeps its
+# store in that PostgreSQL database (emptied first) instead of SQLite.
 set -u
 server="$1/tools/quillo-server"
 qlv="$1/tools/qlv --tileset $2/assets/tileset.xml"
@@ -19,8 +21,19 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$work" || exit 1
 mkdir levels refs
 
-# Distinct small levels: a start, a finish and one wall cell that moves.
-for n in $(seq 1 200); do
+if [ -n "${QUILLO_TEST_DB:-}" ]; then
+    store=(--db "$QUILLO_TEST_DB")
+    sql() { PGOPTIONS="-c client_min_messages=warning" psql -X -q -A -t -v ON_ERROR_STOP=1 -d "$QUILLO_TEST_DB" -c "$1"; }
+    sql "DROP SCHEMA public CASCADE; CREATE SCHEMA public" || { echo "cannot empty $QUILLO_TEST_DB"; exit 1; }
+else
+    store=()
+    sql() { sqlite3 data/quillo.db "$1"; }
+fi
+
+# Distinct small levels: a start, a finish and one wall cell that moves;
+# more than the rounds can upload.
+count=$((rounds * 16 < 200 ? rounds * 16 : 200))
+for n in $(seq 1 "$count"); do
     {
         echo "title: Crash $n"
         echo "author: ann"
@@ -40,7 +53,7 @@ done
 
 start_server() {
     : > server.out
-    "$server" --port 0 --data data --tileset "$2/assets/tileset.xml" > server.out 2>&1 &
+    "$server" --port 0 --data data "${store[@]}" --tileset "$2/assets/tileset.xml" > server.out 2>&1 &
     server_pid=$!
     pids+=("$server_pid")
     port=""
@@ -58,8 +71,6 @@ url() { echo "http://127.0.0.1:$port/quillo/$1"; }
 # "answered.txt" gets "id n" for every upload answered with an id, and
 # "refs/id" the level as downloaded right after its answer.
 upload_loop() {
-    curl -s -c ann.txt -d "user_name=ann&user_password=ann-pass" "$(url test_login.php)" > /dev/null || return
-    curl -s -c bob.txt -d "user_name=bob&user_password=bob-pass" "$(url test_login.php)" > /dev/null || return
     while n=$(head -n 1 todo.txt) && [ -n "$n" ]; do
         answer=$(curl -s -b ann.txt -F "Smola=kv gdi ktv." -F "LEVEL=@levels/$n.qlv" "$(url test_lvlupload.php)") || return
         case "$answer" in
@@ -74,7 +85,17 @@ upload_loop() {
     done
 }
 
-seq 1 200 > todo.txt
+# Both players log in once, before any kill (a login's password hash can
+# take longer than a round); their sessions are kept in the store.
+start_server "$@" || { fail "no listening line"; cat server.out; exit 1; }
+for name in ann bob; do
+    curl -s -c "$name.txt" -d "user_name=$name&user_password=$name-pass" "$(url test_login.php)" > /dev/null
+    grep -q qsession "$name.txt" || { fail "$name cannot log in"; exit 1; }
+done
+kill "$server_pid"
+wait "$server_pid"
+
+seq 1 "$count" > todo.txt
 : > answered.txt
 : > votes.txt
 for round in $(seq 1 "$rounds"); do
@@ -82,7 +103,14 @@ for round in $(seq 1 "$rounds"); do
     upload_loop &
     loop_pid=$!
     pids+=("$loop_pid")
-    sleep "0.$((RANDOM % 9 + 1))"; sleep 0.4
+    # The kill lands at a random moment once this round has stored a level
+    # and its vote (or after 10 s), however slow the machine is today.
+    before=$(wc -c < votes.txt)
+    for _ in $(seq 1 100); do
+        [ "$(wc -c < votes.txt)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    sleep "0.$((RANDOM % 9 + 1))"
     kill -9 "$server_pid"
     wait "$server_pid" 2>/dev/null
     kill "$loop_pid" 2>/dev/null
@@ -98,16 +126,15 @@ while read -r id n; do
     [ -f "refs/$id" ] && ! cmp -s got.qlv "refs/$id" && fail "level $id changed after the kills"
     $qlv info got.qlv | grep -qx "title: Crash $n" || fail "level $id is not the level uploaded ($n)"
 done < answered.txt
-db=data/quillo.db
-for id in $(sqlite3 "$db" "SELECT id FROM levels"); do
+for id in $(sql "SELECT id FROM levels"); do
     curl -s -f -o got.qlv -d "id=$id" "$(url test_dl.php)" && $qlv info got.qlv | grep -qx ok \
         || fail "listed level $id has no readable bytes"
 done
-wrong=$(sqlite3 "$db" "SELECT COUNT(*) FROM levels WHERE ups + downs <> (SELECT COUNT(*) FROM votes WHERE level_id = levels.id)")
+wrong=$(sql "SELECT COUNT(*) FROM levels WHERE ups + downs <> (SELECT COUNT(*) FROM votes WHERE level_id = levels.id)")
 [ "$wrong" = 0 ] || fail "$wrong levels whose vote count differs from their vote rows"
 grep -q 0 votes.txt || fail "no vote was counted"
 kill "$server_pid"
 wait "$server_pid"
-echo "server_crash: $rounds kills, $answered answered uploads, $(sqlite3 "$db" "SELECT COUNT(*) FROM levels") levels stored, $(sqlite3 "$db" "SELECT COUNT(*) FROM votes") votes"
+echo "server_crash: $rounds kills, $answered answered uploads, $(sql "SELECT COUNT(*) FROM levels") levels stored, $(sql "SELECT COUNT(*) FROM votes") votes"
 [ "$failures" -eq 0 ] && echo "server_crash: all checks passed"
 exit "$failures"
