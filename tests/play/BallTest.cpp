@@ -361,7 +361,9 @@ TEST(PlayCamera, ShowsTheWayAheadOfTheBall)
         const MapCamera &camera = view.camera;
         const float across = 800 / camera.scale[1] / 64, down = 480 / camera.scale[1] / 64;
         EXPECT_GE(across, c.minTilesAcross);
-        if (c.playerZoom == 1.0f) EXPECT_GE(down, 7.0f);
+        if (c.playerZoom == 1.0f) {
+            EXPECT_GE(down, 7.0f);
+        }
         const float dx = -camera.translation[0] - rig.ball.x, dy = -camera.translation[1] - rig.ball.y;
         const auto sign = [](float v) { return v > 1 ? 1 : v < -1 ? -1 : 0; };
         EXPECT_EQ(sign(dx), c.leadX) << dx;
