@@ -123,10 +123,14 @@ void MapView::drawRange(int column0, int row0, int column1, int row1, bool withV
     row0 = row0 < 0 ? 0 : row0;
     column1 = std::min(column1, map->getWidth());
     row1 = std::min(row1, map->getHeight());
-    // The tile of every cell value, null for empty and invalid ones.
+    // The tile and picture of every cell value, null for empty and invalid ones.
     RTile *byValue[256] = {};
+    Texture *pictures[256] = {};
     const int values = std::min(tileset->tileCount(), 255);
-    for (int value = 1; value <= values; ++value) byValue[value] = tileset->tileAt(value);
+    for (int value = 1; value <= values; ++value) {
+        byValue[value] = tileset->tileAt(value);
+        pictures[value] = tileTexture(byValue[value]);
+    }
     const float tw = (float)tileset->tileWidth;
     const float th = (float)tileset->tileHeight;
     RowSprite piece[kRowPiece];
@@ -139,7 +143,8 @@ void MapView::drawRange(int column0, int row0, int column1, int row1, bool withV
         const int tinted = rowTints ? std::min(column1, map->tintColumns()) : 0;  // columns with a tint
         int n = 0;
         for (int c = column0; c < column1; ++c) {
-            const RTile *tile = byValue[line[c]];
+            const uint8_t value = line[c];
+            const RTile *tile = byValue[value];
             if (!tile) continue;
             if (tile->specDraw != 0) {
                 if (tile->specDraw < 0) continue;
@@ -151,7 +156,7 @@ void MapView::drawRange(int column0, int row0, int column1, int row1, bool withV
                 }
                 continue;
             }
-            piece[n++] = {tileTexture(tile), tw * c, c < tinted ? rowTints + c * 3 : outsideTint};
+            piece[n++] = {pictures[value], tw * c, c < tinted ? rowTints + c * 3 : outsideTint};
             if (n == kRowPiece) {
                 drawSpriteRow(piece, n, th * r, tw, th);
                 n = 0;

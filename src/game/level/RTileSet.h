@@ -88,10 +88,10 @@ public:
     // Reads a descriptor from the real file system.
     bool loadFromFile(const char *path);
 
-    // The walk through the atlas that gives each tile its region: writes the top-left pixel of
-    // the cell of each of the first `count` tiles for an atlas of
-    // atlasWidth x atlasHeight; returns how many were written (0 when the
-    // walk has no start or the atlas holds no whole cell).
+    // The walk through the atlas that gives each tile its region: writes
+    // the top-left pixel of the cell of each of the first `count` tiles for
+    // an atlas of atlasWidth x atlasHeight; returns how many were written (0
+    // when the walk has no start or the atlas holds no whole cell).
     int walkAtlas(int atlasWidth, int atlasHeight, int count, AtlasCell *out) const;
 
     // The tile registered under the tag (the first with that tag), or null.
