@@ -38,7 +38,7 @@ private:
     std::string seen_;
 };
 
-inline PointerEvent pointerAt(float x, float y, int button = 1)
+inline PointerEvent pointerAt(float x, float y, int button = kPointerLeft)
 {
     PointerEvent p = {};
     p.x = (int)x;

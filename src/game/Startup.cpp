@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "StateNames.h"
 #include "editor/DummyState.h"
 #include "gui/GuiSkin.h"
 #include "hl/ArchiveFS.h"
@@ -210,7 +211,7 @@ void prepareStates()
 {
     loadAllStates();
     refreshAllTexts();
-    switchTo("splash-state", kSlideNone);
+    switchTo(kStateSplash, kSlideNone);
 }
 
 void shutdownSystem()

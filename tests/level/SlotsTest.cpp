@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "LevelFixture.h"
+#include "StateNames.h"
 #include "hl/Settings.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
@@ -57,8 +58,8 @@ TEST_F(Slots, FindNextSlot)
         openSlotList(entries, 30, "user", "CHOOSE");
         EXPECT_EQ(findNextSlot(c.current), c.next) << "mode " << c.mode << " from " << c.current;
     }
-    EXPECT_STREQ(getText(params(), "slot-browser", "prefix", ""), "user");
-    EXPECT_STREQ(getText(params(), "slot-browser", "title", ""), "CHOOSE");
+    EXPECT_STREQ(getText(params(), kParamsSlotBrowser, "prefix", ""), "user");
+    EXPECT_STREQ(getText(params(), kParamsSlotBrowser, "title", ""), "CHOOSE");
 }
 
 TEST_F(Slots, IndexIsRepairedAgainstSlotFiles)

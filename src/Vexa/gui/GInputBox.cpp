@@ -212,7 +212,7 @@ void GInputBox::keyUp(int) { heldKey = 0; }
 
 void GInputBox::pointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button != 1 || !interactive)
+    if (pointer.button != kPointerLeft || !interactive)
         return;
     pressed = true;
     measureOffsets();
@@ -240,7 +240,7 @@ void GInputBox::pointerMove(const PointerEvent &pointer)
 
 void GInputBox::pointerUp(const PointerEvent &pointer)
 {
-    if (pointer.button == 1)
+    if (pointer.button == kPointerLeft)
     {
         pressed = false;
         autoScroll = 0;
@@ -257,7 +257,7 @@ void GInputBox::activate()
     if (editedInputBox() == this)
         return;
     setEditedInputBox(this);
-    switchTo("vkeyb-state", kSlideFromBelow);
+    switchTo(kStateVKeyb, kSlideFromBelow);
 }
 
 void GInputBox::update()

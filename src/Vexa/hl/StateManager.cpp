@@ -183,7 +183,7 @@ void switchTo(GameState *state, int direction)
     deliverEvents();
     // Coming back from the virtual keyboard keeps the screen as it was.
     const char *currentName = m.current ? m.current->name() : nullptr;
-    bool fromKeyboard = currentName && strcmp(currentName, "vkeyb-state") == 0;
+    bool fromKeyboard = currentName && strcmp(currentName, kStateVKeyb) == 0;
     if (!fromKeyboard) {
         state->enter();
         state->guiRoot()->resetInput();

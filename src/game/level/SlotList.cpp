@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "StateNames.h"
 #include "hl/Settings.h"
 #include "hl/StateManager.h"
 #include "level/GameData.h"
@@ -143,8 +144,8 @@ void openSlotList(SlotEntry *entries, int count, const char *prefix, const char 
 {
     gCurrentList = entries;
     gCurrentCount = entries ? count : 0;
-    setText(params(), "slot-browser", "prefix", prefix);
-    setText(params(), "slot-browser", "title", title);
+    setText(params(), kParamsSlotBrowser, "prefix", prefix);
+    setText(params(), kParamsSlotBrowser, "title", title);
 }
 
 SlotEntry *currentSlotList() { return gCurrentList; }
