@@ -59,8 +59,8 @@ TEST(NetAnswers, UploadAndVoteAnswersMapToTheirCodes)
             EXPECT_EQ(refusal, u.refusal);
         }
     }
-    EXPECT_EQ(readVoteAnswer("0"), kVoteCounted);
-    EXPECT_EQ(readVoteAnswer("1"), kVoteRepeated);
-    EXPECT_EQ(readVoteAnswer(""), kVoteRefused);
-    EXPECT_EQ(readVoteAnswer("x"), kVoteRefused);
+    EXPECT_EQ(readVoteAnswer("0"), kNetVoteCounted);
+    EXPECT_EQ(readVoteAnswer("1"), kNetVoteRepeated);
+    EXPECT_EQ(readVoteAnswer(""), kNetVoteRefused);
+    EXPECT_EQ(readVoteAnswer("x"), kNetVoteRefused);
 }

@@ -139,22 +139,22 @@ TEST_F(OnlineTest, QueriesByTitleIdOwnerAndRating)
     int bridges = uploadedId();
     do_vote(bridges, '+');
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), kVoteRefused) << "authors do not vote for their own levels";
+    EXPECT_EQ(takeVoteResult(), kNetVoteRefused) << "authors do not vote for their own levels";
 
     ASSERT_EQ(do_vote(caves, '+'), 0);
     joinNetWorker();
     EXPECT_EQ(takeVoteDone(), 1);
-    EXPECT_EQ(takeVoteResult(), kVoteCounted);
-    EXPECT_EQ(takeVoteResult(), kVoteNone) << "taking stores kVoteNone";
+    EXPECT_EQ(takeVoteResult(), kNetVoteCounted);
+    EXPECT_EQ(takeVoteResult(), kNetVoteNone) << "taking stores kNetVoteNone";
     do_vote(caves, '+');
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), kVoteRepeated) << "a second vote by the same player";
+    EXPECT_EQ(takeVoteResult(), kNetVoteRepeated) << "a second vote by the same player";
     do_vote(999999, '+');
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), kVoteRefused) << "unknown level";
+    EXPECT_EQ(takeVoteResult(), kNetVoteRefused) << "unknown level";
     do_vote(cliffs, '-');
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), kVoteCounted);
+    EXPECT_EQ(takeVoteResult(), kNetVoteCounted);
 
     LevelListPage list = query(kQueryNewest, "", "", 1);
     ASSERT_EQ(list.count, 3);
@@ -267,8 +267,8 @@ TEST_F(BrokenAnswers, UploadRefusalCodesAndVoteResults)
     EXPECT_EQ(upload("up.qlv").arg1, kUploadCodeTransferFailed) << "a failed transfer";
 
     status = 200;
-    for (auto vote : {std::make_pair("0", kVoteCounted), std::make_pair("1", kVoteRepeated), std::make_pair("ok", kVoteRefused),
-                      std::make_pair("", kVoteRefused)}) {
+    for (auto vote : {std::make_pair("0", kNetVoteCounted), std::make_pair("1", kNetVoteRepeated), std::make_pair("ok", kNetVoteRefused),
+                      std::make_pair("", kNetVoteRefused)}) {
         body = vote.first;
         ASSERT_EQ(do_vote(3, '+'), 0);
         joinNetWorker();
@@ -287,7 +287,7 @@ TEST_F(BrokenAnswers, OneRequestAtATimeAndFailuresLeaveNothingStuck)
     EXPECT_EQ(do_download(4), 1);
     EXPECT_EQ(do_getlevels_t("", "", 1), 1);
     finish();
-    EXPECT_EQ(takeVoteResult(), kVoteCounted) << "the running request finished as if alone";
+    EXPECT_EQ(takeVoteResult(), kNetVoteCounted) << "the running request finished as if alone";
     EXPECT_EQ(getStatus(), kNetNoHandle);
 
     fake.http.stop();
@@ -297,7 +297,7 @@ TEST_F(BrokenAnswers, OneRequestAtATimeAndFailuresLeaveNothingStuck)
     EXPECT_EQ(requester.ids(), (Events{kNetLoginStarted, kNetTransferFailed}));
     EXPECT_EQ(do_vote(3, '+'), 0) << "a later request still starts";
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), kVoteRefused);
+    EXPECT_EQ(takeVoteResult(), kNetVoteRefused);
 }
 
 }  // namespace

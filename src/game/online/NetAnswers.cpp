@@ -42,5 +42,5 @@ bool readUploadAnswer(const std::string &answer, int *refusal)
 int readVoteAnswer(const std::string &answer)
 {
     const char first = answer.empty() ? 0 : answer[0];
-    return first == '0' ? kVoteCounted : first == '1' ? kVoteRepeated : kVoteRefused;
+    return first == '0' ? kNetVoteCounted : first == '1' ? kNetVoteRepeated : kNetVoteRefused;
 }

@@ -25,5 +25,5 @@ bool readUploadAnswer(const std::string &answer, int *refusal);
 // The upload code of a refusal's reason character (kUploadCodeUnknown when
 // it is none the game knows).
 int uploadCode(char reason);
-// A vote answer: kVoteCounted, kVoteRepeated or kVoteRefused (NetInterface.h).
+// A vote answer: kNetVoteCounted, kNetVoteRepeated or kNetVoteRefused (NetInterface.h).
 int readVoteAnswer(const std::string &answer);

@@ -11,14 +11,14 @@ bool netLoggedIn();
 bool netVote(int levelId, char value);
 // 1 (and clears the flag) when a vote finished since the last call, else 0.
 int netTakeVoteDone();
-// The last vote's result (below kVoteRefused: accepted); stores kVoteNone.
+// The last vote's result (below kNetVoteRefused: accepted); stores kNetVoteNone.
 int netTakeVoteResult();
 // What a vote came to.
-enum VoteResult {
-    kVoteNone = -1,       // no vote finished since the last take
-    kVoteCounted = 0,     // the answer "0"
-    kVoteRepeated = 1,    // "1": the player voted on this level before
-    kVoteRefused = 2,     // anything else (own level, unknown level, no answer)
+enum NetVoteResult {
+    kNetVoteNone = -1,        // no vote finished since the last take
+    kNetVoteCounted = 0,      // the answer "0"
+    kNetVoteRepeated = 1,     // "1": the player voted on this level before
+    kNetVoteRefused = 2,      // anything else (own level, unknown level, no answer)
 };
 // Starts the upload of a level file; 0 when it started, 1 otherwise.
 int netSendLevel(const char *path);

@@ -88,7 +88,7 @@ int getPage();
 int takeDownloadDone();        // 1 and clears when set, else 0
 int downloadSucceeded();
 int takeVoteDone();            // 1 and clears when set, else 0
-int takeVoteResult();          // the last vote's result (VoteResult, NetInterface.h); stores kVoteNone
+int takeVoteResult();          // the last vote's result (NetVoteResult, NetInterface.h); stores kNetVoteNone
 int getDataLength();           // length of the stored answer counting its NUL; -1 none
 // Copies the stored answer (without its NUL) under the lock. 0 on success
 // (also when nothing is stored: dest is then empty), 1 when the lock is missing.
