@@ -8,7 +8,7 @@
 #include "TestUtil.h"
 #include "platform/Input.h"
 
-inline PointerEvent pointerAt(float x, float y, int button = 1)
+inline PointerEvent pointerAt(float x, float y, int button = kPointerLeft)
 {
     PointerEvent p = {};
     p.x = (int)x;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "StateNames.h"
 #include "editor/DummyState.h"
 #include "gui/GuiSkin.h"
 #include "util/ArchiveFS.h"
@@ -213,7 +214,7 @@ void prepareStates()
 {
     loadAllStates();
     refreshAllTexts();
-    switchTo("splash-state", kSlideNone);
+    switchTo(kStateSplash, kSlideNone);
 }
 
 void shutdownSystem()

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "StateNames.h"
 #include "TestEngine.h"
 #include "TestUtil.h"
 #include "editor/DummyState.h"
@@ -127,13 +128,13 @@ protected:
         registerState(editor);
         registerState(browser);
         registerState(menu);
-        for (const char *n : {"play-state", "login-state"}) {
+        for (const char *n : {kStatePlay, kStateLogin}) {
             standIns.emplace_back(new StandIn(n));
             registerState(standIns.back().get());
         }
         loadAllStates();
         refreshAllTexts();
-        switchTo(editor, 0);
+        switchTo(editor, kSlideNone);
     }
 
     void TearDown() override

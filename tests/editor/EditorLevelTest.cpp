@@ -2,6 +2,8 @@
 // result goes, saving and loading through the slot browser, the play-test
 // hand-over, the upload preconditions and the upload's answer.
 #include "EditorFixture.h"
+#include "StateNames.h"
+#include "online/NetEvents.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ TEST_F(EditorTest, FailedCheckShowsItsMessageAndStays)
         for (size_t i = 0; i < c.tiles.size(); ++i) map()->setCell(2 + (int)i, 2, c.tiles[i]);
         editor->openPauseMenu();
         click(editor->btnPlay);
-        EXPECT_STREQ(currentName(), "dummy-state");
+        EXPECT_STREQ(currentName(), kStateEditor);
         EXPECT_EQ(dialogLine(0), c.message);
         EXPECT_EQ(dialogLine(1), "");
         EXPECT_FALSE(editor->pauseOpen) << "the pause menu slides away under the message";
@@ -56,19 +58,19 @@ TEST_F(EditorTest, PassingLevelIsHandedToThePlayTest)
     setPlayTestFlag(false);
     editor->openPauseMenu();
     click(editor->btnPlay);
-    EXPECT_STREQ(currentName(), "play-state");
+    EXPECT_STREQ(currentName(), kStatePlay);
     EXPECT_TRUE(playTestFlag());
     EXPECT_EQ(currentLevel(), editor->level);
     EXPECT_FALSE(editor->overlayActive());
 
     // Coming back keeps the level as it was, also after an earlier load.
     editor->mode = kEditorFromLoad;
-    setText(params(), "slot-browser", "path", "Levels/user0.qlv");
-    setInt(params(), "slot-browser", "id", 0);
-    switchTo(editor, 1);   // the load is picked up once ...
+    setText(params(), kParamsSlotBrowser, "path", "Levels/user0.qlv");
+    setInt(params(), kParamsSlotBrowser, "id", 0);
+    switchTo(editor, kSlideFromLeft);   // the load is picked up once ...
     paintPlayable();
-    switchTo("play-state", 2);
-    switchTo(editor, 1);   // ... and a play-test return does not load again
+    switchTo(kStatePlay, kSlideFromRight);
+    switchTo(editor, kSlideFromLeft);   // ... and a play-test return does not load again
     EXPECT_EQ(map()->getCell(2, 2), kStartIndex);
 }
 
@@ -78,12 +80,12 @@ TEST_F(EditorTest, SaveAndLoadRoundTripThroughASlot)
     editor->selectTileRow(kStarIndex - 1);
     editor->paintCell(9, 9);
     click(editor->btnSave);
-    ASSERT_STREQ(currentName(), "slot-browse-state");
-    EXPECT_EQ(getInt(params(), "slot-browser", "allowCustomize", 0), 1);
+    ASSERT_STREQ(currentName(), kStateSlotBrowser);
+    EXPECT_EQ(getInt(params(), kParamsSlotBrowser, "allowCustomize", 0), 1);
     EXPECT_FALSE(chooseModeFlag());
     browser->titleBox()->setText("Garden path");
     ASSERT_TRUE(browser->choose(3));
-    ASSERT_STREQ(currentName(), "dummy-state");
+    ASSERT_STREQ(currentName(), kStateEditor);
 
     EXPECT_FALSE(userSlots()[3].empty);
     EXPECT_STREQ(userSlots()[3].title, "Garden path");
@@ -102,21 +104,21 @@ TEST_F(EditorTest, SaveAndLoadRoundTripThroughASlot)
     EXPECT_FALSE(browser->choose(3));
     EXPECT_EQ(browser->overlay(), browser->replaceQuestion().panel);
     click(browser->replaceQuestion().second);
-    EXPECT_STREQ(currentName(), "slot-browse-state");
+    EXPECT_STREQ(currentName(), kStateSlotBrowser);
     EXPECT_STREQ(userSlots()[3].title, "Garden path");
     EXPECT_FALSE(browser->choose(3));
     click(browser->replaceQuestion().first);
-    ASSERT_STREQ(currentName(), "dummy-state");
+    ASSERT_STREQ(currentName(), kStateEditor);
     EXPECT_STREQ(userSlots()[3].title, "Other path");
 
     // Paint over it, then load the slot back.
     editor->newLevel();
     EXPECT_EQ(map()->getCell(2, 2), 0);
     click(editor->btnLoad);
-    ASSERT_STREQ(currentName(), "slot-browse-state");
+    ASSERT_STREQ(currentName(), kStateSlotBrowser);
     EXPECT_TRUE(chooseModeFlag());
     ASSERT_TRUE(browser->choose(3));
-    ASSERT_STREQ(currentName(), "dummy-state");
+    ASSERT_STREQ(currentName(), kStateEditor);
     EXPECT_EQ(map()->getCell(2, 2), kStartIndex);
     EXPECT_EQ(map()->getCell(9, 9), kStarIndex);
     EXPECT_EQ(editor->level->title, "Other path");
@@ -149,21 +151,21 @@ TEST_F(EditorTest, MainMenuEditOpensTheChosenOwnLevel)
         const char *arrivesAt;
         int startCell;     // tile at (2, 2) afterwards
     };
-    const Case cases[] = {{7, "dummy-state", 0}, {1, "dummy-state", kStartIndex}, {-1, "main-menu", kStartIndex}};
+    const Case cases[] = {{7, kStateEditor, 0}, {1, kStateEditor, kStartIndex}, {-1, kStateMainMenu, kStartIndex}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.slot);
         editor->openPauseMenu();
-        switchTo(menu, 0);
+        switchTo(menu, kSlideNone);
         setPlayTestFlag(false);
         menu->btnEdit->activate();
-        ASSERT_STREQ(currentName(), "slot-browse-state");
+        ASSERT_STREQ(currentName(), kStateSlotBrowser);
         if (c.slot >= 0)
             ASSERT_TRUE(browser->choose(c.slot));
         else
             browser->goBack();
         EXPECT_STREQ(currentName(), c.arrivesAt);
         EXPECT_EQ(map()->getCell(2, 2), c.startCell);
-        EXPECT_EQ(map()->getCell(0, 0), 2);
+        EXPECT_EQ(map()->getCell(0, 0), kWallIndex);
         if (c.slot >= 0) {
             EXPECT_TRUE(playTestFlag());
             EXPECT_FALSE(editor->pauseOpen) << "a level chosen in the menu starts with the pause menu closed";
@@ -177,12 +179,12 @@ TEST_F(EditorTest, BackFromTheBrowserKeepsTheLevel)
     paintPlayable();
     click(editor->btnSave);
     browser->goBack();
-    ASSERT_STREQ(currentName(), "dummy-state");
+    ASSERT_STREQ(currentName(), kStateEditor);
     EXPECT_EQ(readFile("Levels/user.dat"), std::string(kUserSlots, '\n')) << "nothing saved";
 
     click(editor->btnLoad);
     browser->goBack();
-    ASSERT_STREQ(currentName(), "dummy-state");
+    ASSERT_STREQ(currentName(), kStateEditor);
     EXPECT_EQ(map()->getCell(2, 2), kStartIndex);
 }
 
@@ -192,11 +194,11 @@ TEST_F(EditorTest, LoadingAnEmptyOrBrokenSlotStartsANewLevel)
     click(editor->btnLoad);
     // Unsaved edits: asked before anything is loaded over them.
     ASSERT_EQ(editor->overlay(), editor->discardDialog.panel);
-    ASSERT_STREQ(currentName(), "dummy-state");
+    ASSERT_STREQ(currentName(), kStateEditor);
     click(editor->discardDialog.first);
     ASSERT_TRUE(browser->choose(5));   // empty slot
     EXPECT_EQ(map()->getCell(2, 2), 0);
-    EXPECT_EQ(map()->getCell(20, 10), 2);
+    EXPECT_EQ(map()->getCell(20, 10), kWallIndex);
     EXPECT_FALSE(editor->overlayActive());
 
     // A slot file that fails its last check (the checksum) after its texts were read.
@@ -216,7 +218,7 @@ TEST_F(EditorTest, LoadingAnEmptyOrBrokenSlotStartsANewLevel)
     click(editor->btnLoad);
     click(editor->discardDialog.first);
     ASSERT_TRUE(browser->choose(6));
-    ASSERT_STREQ(currentName(), "dummy-state");
+    ASSERT_STREQ(currentName(), kStateEditor);
     EXPECT_EQ(map()->getCell(2, 2), 0);
     EXPECT_EQ(editor->level->title, "Untitled");
     EXPECT_EQ(editor->level->description, "(no description)");
@@ -252,7 +254,7 @@ TEST_F(EditorTest, UploadNeedsASavedAndBeatenLevel)
     for (GButton *opener : {editor->btnSave, editor->btnLoad}) {
         click(opener);
         browser->goBack();
-        ASSERT_STREQ(currentName(), "dummy-state");
+        ASSERT_STREQ(currentName(), kStateEditor);
         click(editor->btnUpload);
         EXPECT_EQ(editor->overlay(), editor->uploadDialog.panel);
         click(editor->uploadDialog.second);
@@ -276,12 +278,12 @@ TEST_F(EditorTest, UploadNeedsASavedAndBeatenLevel)
 TEST_F(EditorTest, ConfirmedUploadWithoutLoginGoesThroughTheLogin)
 {
     editor->confirmUpload();
-    EXPECT_STREQ(currentName(), "login-state");
-    EXPECT_STREQ(getText(params(), "login-state", "okState", ""), "dummy-state");
-    EXPECT_STREQ(getText(params(), "login-state", "cancelState", ""), "dummy-state");
-    EXPECT_STREQ(getText(params(), "login-state", "cancelTag", ""), "_G_CANCEL");
+    EXPECT_STREQ(currentName(), kStateLogin);
+    EXPECT_STREQ(getText(params(), kStateLogin, "okState", ""), kStateEditor);
+    EXPECT_STREQ(getText(params(), kStateLogin, "cancelState", ""), kStateEditor);
+    EXPECT_STREQ(getText(params(), kStateLogin, "cancelTag", ""), "_G_CANCEL");
     paintPlayable();
-    switchTo(editor, 1);
+    switchTo(editor, kSlideFromLeft);
     EXPECT_EQ(map()->getCell(2, 2), kStartIndex) << "nothing is loaded on the way back";
     EXPECT_EQ(editor->mode, kEditorEditing);
 }
@@ -295,13 +297,13 @@ TEST_F(EditorTest, UploadAnswersAreShownAndRecorded)
     editor->level->beaten = 1;
 
     // An answer nobody asked for changes nothing.
-    postEvent(editor, kEventUploadDone);
+    postEvent(editor, kNetUploadDone);
     deliverEvents();
     EXPECT_EQ(editor->level->uploaded, 0);
 
     // Failure: message, the level stays not uploaded.
     editor->uploading = true;
-    postEvent(editor, kEventUploadFailed, 0);
+    postEvent(editor, kNetUploadFailed, 0);
     deliverEvents();
     EXPECT_FALSE(editor->uploading);
     EXPECT_EQ(editor->level->uploaded, 0);
@@ -315,7 +317,7 @@ TEST_F(EditorTest, UploadAnswersAreShownAndRecorded)
     ASSERT_TRUE(editor->btnUpload->visible);
     netSetConnectionAllowed(false);
     editor->uploading = true;
-    postEvent(editor, kEventUploadDone);
+    postEvent(editor, kNetUploadDone);
     deliverEvents();
     EXPECT_TRUE(log.has("Upload success"));
     EXPECT_EQ(dialogLine(0), "Uploaded");
@@ -373,8 +375,8 @@ TEST_F(EditorTest, ExitAsksFirst)
     click(editor->btnExit);
     EXPECT_EQ(editor->overlay(), editor->exitDialog.panel);
     click(editor->exitDialog.second);
-    EXPECT_STREQ(currentName(), "dummy-state");
+    EXPECT_STREQ(currentName(), kStateEditor);
     click(editor->btnExit);
     click(editor->exitDialog.first);
-    EXPECT_STREQ(currentName(), "main-menu");
+    EXPECT_STREQ(currentName(), kStateMainMenu);
 }

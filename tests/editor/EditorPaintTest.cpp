@@ -188,11 +188,11 @@ TEST_F(EditorTest, ZoomStaysInsideItsRangeWhicheverControlIsUsed)
     EXPECT_LT(editor->view.camera.scale[0], kEditorMinZoom + 0.03f);
     editor->btnZoomOut->pressed = false;
 
-    for (int i = 0; i < 40; ++i) editor->onPointerDown(pointerAt(400, 240, 4));   // wheel
+    for (int i = 0; i < 40; ++i) editor->onPointerDown(pointerAt(400, 240, kPointerWheelUp));   // wheel
     steps(1);
     EXPECT_FLOAT_EQ(editor->view.camera.scale[1], kEditorMaxZoom);
     for (int i = 0; i < 40; ++i) {
-        editor->onPointerDown(pointerAt(400, 240, 5));
+        editor->onPointerDown(pointerAt(400, 240, kPointerWheelDown));
         steps(1);
     }
     EXPECT_FLOAT_EQ(editor->view.camera.scale[1], kEditorMinZoom);
@@ -224,7 +224,7 @@ TEST_F(EditorTest, ScrollDragMovesTheCameraAtACappedSpeed)
 {
     editor->view.camera.translation[0] = editor->view.camera.translation[1] = -1000;
     // Right button anywhere starts a drag; the drag vector is capped at 40.
-    editor->onPointerDown(pointerAt(300, 300, 3));
+    editor->onPointerDown(pointerAt(300, 300, kPointerRight));
     editor->onPointerMove(pointerAt(300 + 300, 300 + 400));
     EXPECT_FLOAT_EQ(editor->dragVelocity[0], 24.0f);
     EXPECT_FLOAT_EQ(editor->dragVelocity[1], 32.0f);

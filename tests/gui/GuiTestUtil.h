@@ -45,7 +45,7 @@ public:
     {
         initStateManager();
         registerState(state);
-        switchTo(state, 0);
+        switchTo(state, kSlideNone);
     }
     ~CurrentState() { shutdownStateManager(); }
 

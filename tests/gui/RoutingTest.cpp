@@ -154,8 +154,8 @@ TEST_P(Dragging, CapturedDragFollowsThePointerAndSnapsBackWhenAsked)
     statePointerMove(pointerAt(510, 310, 0));
     statePointerDown(pointerAt(510, 310));
     ASSERT_TRUE(state.pointerCaptured());
-    statePointerMove(pointerAt(520, 320, 1));   // starts the drag: grab offset (20, 20)
-    statePointerMove(pointerAt(780, 460, 1));   // far outside the element: still captured
+    statePointerMove(pointerAt(520, 320, kPointerLeft));   // starts the drag: grab offset (20, 20)
+    statePointerMove(pointerAt(780, 460, kPointerLeft));   // far outside the element: still captured
     EXPECT_TRUE(d->dragging);
     EXPECT_EQ(state.hoverElement(), d);
     if (c.clamp)

@@ -82,7 +82,7 @@ protected:
         setTransitionsEnabled(false);
         registerState(&caller);
         registerState(&keyboard);
-        switchTo(&caller, 0);
+        switchTo(&caller, kSlideNone);
     }
     ~Keyboard() override
     {

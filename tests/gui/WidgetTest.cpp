@@ -120,10 +120,10 @@ TEST_F(Lists, WheelScrollsWithinTheContent)
     list->addItem("four");
     list->addItem("five");   // 5 x 45 + 30 = 255 units of content in 225
     list->update();
-    list->pointerDown(pointerAt(150, 150, 5));
+    list->pointerDown(pointerAt(150, 150, kPointerWheelDown));
     EXPECT_FLOAT_EQ(list->scrollOffset, 30);
-    list->pointerDown(pointerAt(150, 150, 4));
-    list->pointerDown(pointerAt(150, 150, 4));
+    list->pointerDown(pointerAt(150, 150, kPointerWheelUp));
+    list->pointerDown(pointerAt(150, 150, kPointerWheelUp));
     EXPECT_FLOAT_EQ(list->scrollOffset, 0);
     EXPECT_TRUE(s.events.empty()) << "wheel turns select nothing";
 }
@@ -142,24 +142,24 @@ TEST(Scrollers, WheelAndDragMoveTheContentWithinRange)
     sc->contentHeight = 500;
     GButton *b = child<GButton>(s, sc, 0, 150, 150, 48);
     EXPECT_EQ(findElementAt(s.guiRoot(), 120, 100 + 110), sc);
-    sc->pointerDown(pointerAt(150, 150, 5));
+    sc->pointerDown(pointerAt(150, 150, kPointerWheelDown));
     EXPECT_FLOAT_EQ(sc->scroll, 45);
     EXPECT_FLOAT_EQ(b->y, 105);
     EXPECT_EQ(findElementAt(s.guiRoot(), 120, 100 + 110), b) << "hit where it is drawn";
 
     sc->pointerDown(pointerAt(150, 150));   // drag up by 60
-    sc->pointerMove(pointerAt(150, 90, 1));
+    sc->pointerMove(pointerAt(150, 90, kPointerLeft));
     sc->pointerUp(pointerAt(150, 90));
     EXPECT_FLOAT_EQ(sc->scroll, 105);
     for (int i = 0; i < 10; i++)
-        sc->pointerDown(pointerAt(150, 150, 5));
+        sc->pointerDown(pointerAt(150, 150, kPointerWheelDown));
     EXPECT_FLOAT_EQ(sc->scroll, 300) << "content height minus the visible height";
     EXPECT_FLOAT_EQ(b->y, -150);
     for (int i = 0; i < 200; i++)
         sc->update();   // the flick has died down and the range holds
     EXPECT_FLOAT_EQ(sc->scroll, 300);
 
-    sc->pointerDown(pointerAt(150, 150, 3));   // other buttons go to the owner
+    sc->pointerDown(pointerAt(150, 150, kPointerRight));   // other buttons go to the owner
     EXPECT_EQ(s.downs, 1);
 }
 
@@ -314,9 +314,9 @@ TEST(ScrollBars, ValueCaptionWheelArrowsAndMirrors)
     EXPECT_FLOAT_EQ(mirror, 0.5f);
 
     for (int i = 0; i < 7; i++)
-        bar->pointerDown(pointerAt(10, 10, 5));
+        bar->pointerDown(pointerAt(10, 10, kPointerWheelDown));
     EXPECT_FLOAT_EQ(bar->value(), 1.0f) << "the wheel clamps at max";
-    bar->pointerDown(pointerAt(10, 10, 4));
+    bar->pointerDown(pointerAt(10, 10, kPointerWheelUp));
     EXPECT_NEAR(bar->value(), 0.9f, 1e-5);
 
     // A click is one step whatever its length; held past the delay it repeats.
@@ -373,12 +373,12 @@ TEST(ScrollBars, DraggingTheKnobSetsTheValue)
     EXPECT_FLOAT_EQ(bar->knob->x, 50);
     statePointerMove(pointerAt(170, 120, 0));
     statePointerDown(pointerAt(170, 120));
-    statePointerMove(pointerAt(171, 120, 1));
-    statePointerMove(pointerAt(296, 140, 1));   // 125 units right
+    statePointerMove(pointerAt(171, 120, kPointerLeft));
+    statePointerMove(pointerAt(296, 140, kPointerLeft));   // 125 units right
     bar->update();
     EXPECT_NEAR(bar->value(), 50, 1e-3);
     EXPECT_FLOAT_EQ(bar->knob->y, 0) << "a horizontal knob moves along x only";
-    statePointerMove(pointerAt(900, 120, 1));
+    statePointerMove(pointerAt(900, 120, kPointerLeft));
     bar->update();
     EXPECT_NEAR(bar->value(), 100, 1e-3);
     statePointerUp(pointerAt(900, 120));

@@ -113,7 +113,7 @@ TEST_F(EventQueue, SwitchInsideHandlerKeepsLaterEvents)
         {
             RecordingState::onEvent(event, isCurrent, flag);
             if (event.id == 1) {
-                switchTo(target, 0);
+                switchTo(target, kSlideNone);
                 postEvent(this, 5);
             }
         }

@@ -182,7 +182,7 @@ TEST_F(InputLayer, FocusLossSuspendsAndTellsTheCurrentState)
     setTransitionsEnabled(false);
     RecordingState s("focus-state");
     registerState(&s);
-    switchTo(&s, 0);
+    switchTo(&s, kSlideNone);
     // Keyboard focus or minimising suspend; the pointer leaving does not.
     struct Case {
         Uint8 state;

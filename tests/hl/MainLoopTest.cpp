@@ -56,7 +56,7 @@ TEST_F(MainLoop, PauseStopsLogicButEventsAndDrawingGoOn)
 {
     RecordingState s("pause-state");
     registerState(&s);
-    switchTo(&s, 0);
+    switchTo(&s, kSlideNone);
     setPaused(true);
     postEvent(&s, 3);
     runLoopIteration();
@@ -78,7 +78,7 @@ TEST_F(MainLoop, SuspendedAndStatelessIterationsDoNoStateWork)
     EXPECT_EQ(s.received.size(), 1u);
     EXPECT_EQ(s.updates + s.draws, 0);
 
-    switchTo(&s, 0);
+    switchTo(&s, kSlideNone);
     setSuspended(true);
     postEvent(&s, 2);
     ASSERT_TRUE(runLoopIteration());
@@ -96,7 +96,7 @@ TEST_F(MainLoop, QuitEndsTheLoopAndEveryStateIsReleased)
     RecordingState b("second-state");
     registerState(&a);
     registerState(&b);
-    switchTo(&b, 0);
+    switchTo(&b, kSlideNone);
     a.calls.clear();
     b.calls.clear();
     stateKeyUp(kKeyQuit);

@@ -79,7 +79,7 @@ protected:
         o = new ProbeElement(state, "O", 20, 20, 100, 50);
         panel->addChild(o);
         registerState(state);
-        switchTo(state, 0);
+        switchTo(state, kSlideNone);
         gCalls.clear();
     }
     void TearDown() override
@@ -257,13 +257,13 @@ TEST_F(Routing, ReleasesFollowThePressAcrossASwitch)
     key(true, 120);
     moveTo(10, 10);
     button(true);
-    switchTo(&other, 0);
+    switchTo(&other, kSlideNone);
     take();
     key(false, 120);
     button(false);
     // Neither state sees a release whose press went to the first state.
     EXPECT_TRUE(take().empty());
-    switchTo(state, 0);
+    switchTo(state, kSlideNone);
 }
 
 TEST_F(Routing, DeveloperKeysActOnReleaseWhateverTheState)
@@ -271,7 +271,7 @@ TEST_F(Routing, DeveloperKeysActOnReleaseWhateverTheState)
     ProbeState other("other-state");
     registerState(&other);
     key(true, kKeyPause);
-    switchTo(&other, 0);
+    switchTo(&other, kSlideNone);
     key(false, kKeyPause);
     EXPECT_FALSE(isPaused());       // the pause key is off unless enabled
     setPauseKeyEnabled(true);
@@ -283,5 +283,5 @@ TEST_F(Routing, DeveloperKeysActOnReleaseWhateverTheState)
     key(false, kKeyQuit);
     EXPECT_FALSE(isRunning());
     setRunning(true);
-    switchTo(state, 0);
+    switchTo(state, kSlideNone);
 }

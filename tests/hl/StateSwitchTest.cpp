@@ -85,7 +85,7 @@ TEST_F(StateSwitch, StepsRunInOrderAndCreateOnlyOnce)
 TEST_F(StateSwitch, ReturnFromKeyboardDoesNotReenter)
 {
     RecordingState form("form-state");
-    RecordingState keyboard("vkeyb-state");
+    RecordingState keyboard(kStateVKeyb);
     registerState(&form);
     registerState(&keyboard);
     switchTo(&form, 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MenusFixture.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "level/GameData.h"
@@ -176,7 +177,7 @@ TEST_F(About, CreditsScrollAndRestart)
 TEST_F(About, BackReturnsToTheMainMenu)
 {
     about.backButton()->activate();
-    EXPECT_STREQ(currentName(), "main-menu");
+    EXPECT_STREQ(currentName(), kStateMainMenu);
 }
 
 } // namespace

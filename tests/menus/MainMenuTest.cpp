@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "MenusFixture.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GPanel.h"
 #include "level/GameData.h"
@@ -31,8 +32,8 @@ protected:
     MainMenuState menu;
 };
 
-const char *browserText(const char *key) { return getText(params(), "slot-browser", key, "(missing)"); }
-int browserInt(const char *key) { return getInt(params(), "slot-browser", key, -99); }
+const char *browserText(const char *key) { return getText(params(), kParamsSlotBrowser, key, "(missing)"); }
+int browserInt(const char *key) { return getInt(params(), kParamsSlotBrowser, key, -99); }
 
 TEST_F(MainMenu, LevelChoicesSetTheBrowserParametersAndSwitch)
 {
@@ -53,21 +54,21 @@ TEST_F(MainMenu, LevelChoicesSetTheBrowserParametersAndSwitch)
         const char *okState;
     };
     const Case cases[] = {
-        {&MainMenuState::btnStandard, kModeCampaign, "campaign", "Pick a level", 30, 0, 3, "play-state"},
-        {&MainMenuState::btnDownloaded, kModeDownloaded, "net", "Pick a level", 50, 0, -1, "play-state"},
-        {&MainMenuState::btnEdit, kModeEditing, "user", "Choose", 30, 1, -1, "dummy-state"},
+        {&MainMenuState::btnStandard, kModeCampaign, "campaign", "Pick a level", 30, 0, 3, kStatePlay},
+        {&MainMenuState::btnDownloaded, kModeDownloaded, "net", "Pick a level", 50, 0, -1, kStatePlay},
+        {&MainMenuState::btnEdit, kModeEditing, "user", "Choose", 30, 1, -1, kStateEditor},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.prefix);
-        switchTo(&menu, 0);
+        switchTo(&menu, kSlideNone);
         // Left over from an editor save: must not leak into a menu choice.
-        setInt(params(), "slot-browser", "allowCustomize", 1);
+        setInt(params(), kParamsSlotBrowser, "allowCustomize", 1);
         setChooseModeFlag(false);
         setPlayTestFlag(true);
         (menu.*c.button)->activate();
 
-        EXPECT_STREQ(currentName(), "slot-browse-state");
+        EXPECT_STREQ(currentName(), kStateSlotBrowser);
         EXPECT_EQ(gameMode(), c.mode);
         EXPECT_STREQ(browserText("prefix"), c.prefix);
         EXPECT_STREQ(browserText("title"), c.title);
@@ -75,7 +76,7 @@ TEST_F(MainMenu, LevelChoicesSetTheBrowserParametersAndSwitch)
         EXPECT_EQ(browserInt("allowEmpty"), c.allowEmpty);
         EXPECT_EQ(browserInt("direction"), 2);
         EXPECT_EQ(browserInt("current"), c.current);
-        EXPECT_STREQ(browserText("cancelState"), "main-menu");
+        EXPECT_STREQ(browserText("cancelState"), kStateMainMenu);
         EXPECT_STREQ(browserText("okState"), c.okState);
         EXPECT_EQ(browserInt("cancelDir"), 1);
         EXPECT_EQ(browserInt("allowCustomize"), 0);
@@ -89,26 +90,26 @@ TEST_F(MainMenu, BrowsingOnlineWithoutConsentDoesNothing)
     menu.btnBrowse->activate();
     EXPECT_EQ(currentState(), &menu);
     EXPECT_EQ(gameMode(), kModeOnline);
-    EXPECT_EQ(stub("login-state")->enters + stub("online-browser")->enters, 0);
+    EXPECT_EQ(stub(kStateLogin)->enters + stub(kStateOnlineBrowser)->enters, 0);
 }
 
 TEST_F(MainMenu, BrowsingOnlineWithConsentGoesThroughTheLoginFirst)
 {
     netSetConnectionAllowed(true);
     menu.btnBrowse->activate();
-    EXPECT_STREQ(currentName(), "login-state");
+    EXPECT_STREQ(currentName(), kStateLogin);
 }
 
 TEST_F(MainMenu, OptionsAndAboutAreOpenedWithTheirReturnWay)
 {
     menu.btnOptions->activate();
-    EXPECT_STREQ(currentName(), "options-state");
-    EXPECT_STREQ(getText(params(), "options-state", "nextState", ""), "main-menu");
-    EXPECT_EQ(getInt(params(), "options-state", "backDir", 0), 1);
+    EXPECT_STREQ(currentName(), kStateOptions);
+    EXPECT_STREQ(getText(params(), kStateOptions, "nextState", ""), kStateMainMenu);
+    EXPECT_EQ(getInt(params(), kStateOptions, "backDir", 0), 1);
 
-    switchTo(&menu, 0);
+    switchTo(&menu, kSlideNone);
     menu.btnAbout->activate();
-    EXPECT_STREQ(currentName(), "about-state");
+    EXPECT_STREQ(currentName(), kStateAbout);
 }
 
 TEST_F(MainMenu, PlaySubMenuSwapsWithTheMainButtons)
@@ -151,7 +152,7 @@ TEST_F(MainMenu, ClickWithoutMovingHitsTheButtonThatSlidIn)
         menu.stepState(800, 480);
     EXPECT_EQ(menu.hoverElement(), menu.btnStandard);
     click();
-    EXPECT_STREQ(currentName(), "slot-browse-state");
+    EXPECT_STREQ(currentName(), kStateSlotBrowser);
 }
 
 TEST_F(MainMenu, ExitQuestionQuitsOnYesAndClosesOnNo)

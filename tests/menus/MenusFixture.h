@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "StateNames.h"
 #include "TestEngine.h"
 #include "TestUtil.h"
 #include "gui/GenericElement.h"
@@ -70,8 +71,8 @@ protected:
         clearStore(params());
         setBlocked(false);
         resetLanguages();
-        for (const char *n : {"main-menu", "play-state", "dummy-state", "slot-browse-state", "options-state",
-                              "about-state", "login-state", "online-browser"})
+        for (const char *n : {kStateMainMenu, kStatePlay, kStateEditor, kStateSlotBrowser, kStateOptions,
+                              kStateAbout, kStateLogin, kStateOnlineBrowser})
             stubs_.emplace_back(new StubState(n));
     }
     void TearDown() override
@@ -90,7 +91,7 @@ protected:
             registerState(s.get());
         loadAllStates();
         refreshAllTexts();
-        switchTo(screen, 0);
+        switchTo(screen, kSlideNone);
     }
 
     StubState *stub(const char *name)

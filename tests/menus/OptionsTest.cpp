@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "MenusFixture.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GRadioButton.h"
@@ -29,8 +30,8 @@ protected:
         setVolume(1, 100);
         setVolume(2, 80);
         clearStore(settings());   // setVolume stores the volumes too
-        setText(params(), "options-state", "nextState", "play-state");
-        setInt(params(), "options-state", "backDir", 2);
+        setText(params(), kStateOptions, "nextState", kStatePlay);
+        setInt(params(), kStateOptions, "backDir", 2);
     }
     void openOptions()
     {
@@ -88,7 +89,7 @@ TEST_F(Options, OkWithoutAStoredFrameRateKeepsTheRunningOne)
         if (steps == 1)
             openOptions();
         else
-            switchTo(&options, 0);
+            switchTo(&options, kSlideNone);
         EXPECT_TRUE(options.rFps[choiceForFrameskip(steps)]->isChecked()) << steps;
         options.btnOK->activate();
         EXPECT_EQ(stepsPerFrame(), steps);
@@ -139,20 +140,20 @@ TEST_F(Options, OkWritesEverySettingAndAppliesIt)
     EXPECT_EQ(volume(2), 40);
 
     // The screens that cache settings read them after everything was stored.
-    for (const char *name : {"play-state", "dummy-state", "main-menu", "login-state"})
+    for (const char *name : {kStatePlay, kStateEditor, kStateMainMenu, kStateLogin})
     {
         EXPECT_EQ(stub(name)->reads, 2) << name << ": once at start, once after OK";
         EXPECT_EQ(stub(name)->seenFrameskip, 4) << name;
         EXPECT_EQ(stub(name)->seenLanguage, 1) << name;
     }
-    EXPECT_EQ(stub("about-state")->reads, 1);
-    EXPECT_STREQ(currentName(), "play-state");
+    EXPECT_EQ(stub(kStateAbout)->reads, 1);
+    EXPECT_STREQ(currentName(), kStatePlay);
 }
 
 TEST_F(Options, LanguageSwitchRewritesBoundTextsEverywhere)
 {
     std::string caption;
-    stub("main-menu")->bindText("PLAY", &caption);
+    stub(kStateMainMenu)->bindText("PLAY", &caption);
     openOptions();
     EXPECT_EQ(caption, "Play");
     options.rSerbian->select();
@@ -177,17 +178,17 @@ TEST_F(Options, CancelRestoresTheVolumesAndWritesNothing)
     EXPECT_EQ(volume(1), 100);
     EXPECT_EQ(volume(2), 80);
     EXPECT_EQ(savedSettings(), before);
-    EXPECT_STREQ(currentName(), "play-state");
+    EXPECT_STREQ(currentName(), kStatePlay);
     EXPECT_FLOAT_EQ(slideOffsetX(), 800) << "backDir 2";
 }
 
 TEST_F(Options, ReturnsToTheMainMenuFromTheMenu)
 {
     clearStore(params());
-    setText(params(), "options-state", "nextState", "main-menu");
+    setText(params(), kStateOptions, "nextState", kStateMainMenu);
     openOptions();
     options.btnOK->activate();
-    EXPECT_STREQ(currentName(), "main-menu");
+    EXPECT_STREQ(currentName(), kStateMainMenu);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST_F(ShippedResources, MenuScreensFindEverythingTheyUse)
         refreshAllTexts();
         for (GameState *s : screens)
         {
-            switchTo(s, 0);
+            switchTo(s, kSlideNone);
             for (int step = 0; step < 3; step++)
                 s->stepState(800, 480);
             beginFrame();

@@ -1,6 +1,8 @@
 // The slot browser: row texts and looks, which choices count, the results
 // it leaves in the parameters, back, and the next-level event.
+#include "GameEvents.h"
 #include "MenusFixture.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
@@ -48,18 +50,18 @@ protected:
         makeSlots(count, filled);
         setGameMode(mode);
         openSlotList(gSlots, count, prefix, "Heading");
-        setInt(params(), "slot-browser", "allowEmpty", allowEmpty);
-        setInt(params(), "slot-browser", "direction", 2);
-        setInt(params(), "slot-browser", "current", current);
-        setText(params(), "slot-browser", "cancelState", "main-menu");
-        setText(params(), "slot-browser", "okState", "play-state");
-        setInt(params(), "slot-browser", "cancelDir", 1);
-        setInt(params(), "slot-browser", "allowCustomize", allowCustomize);
+        setInt(params(), kParamsSlotBrowser, "allowEmpty", allowEmpty);
+        setInt(params(), kParamsSlotBrowser, "direction", 2);
+        setInt(params(), kParamsSlotBrowser, "current", current);
+        setText(params(), kParamsSlotBrowser, "cancelState", kStateMainMenu);
+        setText(params(), kParamsSlotBrowser, "okState", kStatePlay);
+        setInt(params(), kParamsSlotBrowser, "cancelDir", 1);
+        setInt(params(), kParamsSlotBrowser, "allowCustomize", allowCustomize);
         setChooseModeFlag(chooseMode);
-        switchTo(&browser, 0);
+        switchTo(&browser, kSlideNone);
     }
-    int result(const char *key) { return getInt(params(), "slot-browser", key, -99); }
-    std::string path() { return getText(params(), "slot-browser", "path", "(missing)"); }
+    int result(const char *key) { return getInt(params(), kParamsSlotBrowser, key, -99); }
+    std::string path() { return getText(params(), kParamsSlotBrowser, "path", "(missing)"); }
 
     SlotBrowserState browser;
 };
@@ -109,7 +111,7 @@ TEST_F(SlotBrowser, ChoicesThatAreIgnored)
     for (const Case &c : cases)
     {
         open(kModeCampaign, "campaign", 30, {0, 1, 2, 3, 4, 5}, c.allowEmpty, c.current);
-        setInt(params(), "slot-browser", "id", 42);
+        setInt(params(), kParamsSlotBrowser, "id", 42);
         EXPECT_FALSE(browser.choose(c.row)) << c.why;
         EXPECT_EQ(currentState(), &browser) << c.why;
         EXPECT_EQ(result("id"), 42) << c.why;
@@ -145,7 +147,7 @@ TEST_F(SlotBrowser, ChoosingWritesTheResultAndGoesOn)
         EXPECT_EQ(path(), c.path);
         EXPECT_EQ(result("empty"), c.empty);
         EXPECT_EQ(result("hasNext"), c.hasNext);
-        EXPECT_STREQ(currentName(), "play-state");
+        EXPECT_STREQ(currentName(), kStatePlay);
     }
 }
 
@@ -160,7 +162,7 @@ TEST_F(SlotBrowser, DoubleTapChoosesAndSingleTapOnlySelects)
     EXPECT_EQ(currentState(), &browser);
     EXPECT_STREQ(browser.titleBox()->getText(), "Level 1") << "choose mode shows the title";
     list->pointerDown(pointerAt(list->screenX() + 50, y));
-    EXPECT_STREQ(currentName(), "play-state");
+    EXPECT_STREQ(currentName(), kStatePlay);
     EXPECT_EQ(path(), "Levels/net1.qlv");
 }
 
@@ -169,19 +171,19 @@ TEST_F(SlotBrowser, OkButtonChoosesTheSelectedRow)
     open(kModeDownloaded, "net", 50, {4}, 0, -1);
     browser.list()->setSelection(4);
     browser.okButton()->activate();
-    EXPECT_STREQ(currentName(), "play-state");
+    EXPECT_STREQ(currentName(), kStatePlay);
     EXPECT_EQ(result("id"), 4);
 }
 
 TEST_F(SlotBrowser, BackClearsTheResultAndReturns)
 {
     open(kModeCampaign, "campaign", 30, {0}, 0, 0);
-    setInt(params(), "slot-browser", "id", 0);
-    setText(params(), "slot-browser", "path", "Levels/campaign0.qlv");
-    setInt(params(), "slot-browser", "empty", 1);
+    setInt(params(), kParamsSlotBrowser, "id", 0);
+    setText(params(), kParamsSlotBrowser, "path", "Levels/campaign0.qlv");
+    setInt(params(), kParamsSlotBrowser, "empty", 1);
     setTransitionsEnabled(true);
     browser.backButton()->activate();
-    EXPECT_STREQ(currentName(), "main-menu");
+    EXPECT_STREQ(currentName(), kStateMainMenu);
     EXPECT_FLOAT_EQ(slideOffsetX(), -800) << "cancelDir 1: in from the left";
     EXPECT_EQ(result("id"), -1);
     EXPECT_EQ(path(), "");
@@ -195,7 +197,7 @@ TEST_F(SlotBrowser, NextLevelEventAdvancesToTheNextFilledSlot)
     ASSERT_TRUE(browser.choose(2));
     EXPECT_EQ(result("hasNext"), 1);
 
-    postEvent("slot-browse-state", kEventNextLevel);
+    postEvent(kStateSlotBrowser, kEventNextLevel);
     deliverEvents();
     EXPECT_EQ(result("id"), 5);
     EXPECT_EQ(path(), "Levels/net5.qlv");
@@ -206,7 +208,7 @@ TEST_F(SlotBrowser, NextLevelEventAdvancesToTheNextFilledSlot)
     open(kModeCampaign, "campaign", 30, {0, 1}, 0, 1);
     ASSERT_TRUE(browser.choose(1));
     EXPECT_EQ(result("hasNext"), 0);
-    postEvent("slot-browse-state", kEventNextLevel);
+    postEvent(kStateSlotBrowser, kEventNextLevel);
     deliverEvents();
     EXPECT_TRUE(log.has("Next not found"));
     EXPECT_EQ(result("id"), 1) << "the id is kept";
@@ -217,10 +219,10 @@ TEST_F(SlotBrowser, ALevelThatDoesNotLoadIsRefusedForPlayWithANotice)
     mkdir("Levels", 0755);
     writeFile("Levels/campaign1.qlv", std::string("QLV\x01\x00cut", 8));   // cut off after a few bytes
     open(kModeCampaign, "campaign", 30, {0, 1}, 0, 1);
-    setText(params(), "slot-browser", "path", "");
+    setText(params(), kParamsSlotBrowser, "path", "");
     EXPECT_FALSE(browser.choose(1));
     EXPECT_EQ(path(), "") << "nothing chosen";
-    EXPECT_STREQ(currentName(), "slot-browse-state");
+    EXPECT_STREQ(currentName(), kStateSlotBrowser);
     EXPECT_EQ(browser.overlay(), (GenericElement *)browser.notice().panel);
     EXPECT_TRUE(browser.overlayActive());
     EXPECT_EQ(browser.notice().text->text, "LEVEL_DAMAGED");   // the tag: the test languages lack it

@@ -1,6 +1,7 @@
 // The splash screen: which first-run question appears, what the answers
 // store, and the logo countdown with its skip rule.
 #include "MenusFixture.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
@@ -47,7 +48,7 @@ TEST_F(Splash, LanguageQuestionOnlyWhenNoLanguageIsStored)
             setText(settings(), "misc", "language", c.stored);
         initStateManager();
         registerState(&screen);
-        switchTo(&screen, 0);
+        switchTo(&screen, kSlideNone);
         const GenericElement *expected =
             c.askLanguage ? screen.languageQuestion().panel : screen.soundQuestion().panel;
         EXPECT_EQ(screen.openQuestion(), expected) << (c.stored ? c.stored : "missing");
@@ -116,13 +117,13 @@ TEST_F(Splash, KeySkipsOnlyAfterTheFirstHundredSteps)
         registerState(&screen);
         for (auto &s : stubs_)
             registerState(s.get());
-        switchTo(&screen, 0);
+        switchTo(&screen, kSlideNone);
         screen.answerSound(true);
         for (int i = 0; i < c.stepsBeforeKey; i++)
             screen.update();
         stateKeyDown(' ');
         screen.update();
-        EXPECT_EQ(currentState() == stub("main-menu"), c.skips) << c.stepsBeforeKey;
+        EXPECT_EQ(currentState() == stub(kStateMainMenu), c.skips) << c.stepsBeforeKey;
         shutdownStateManager();
     }
 }
@@ -136,8 +137,8 @@ TEST_F(Splash, CountdownEndsInTheMainMenuSlidingFromTheRight)
     steps(kSplashFrames - 1);
     EXPECT_EQ(currentState(), &splash);
     splash.update();
-    EXPECT_EQ(currentState(), stub("main-menu"));
-    EXPECT_EQ(stub("main-menu")->enters, 1);
+    EXPECT_EQ(currentState(), stub(kStateMainMenu));
+    EXPECT_EQ(stub(kStateMainMenu)->enters, 1);
     EXPECT_FLOAT_EQ(slideOffsetX(), 800);   // direction 2: in from the right
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "OnlineFixture.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
@@ -94,8 +95,8 @@ protected:
     }
 
     OnlineBrowser screen;
-    RecorderState slots{"slot-browse-state"};
-    RecorderState menu{"main-menu"};
+    RecorderState slots{kStateSlotBrowser};
+    RecorderState menu{kStateMainMenu};
     int cliffs = 0, caves = 0;
 };
 
@@ -152,14 +153,14 @@ TEST_F(Browser, DownloadGoesThroughTheSlotBrowserIntoANetSlot)
     frame();
     ASSERT_EQ(currentState(), &slots);
     EXPECT_TRUE(screen.awaitingSave());
-    EXPECT_STREQ(getText(params(), "slot-browser", "prefix", ""), "net");
-    EXPECT_STREQ(getText(params(), "slot-browser", "okState", ""), "online-browser");
-    EXPECT_EQ(getInt(params(), "slot-browser", "allowEmpty", 0), 1);
+    EXPECT_STREQ(getText(params(), kParamsSlotBrowser, "prefix", ""), "net");
+    EXPECT_STREQ(getText(params(), kParamsSlotBrowser, "okState", ""), kStateOnlineBrowser);
+    EXPECT_EQ(getInt(params(), kParamsSlotBrowser, "allowEmpty", 0), 1);
     EXPECT_EQ(currentSlotCount(), kNetSlots);
 
     // The player picks slot 4 in the slot browser, which comes back here.
-    setText(params(), "slot-browser", "path", "Levels/net4.qlv");
-    setInt(params(), "slot-browser", "id", 4);
+    setText(params(), kParamsSlotBrowser, "path", "Levels/net4.qlv");
+    setInt(params(), kParamsSlotBrowser, "id", 4);
     switchTo(&screen, kSlideNone);
     EXPECT_FALSE(screen.awaitingSave());
     Level level(0);
@@ -174,7 +175,7 @@ TEST_F(Browser, DownloadGoesThroughTheSlotBrowserIntoANetSlot)
 TEST_F(Browser, BackingOutOfTheSlotChoiceSavesNothing)
 {
     uploadTwo();
-    setText(params(), "slot-browser", "path", "Levels/net7.qlv");   // from playing a level earlier
+    setText(params(), kParamsSlotBrowser, "path", "Levels/net7.qlv");   // from playing a level earlier
     pressAndWait(screen.btnNew);
     screen.results->setSelection(0);
     press(screen.btnDownload);

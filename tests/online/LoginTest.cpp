@@ -2,7 +2,9 @@
 // frame against the real level server.
 #include <sys/stat.h>
 
+#include "GameEvents.h"
 #include "OnlineFixture.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
@@ -96,9 +98,9 @@ protected:
     // What a screen that needs a login does before switching here.
     void sendTargets(GameState *next, GameState *cancel, bool skip)
     {
-        postEvent("login-state", 5, indexOf(next));
-        postEvent("login-state", 6, indexOf(cancel));
-        postEvent("login-state", 7, skip ? 1 : 0);
+        postEvent(kStateLogin, kEventLoginNext, indexOf(next));
+        postEvent(kStateLogin, kEventLoginCancel, indexOf(cancel));
+        postEvent(kStateLogin, kEventLoginSkip, skip ? 1 : 0);
         deliverEvents();
         switchTo(&screen, kSlideFromAbove);
     }
@@ -125,8 +127,8 @@ protected:
     }
 
     LoginState screen;
-    RecorderState menu{"main-menu"};
-    RecorderState editor{"dummy-state"};
+    RecorderState menu{kStateMainMenu};
+    RecorderState editor{kStateEditor};
 };
 
 TEST_F(LoginScreen, AcceptedLoginContinuesToTheNextStateAndRemembersTheEntries)

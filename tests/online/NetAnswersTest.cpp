@@ -4,6 +4,7 @@
 #include <string>
 
 #include "online/NetAnswers.h"
+#include "online/NetInterface.h"
 #include "online/NetMan.h"
 
 TEST(NetAnswers, LoginAnswersAreReadOnlyAsFarAsTheyReach)
@@ -58,8 +59,8 @@ TEST(NetAnswers, UploadAndVoteAnswersMapToTheirCodes)
             EXPECT_EQ(refusal, u.refusal);
         }
     }
-    EXPECT_EQ(readVoteAnswer("0"), 0);
-    EXPECT_EQ(readVoteAnswer("1"), 1);
-    EXPECT_EQ(readVoteAnswer(""), 2);
-    EXPECT_EQ(readVoteAnswer("x"), 2);
+    EXPECT_EQ(readVoteAnswer("0"), kNetVoteCounted);
+    EXPECT_EQ(readVoteAnswer("1"), kNetVoteRepeated);
+    EXPECT_EQ(readVoteAnswer(""), kNetVoteRefused);
+    EXPECT_EQ(readVoteAnswer("x"), kNetVoteRefused);
 }

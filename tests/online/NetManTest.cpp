@@ -5,6 +5,8 @@
 
 #include "OnlineFixture.h"
 #include "online/LevelList.h"
+#include "online/NetEvents.h"
+#include "online/NetInterface.h"
 
 namespace {
 
@@ -26,15 +28,15 @@ LevelListPage query(int type, const char *title, const char *idText, int page)
 TEST_F(OnlineTest, FirstLoginCreatesTheAccountAndLaterOnesCheckThePassword)
 {
     ASSERT_TRUE(logIn("ana", "secret"));
-    EXPECT_EQ(requester.ids(), (Events{-1, 10}));
-    EXPECT_EQ(login.ids(), (Events{0}));
+    EXPECT_EQ(requester.ids(), (Events{kNetLoginStarted, kNetTransferDone}));
+    EXPECT_EQ(login.ids(), (Events{kNetLoginAccepted}));
     int id = getUserId();
     EXPECT_GT(id, 0);
     EXPECT_NE(readFile("cookie.txt").find("qsession"), std::string::npos) << "the session cookie is kept";
 
     clearEvents();
     EXPECT_FALSE(logIn("ana", "wrong"));
-    EXPECT_EQ(login.ids(), (Events{1}));
+    EXPECT_EQ(login.ids(), (Events{kNetLoginRefused}));
     EXPECT_STREQ(getUserName(), "") << "a refused login empties the stored name";
 
     clearEvents();
@@ -52,19 +54,19 @@ TEST_F(OnlineTest, RepeatedWrongPasswordsStartACoolDownAndBadNamesAreRefusedHard
     for (int i = 0; i < freeFailures; ++i) {
         clearEvents();
         EXPECT_FALSE(logIn("cy", "nope"));
-        EXPECT_EQ(login.ids(), (Events{1})) << "wrong password " << i + 1;
+        EXPECT_EQ(login.ids(), (Events{kNetLoginRefused})) << "wrong password " << i + 1;
     }
     clearEvents();
     EXPECT_FALSE(logIn("cy", "nope"));
-    EXPECT_EQ(login.ids(), (Events{3}));
+    EXPECT_EQ(login.ids(), (Events{kNetLoginCoolingDown}));
     clearEvents();
     EXPECT_FALSE(logIn("cy", "right")) << "even the right password waits out the cool-down";
-    EXPECT_EQ(login.ids(), (Events{3}));
+    EXPECT_EQ(login.ids(), (Events{kNetLoginCoolingDown}));
 
     for (const char *name : {"", "has space", "semi;colon"}) {
         clearEvents();
         EXPECT_FALSE(logIn(name, "pw")) << name;
-        EXPECT_EQ(login.ids(), (Events{2})) << name;
+        EXPECT_EQ(login.ids(), (Events{kNetLoginLocked})) << name;
     }
 }
 
@@ -72,13 +74,13 @@ TEST_F(OnlineTest, UploadQueryAndDownloadRoundTrip)
 {
     ASSERT_TRUE(logIn("ana", "secret"));
     GSEvent done = upload(makeLevel("Cliffs", 1));
-    EXPECT_EQ(requester.ids(), (Events{-31, 30}));
+    EXPECT_EQ(requester.ids(), (Events{kNetUploadStarted, kNetUploadDone}));
     int id = uploadedId();
     EXPECT_GE(id, kFirstLevelId);
 
     clearEvents();
     LevelListPage list = query(kQueryNewest, "", "", 1);
-    EXPECT_EQ(browser.ids(), (Events{-21, 10, 20}));
+    EXPECT_EQ(browser.ids(), (Events{kNetQueryStarted, kNetTransferDone, kNetQueryListed}));
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.page, 1);
     EXPECT_EQ(list.pageCount, 1);
@@ -100,7 +102,7 @@ TEST_F(OnlineTest, UploadQueryAndDownloadRoundTrip)
     EXPECT_EQ(level.uploaded, 1);
 
     done = upload(makeLevel("Cliffs", 1));
-    EXPECT_EQ(done.id, 31);
+    EXPECT_EQ(done.id, kNetUploadFailed);
     EXPECT_EQ(done.arg1, 6) << "the same level twice";
 }
 
@@ -119,7 +121,7 @@ TEST_F(OnlineTest, UploadsTheServerRefusesCarryTheirReason)
     };
     for (const Case &c : cases) {
         GSEvent event = upload(c.path);
-        EXPECT_EQ(event.id, 31) << c.path;
+        EXPECT_EQ(event.id, kNetUploadFailed) << c.path;
         EXPECT_EQ(event.arg1, c.code) << c.path;
     }
     EXPECT_EQ(query(kQueryNewest, "", "", 1).count, 0) << "nothing refused was kept";
@@ -137,22 +139,22 @@ TEST_F(OnlineTest, QueriesByTitleIdOwnerAndRating)
     int bridges = uploadedId();
     do_vote(bridges, '+');
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), 2) << "authors do not vote for their own levels";
+    EXPECT_EQ(takeVoteResult(), kNetVoteRefused) << "authors do not vote for their own levels";
 
     ASSERT_EQ(do_vote(caves, '+'), 0);
     joinNetWorker();
     EXPECT_EQ(takeVoteDone(), 1);
-    EXPECT_EQ(takeVoteResult(), 0);
-    EXPECT_EQ(takeVoteResult(), -1) << "taking stores -1";
+    EXPECT_EQ(takeVoteResult(), kNetVoteCounted);
+    EXPECT_EQ(takeVoteResult(), kNetVoteNone) << "taking stores kNetVoteNone";
     do_vote(caves, '+');
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), 1) << "a second vote by the same player";
+    EXPECT_EQ(takeVoteResult(), kNetVoteRepeated) << "a second vote by the same player";
     do_vote(999999, '+');
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), 2) << "unknown level";
+    EXPECT_EQ(takeVoteResult(), kNetVoteRefused) << "unknown level";
     do_vote(cliffs, '-');
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), 0);
+    EXPECT_EQ(takeVoteResult(), kNetVoteCounted);
 
     LevelListPage list = query(kQueryNewest, "", "", 1);
     ASSERT_EQ(list.count, 3);
@@ -206,7 +208,7 @@ TEST_F(BrokenAnswers, UnreadableLoginAnswersReachTheLoginScreen)
         body = answer;
         clearEvents();
         EXPECT_FALSE(logIn("ana", "pw"));
-        EXPECT_EQ(login.ids(), (Events{11})) << "answer of " << answer.size() << " bytes";
+        EXPECT_EQ(login.ids(), (Events{kNetLoginUnreadable})) << "answer of " << answer.size() << " bytes";
     }
     body = std::string("0\x07\x01\x00\x00", 5);
     ASSERT_TRUE(logIn("ana", "pw"));
@@ -219,7 +221,7 @@ TEST_F(BrokenAnswers, OversizedAnswersFailTheTransfer)
     setQueryType(kQueryNewest);
     ASSERT_EQ(do_getlevels_t("", "", 1), 0);
     finish();
-    EXPECT_EQ(browser.ids(), (Events{-21, 11, 21}));
+    EXPECT_EQ(browser.ids(), (Events{kNetQueryStarted, kNetTransferFailed, kNetQueryEmpty}));
     std::string stored = "untouched";
     EXPECT_EQ(getData(stored), 0);
     EXPECT_EQ(stored, "");
@@ -253,7 +255,8 @@ TEST_F(BrokenAnswers, UploadRefusalCodesAndVoteResults)
         std::string answer;
         int id;
         int code;
-    } cases[] = {{"0", 30, 0}, {"1c", 31, 9}, {"1s", 31, 1}, {"1[", 31, 12}, {"1l", 31, 8}, {"1?", 31, 3}, {"1", 31, 3}};
+    } cases[] = {{"0", kNetUploadDone, 0}, {"1c", kNetUploadFailed, 9}, {"1s", kNetUploadFailed, 1}, {"1[", kNetUploadFailed, 12},
+                 {"1l", kNetUploadFailed, 8}, {"1?", kNetUploadFailed, kUploadCodeUnknown}, {"1", kNetUploadFailed, kUploadCodeUnknown}};
     for (const Case &c : cases) {
         body = c.answer;
         GSEvent event = upload("up.qlv");
@@ -261,10 +264,11 @@ TEST_F(BrokenAnswers, UploadRefusalCodesAndVoteResults)
         EXPECT_EQ(event.arg1, c.code) << c.answer;
     }
     status = 500;
-    EXPECT_EQ(upload("up.qlv").arg1, 0) << "a failed transfer";
+    EXPECT_EQ(upload("up.qlv").arg1, kUploadCodeTransferFailed) << "a failed transfer";
 
     status = 200;
-    for (auto vote : {std::make_pair("0", 0), std::make_pair("1", 1), std::make_pair("ok", 2), std::make_pair("", 2)}) {
+    for (auto vote : {std::make_pair("0", kNetVoteCounted), std::make_pair("1", kNetVoteRepeated), std::make_pair("ok", kNetVoteRefused),
+                      std::make_pair("", kNetVoteRefused)}) {
         body = vote.first;
         ASSERT_EQ(do_vote(3, '+'), 0);
         joinNetWorker();
@@ -283,17 +287,17 @@ TEST_F(BrokenAnswers, OneRequestAtATimeAndFailuresLeaveNothingStuck)
     EXPECT_EQ(do_download(4), 1);
     EXPECT_EQ(do_getlevels_t("", "", 1), 1);
     finish();
-    EXPECT_EQ(takeVoteResult(), 0) << "the running request finished as if alone";
+    EXPECT_EQ(takeVoteResult(), kNetVoteCounted) << "the running request finished as if alone";
     EXPECT_EQ(getStatus(), kNetNoHandle);
 
     fake.http.stop();
     setServerAddress("http://127.0.0.1:1");
     clearEvents();
     EXPECT_FALSE(logIn("ana", "pw"));
-    EXPECT_EQ(requester.ids(), (Events{-1, 11}));
+    EXPECT_EQ(requester.ids(), (Events{kNetLoginStarted, kNetTransferFailed}));
     EXPECT_EQ(do_vote(3, '+'), 0) << "a later request still starts";
     joinNetWorker();
-    EXPECT_EQ(takeVoteResult(), 2);
+    EXPECT_EQ(takeVoteResult(), kNetVoteRefused);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "LevelServer.h"
 #include "LevelStore.h"
+#include "StateNames.h"
 #include "TestUtil.h"
 #include "app/StateManager.h"
 #include "level/Level.h"
@@ -202,8 +203,8 @@ protected:
     }
 
     RecorderState requester{"requester"};
-    RecorderState login{"login-state"};
-    RecorderState browser{"online-browser"};
+    RecorderState login{kStateLogin};
+    RecorderState browser{kStateOnlineBrowser};
     ServerRunner server;
     RTileSet *tileset_ = nullptr;
 };

@@ -1,5 +1,6 @@
 // The play state's frame order, driven headless frame by frame.
 #include "PlayFixture.h"
+#include "StateNames.h"
 
 TEST_F(PlayStateTest, LevelWithoutStartPutsTheBallInCellThreeThree)
 {
@@ -196,7 +197,7 @@ TEST_F(PlayStateTest, EveryFinishUnlocksTheNextCampaignLevelAndOnlyABetterScoreI
     ASSERT_TRUE(level->saveLevel("level100.qlv"));
     level->map->clear();
     level->levelId = 0;
-    setText(params(), "slot-browser", "path", "level100.qlv");
+    setText(params(), kParamsSlotBrowser, "path", "level100.qlv");
     setPlayTestFlag(false);
     setGameMode(kModeCampaign);
     std::remove("local-scores.dat");
@@ -229,7 +230,7 @@ TEST_F(PlayStateTest, EveryFinishUnlocksTheNextCampaignLevelAndOnlyABetterScoreI
         EXPECT_EQ(best, localScore(100)) << c.name;
         EXPECT_TRUE(levelFinished(100)) << c.name;
         EXPECT_EQ(1, campaignProgress()) << c.name;
-        EXPECT_EQ(1, getInt(params(), "slot-browser", "current", -1)) << c.name;
+        EXPECT_EQ(1, getInt(params(), kParamsSlotBrowser, "current", -1)) << c.name;
     }
     EXPECT_EQ(100, level->levelId);
     EXPECT_EQ(0, level->beaten);   // only play-tests mark a level beaten
@@ -268,7 +269,7 @@ TEST_F(PlayStateTest, EveryWayIntoPlayStartsFromAMapOfOnlyThatLevel)
         paintRows(level->map, 0, 0, {"S*F", "###"});
         if (c.fromSlotFile) {
             ASSERT_TRUE(level->saveLevel("small.qlv"));
-            setText(params(), "slot-browser", "path", "small.qlv");
+            setText(params(), kParamsSlotBrowser, "path", "small.qlv");
             setPlayTestFlag(false);
         }
         state->enter();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "PlayFixture.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GenericElement.h"
@@ -315,8 +316,8 @@ TEST_F(PlayOverlay, OptionsAndBackKeepThePausedGameAsItWas)
     steps(25);
     activate(w->btnPause);
     activate(w->btnOptions);
-    EXPECT_STREQ(getText(params(), "options-state", "nextState", ""), "play-state");
-    EXPECT_EQ(getInt(params(), "options-state", "backDir", 0), 2);
+    EXPECT_STREQ(getText(params(), kStateOptions, "nextState", ""), kStatePlay);
+    EXPECT_EQ(getInt(params(), kStateOptions, "backDir", 0), 2);
     switchTo(state, kSlideNone);  // the options screen returns
     EXPECT_TRUE(state->paused);
     EXPECT_EQ(state->frameCount, 25);
@@ -419,14 +420,14 @@ TEST_F(PlayOverlay, NextLevelThatDoesNotLoadGoesBackToTheListWithANotice)
     }
     setGameMode(kModeCampaign);
     openSlotList(slots, 3, "road", "Road");
-    requestSlotBrowser({0, kSlideNone, -1, "play-state", "play-state", kSlideNone, 0});
+    requestSlotBrowser({0, kSlideNone, -1, kStatePlay, kStatePlay, kSlideNone, 0});
     setChooseModeFlag(true);
-    setInt(params(), "slot-browser", "id", 0);
-    setInt(params(), "slot-browser", "hasNext", 1);
+    setInt(params(), kParamsSlotBrowser, "id", 0);
+    setInt(params(), kParamsSlotBrowser, "hasNext", 1);
     state->finished = true;
 
     activate(w->btnNext);
-    EXPECT_STREQ(getText(params(), "slot-browser", "path", ""), "Levels/road1.qlv");
+    EXPECT_STREQ(getText(params(), kParamsSlotBrowser, "path", ""), "Levels/road1.qlv");
     EXPECT_EQ(currentState(), (GameState *)&browser) << "the cut level is not played";
     EXPECT_EQ(browser.overlay(), (GenericElement *)browser.notice().panel);
     EXPECT_TRUE(browser.overlayActive());

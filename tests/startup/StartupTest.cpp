@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "Startup.h"
+#include "StateNames.h"
 #include "TestUtil.h"
 #include "util/Language.h"
 #include "util/Settings.h"
@@ -85,14 +86,14 @@ TEST(StartupStates, TenScreensInOrderAndTheSplashFirst)
     loadSharedSounds();
     prepareStates();
 
-    const char *names[] = {"dummy-state", "play-state", "slot-browse-state", "splash-state", "main-menu",
-                           "options-state", "login-state", "about-state", "vkeyb-state", "online-browser"};
+    const char *names[] = {kStateEditor, kStatePlay, kStateSlotBrowser, kStateSplash, kStateMainMenu,
+                           kStateOptions, kStateLogin, kStateAbout, kStateVKeyb, kStateOnlineBrowser};
     ASSERT_EQ(stateCount(), 10);
     for (int i = 0; i < 10; ++i) EXPECT_STREQ(stateAt(i)->name(), names[i]) << i;
     EXPECT_EQ(stateAt(0), editorState());
     EXPECT_EQ(stateAt(1), playState());
     ASSERT_NE(currentState(), nullptr);
-    EXPECT_STREQ(currentState()->name(), "splash-state");
+    EXPECT_STREQ(currentState()->name(), kStateSplash);
     EXPECT_FALSE(isTransitionRunning());
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(stateAt(i)->initialised()) << names[i];
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "app/MainLoop.h"
 #include "util/Settings.h"
@@ -63,7 +64,7 @@ bool chooseFirstLevel(SlotBrowserState *browser, int slot)
     setGameMode(kModeCampaign);
     setPlayTestFlag(false);
     openSlotList(campaignSlots(), kCampaignSlots, "campaign", "campaign");
-    requestSlotBrowser({0, kSlideNone, campaignProgress(), "play-state", "play-state", kSlideNone, 0});
+    requestSlotBrowser({0, kSlideNone, campaignProgress(), kStatePlay, kStatePlay, kSlideNone, 0});
     setChooseModeFlag(true);
     switchTo(browser, kSlideNone);
     return browser->choose(slot);
@@ -107,7 +108,7 @@ int runCampaign(std::vector<CampaignStep> &steps)
         return 1;
     }
     for (size_t i = 0; i < steps.size(); ++i) {
-        const char *entered = getText(params(), "slot-browser", "path", "");
+        const char *entered = getText(params(), kParamsSlotBrowser, "path", "");
         if (currentState() != play || steps[i].levelPath != entered) {
             std::printf("%s not reached: the game went to \"%s\"\n", steps[i].levelPath.c_str(), entered);
             ++failures;

@@ -37,6 +37,10 @@ static_assert(sizeof(GSEvent) == 32, "GSEvent is a 32-byte record");
 
 enum { kEventQueueSize = 32 };
 
+// The on-screen keyboard's registered name: a switch back from it does not
+// enter the screen again.
+const char *const kStateVKeyb = "vkeyb-state";
+
 // A caption that follows the current language: `target` is rewritten with the
 // translation of `tag` on every language change.
 struct TextBinding

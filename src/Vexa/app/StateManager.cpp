@@ -60,7 +60,7 @@ void keyUpEntry(int key) { stateKeyUp(key); }
 void pointerDownEntry(const PointerEvent &p) { statePointerDown(p); }
 void pointerUpEntry(const PointerEvent &p) { statePointerUp(p); }
 void pointerMoveEntry(const PointerEvent &p) { statePointerMove(p); }
-void openKeyboardState() { switchTo("vkeyb-state", kSlideFromBelow); }
+void openKeyboardState() { switchTo(kStateVKeyb, kSlideFromBelow); }
 
 // The state receives input only when it is current and no slide runs.
 GameState *inputTarget()
@@ -189,7 +189,7 @@ void switchTo(GameState *state, int direction)
     deliverEvents();
     // Coming back from the virtual keyboard keeps the screen as it was.
     const char *currentName = m.current ? m.current->name() : nullptr;
-    bool fromKeyboard = currentName && strcmp(currentName, "vkeyb-state") == 0;
+    bool fromKeyboard = currentName && strcmp(currentName, kStateVKeyb) == 0;
     if (!fromKeyboard) {
         state->enter();
         state->guiRoot()->resetInput();

@@ -81,13 +81,13 @@ void GList::update()
 
 void GList::pointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == 4 || pointer.button == 5)
+    if (pointer.button == kPointerWheelUp || pointer.button == kPointerWheelDown)
     {
         scroller->contentHeight = itemCount() * rowHeight + 2 * topPadding;
         scroller->pointerDown(pointer);
         return;
     }
-    if (pointer.button != 1)
+    if (pointer.button != kPointerLeft)
         return;
     pressed = true;
     const int row = rowAt(pointer.fy);

@@ -156,14 +156,14 @@ void GScrollBar::update()
 
 void GScrollBar::pointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == 1)
+    if (pointer.button == kPointerLeft)
     {
         pressed = true;
         return;
     }
-    if (pointer.button != 4 && pointer.button != 5)
+    if (pointer.button != kPointerWheelUp && pointer.button != kPointerWheelDown)
         return;
-    const float delta = (maxValue - minValue) * 0.1f * (pointer.button == 4 ? -1 : 1);
+    const float delta = (maxValue - minValue) * 0.1f * (pointer.button == kPointerWheelUp ? -1 : 1);
     if (!smooth)
     {
         setValue(value() + delta);

@@ -109,6 +109,6 @@ void GScroller::pointerDown(const PointerEvent &pointer)
 
 void GScroller::pointerUp(const PointerEvent &pointer)
 {
-    if (pointer.button == 1)
+    if (pointer.button == kPointerLeft)
         pressed = false;
 }

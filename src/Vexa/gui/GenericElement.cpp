@@ -185,7 +185,7 @@ void GenericElement::resetInput()
 
 void GenericElement::pointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button != 1)
+    if (pointer.button != kPointerLeft)
         return;
     pressed = true;
     if (holding && !dragging && !isSliding())
@@ -215,7 +215,7 @@ void GenericElement::activate()
 
 void GenericElement::pointerUp(const PointerEvent &pointer)
 {
-    if (pointer.button != 1)
+    if (pointer.button != kPointerLeft)
         return;
     if (dragging)
     {

@@ -144,7 +144,7 @@ void onButton(int button, bool down)
 {
     InputState &in = input();
     if (ctrlEmulation())
-        button = 3;
+        button = kPointerRight;
     if (button >= 0 && button < kInputButtonCount)
         in.buttons[button] = down;
     if (down)

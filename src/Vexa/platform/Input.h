@@ -48,7 +48,11 @@ enum
     kInputKeyCount = 324,      // key codes 0..323
     kInputButtonCount = 10,    // pointer buttons by SDL number
     kInputMaxDevices = 8,      // joysticks (at most 7) plus the accelerometer
-    kInputKeyLeftCtrl = 306,   // while held every pointer button reports as 3
+    kInputKeyLeftCtrl = 306,   // while held every pointer button reports as kPointerRight
+    kPointerLeft = 1,          // pointer buttons by SDL number
+    kPointerRight = 3,
+    kPointerWheelUp = 4,
+    kPointerWheelDown = 5,
     kDeviceJoystick = 0,
     kDeviceAccelerometer = 1,
 };

@@ -252,14 +252,14 @@ bool DummyState::inScrollHandle(float x, float y) const
 
 void DummyState::onPointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == 4 || pointer.button == 5) {   // wheel: a zoom step in (4) or out (5)
-        view.zoomBy(pointer.button == 4 ? kEditorZoomStep : 1 / kEditorZoomStep);
+    if (pointer.button == kPointerWheelUp || pointer.button == kPointerWheelDown) {   // wheel: a zoom step in or out
+        view.zoomBy(pointer.button == kPointerWheelUp ? kEditorZoomStep : 1 / kEditorZoomStep);
         view.clampZoom(kEditorMinZoom, kEditorMaxZoom);
         return;
     }
     if (overlayActive() || pauseOpen) return;
     if (!altHide) dodger_.remember();
-    if (inScrollHandle(pointer.fx, pointer.fy) || pointer.button == 3) {
+    if (inScrollHandle(pointer.fx, pointer.fy) || pointer.button == kPointerRight) {
         dragActive = true;
         dragOrigin[0] = dragCurrent[0] = pointer.fx;
         dragOrigin[1] = dragCurrent[1] = pointer.fy;

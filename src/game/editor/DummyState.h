@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "StateNames.h"
 #include "gui/MessageBox.h"
 #include "app/GameState.h"
 #include "editor/ToolboxDodger.h"
@@ -49,13 +50,6 @@ enum EditorMode {
     kEditorFromLogin = 3,   // back from the login an upload needed
 };
 
-// Events the level upload posts to the current state.
-enum {
-    kEventUploadStarted = -31,
-    kEventUploadDone = 30,
-    kEventUploadFailed = 31,   // arg1: the failure code
-};
-
 // Camera limits of the editor.
 const float kEditorMinZoom = 0.14f;   // the whole 50 x 50 map fits 480 pixels
 const float kEditorMaxZoom = 2.0f;
@@ -68,7 +62,7 @@ const float kEditorKeyPan = 15.0f;        // pixels per step for the arrow / WAS
 const float kEditorMaxDrag = 40.0f;       // length cap of the scroll-drag velocity
 
 // Starts the network upload of a level file; 0 when the transfer was started
-// (its outcome arrives later as event 30 or 31), anything else when it could
+// (its outcome arrives later as kNetUploadDone or kNetUploadFailed), anything else when it could
 // not start. The network layer's netSendLevel unless replaced (null restores it).
 typedef int (*LevelUploadStarter)(const char *path);
 void setLevelUploadStarter(LevelUploadStarter start);
@@ -78,7 +72,7 @@ public:
     DummyState();
     ~DummyState() override;
 
-    const char *name() const override { return "dummy-state"; }  // 0
+    const char *name() const override { return kStateEditor; }  // 0
     void requestResources() override;                             // 1
     void enter() override;                                        // 2
     void update() override;                                       // 5
@@ -93,7 +87,7 @@ public:
     void onPointerUp(const PointerEvent &pointer) override;       // 17
 
     // Level editing
-    // Empties the map but for a border of tile index 2 over rows 0..10 and
+    // Empties the map but for a border of kWallIndex over rows 0..10 and
     // columns 0..20, and resets title and numbers.
     void newLevel();
     // Paints the brush into a cell with the star rule (at most 30 stars) and

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "StateNames.h"
 #include "editor/GTileList.h"
 #include "gui/GButton.h"
 #include "gui/GImage.h"
@@ -19,9 +20,11 @@
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
 #include "level/SlotList.h"
+#include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "level/Validation.h"
 #include "menus/MainMenuState.h"
+#include "online/NetEvents.h"
 #include "online/NetInterface.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
@@ -173,7 +176,7 @@ void DummyState::startPlayTest()
     if (!showValidationResult()) return;
     if (pauseOpen) closePauseMenu();
     setPlayTestFlag(true);
-    switchTo("play-state", kSlideFromRight);
+    switchTo(kStatePlay, kSlideFromRight);
 }
 
 void DummyState::startSave()
@@ -183,7 +186,7 @@ void DummyState::startSave()
     requestSlotBrowser({1, kSlideFromBelow, -1, name(), name(), kSlideFromBelow, 1});
     setChooseModeFlag(false);
     setReturnState(this);
-    switchTo("slot-browse-state", kSlideFromAbove);
+    switchTo(kStateSlotBrowser, kSlideFromAbove);
 }
 
 void DummyState::startLoad()
@@ -193,7 +196,7 @@ void DummyState::startLoad()
     requestSlotBrowser({1, kSlideFromRight, -1, name(), name(), kSlideFromRight, 0});
     setChooseModeFlag(true);
     setReturnState(this);
-    switchTo("slot-browse-state", kSlideFromLeft);
+    switchTo(kStateSlotBrowser, kSlideFromLeft);
 }
 
 void DummyState::askExit() { openDialog(exitDialog); }
@@ -215,8 +218,8 @@ static bool saveIntoSlot(Level *level, int id, const char *path)
 // browser was left with Back).
 static bool chosenSlot(int *id, const char **path)
 {
-    *id = getInt(params(), "slot-browser", "id", -1);
-    *path = getText(params(), "slot-browser", "path", "");
+    *id = getInt(params(), kParamsSlotBrowser, "id", -1);
+    *path = getText(params(), kParamsSlotBrowser, "path", "");
     return *id >= 0 && *id < kUserSlots;
 }
 
@@ -257,12 +260,12 @@ void DummyState::pickUpLoad()
 {
     int id;
     const char *path;
-    if (!chosenSlot(&id, &path) && !*path && getInt(params(), "slot-browser", "empty", 0) == 0) {
+    if (!chosenSlot(&id, &path) && !*path && getInt(params(), kParamsSlotBrowser, "empty", 0) == 0) {
         // Back from the browser: the level being edited stays.
         logInfo("Load cancelled");
         return;
     }
-    if (!*path || getInt(params(), "slot-browser", "empty", 0) > 0) {
+    if (!*path || getInt(params(), kParamsSlotBrowser, "empty", 0) > 0) {
         newLevel();
         return;
     }
@@ -281,7 +284,7 @@ void DummyState::newLevel()
     m->clear();
     for (int column = 0; column <= 20; ++column)
         for (int row = 0; row <= 10; ++row)
-            if (row == 0 || row == 10 || column == 0 || column == 20) m->setCell(column, row, 2);
+            if (row == 0 || row == 10 || column == 0 || column == 20) m->setCell(column, row, kWallIndex);
     level->title = "Untitled";
     // A file that failed its checks half way leaves what it had read so far.
     level->description = "(no description)";
@@ -323,7 +326,7 @@ void DummyState::confirmUpload()
     if (!netLoggedIn()) {
         sendLoginTargets(name(), name(), "_G_CANCEL");
         mode = kEditorFromLogin;
-        switchTo("login-state", kSlideFromAbove);
+        switchTo(kStateLogin, kSlideFromAbove);
         return;
     }
     sendUpload();
@@ -366,8 +369,8 @@ void DummyState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent, (void)flag;
     // Only the answer to an upload this editor started counts.
     if (!uploading) return;
-    if (event.id == kEventUploadDone) uploadFinished(true, 0);
-    else if (event.id == kEventUploadFailed) uploadFinished(false, event.arg1);
+    if (event.id == kNetUploadDone) uploadFinished(true, 0);
+    else if (event.id == kNetUploadFailed) uploadFinished(false, event.arg1);
 }
 
 bool DummyState::quickSave()
@@ -407,7 +410,7 @@ void DummyState::onGuiEvent(const GuiEvent &event)
     else if (s == tileList) selectTileRow(event.row);
     else if (s == exitDialog.first) {
         closeDialog();
-        switchTo("main-menu", kSlideFromLeft);
+        switchTo(kStateMainMenu, kSlideFromLeft);
     } else if (s == uploadDialog.first) {
         closeDialog();
         confirmUpload();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "GameEvents.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
@@ -55,17 +57,17 @@ GButton *makeButton(GameState *owner, const char *caption, const char *tag, floa
 void writeResult(int slot, bool empty)
 {
     char path[kPathSize];
-    slotPath(getText(params(), "slot-browser", "prefix", ""), slot, path, sizeof path);
-    setInt(params(), "slot-browser", "empty", empty ? 1 : 0);
-    setInt(params(), "slot-browser", "id", slot);
-    setText(params(), "slot-browser", "path", path);
-    setInt(params(), "slot-browser", "hasNext", findNextSlot(slot) >= 0 ? 1 : 0);
+    slotPath(getText(params(), kParamsSlotBrowser, "prefix", ""), slot, path, sizeof path);
+    setInt(params(), kParamsSlotBrowser, "empty", empty ? 1 : 0);
+    setInt(params(), kParamsSlotBrowser, "id", slot);
+    setText(params(), kParamsSlotBrowser, "path", path);
+    setInt(params(), kParamsSlotBrowser, "hasNext", findNextSlot(slot) >= 0 ? 1 : 0);
 }
 
 // Switches to the screen named under `key` of the parameters.
 void switchToNamed(const char *key, int direction)
 {
-    const char *target = getText(params(), "slot-browser", key, "");
+    const char *target = getText(params(), kParamsSlotBrowser, key, "");
     if (!findState(target))
     {
         logError("Slot browser: no screen \"%s\" to go to", target);
@@ -169,20 +171,20 @@ void SlotBrowserState::create()
 void openSlotList(SlotEntry *entries, int count, const char *prefix, const char *title)
 {
     setCurrentSlotList(entries, count);
-    setText(params(), "slot-browser", "prefix", prefix);
-    setText(params(), "slot-browser", "title", title);
+    setText(params(), kParamsSlotBrowser, "prefix", prefix);
+    setText(params(), kParamsSlotBrowser, "title", title);
 }
 
 void requestSlotBrowser(const SlotBrowserRequest &request)
 {
     SettingsStore &p = params();
-    setInt(p, "slot-browser", "allowEmpty", request.allowEmpty);
-    setInt(p, "slot-browser", "direction", request.direction);
-    setInt(p, "slot-browser", "current", request.current);
-    setText(p, "slot-browser", "cancelState", request.cancelState);
-    setText(p, "slot-browser", "okState", request.okState);
-    setInt(p, "slot-browser", "cancelDir", request.cancelDir);
-    setInt(p, "slot-browser", "allowCustomize", request.allowCustomize);
+    setInt(p, kParamsSlotBrowser, "allowEmpty", request.allowEmpty);
+    setInt(p, kParamsSlotBrowser, "direction", request.direction);
+    setInt(p, kParamsSlotBrowser, "current", request.current);
+    setText(p, kParamsSlotBrowser, "cancelState", request.cancelState);
+    setText(p, kParamsSlotBrowser, "okState", request.okState);
+    setInt(p, kParamsSlotBrowser, "cancelDir", request.cancelDir);
+    setInt(p, kParamsSlotBrowser, "allowCustomize", request.allowCustomize);
 }
 
 void SlotBrowserState::enter()
@@ -193,11 +195,11 @@ void SlotBrowserState::enter()
     setOverlayActive(false);
     notice_.panel->jumpToHidden();
     replace_.panel->jumpToHidden();
-    headingText_ = getText(p, "slot-browser", "title", "");
+    headingText_ = getText(p, kParamsSlotBrowser, "title", "");
     heading_->setText(headingText_.c_str());
-    current_ = getInt(p, "slot-browser", "current", 0);
-    allowEmpty_ = getInt(p, "slot-browser", "allowEmpty", 0);
-    allowCustomize_ = getInt(p, "slot-browser", "allowCustomize", 0);
+    current_ = getInt(p, kParamsSlotBrowser, "current", 0);
+    allowEmpty_ = getInt(p, kParamsSlotBrowser, "allowEmpty", 0);
+    allowCustomize_ = getInt(p, kParamsSlotBrowser, "allowCustomize", 0);
     titleRow_->visible = allowCustomize_ == 1;
     // In save mode the player types the title; in choose mode it only shows it.
     titleBox_->interactive = !chooseModeFlag();
@@ -217,12 +219,12 @@ void SlotBrowserState::enter()
         if (i < (int)(sizeof list_->looks / sizeof list_->looks[0]))
             list_->looks[i] = rowLook(i);
     }
-    const std::string refused = getText(p, "slot-browser", "refused", "");
+    const std::string refused = getText(p, kParamsSlotBrowser, "refused", "");
     if (!refused.empty())
     {
-        setText(p, "slot-browser", "refused", "");
-        showRefusal(refused.c_str(), getInt(p, "slot-browser", "refusedColumn", -1),
-                    getInt(p, "slot-browser", "refusedRow", -1));
+        setText(p, kParamsSlotBrowser, "refused", "");
+        showRefusal(refused.c_str(), getInt(p, kParamsSlotBrowser, "refusedColumn", -1),
+                    getInt(p, kParamsSlotBrowser, "refusedRow", -1));
     }
     if (current_ >= 0 && current_ < count)
     {
@@ -298,7 +300,7 @@ bool SlotBrowserState::choose(int row)
         }
     }
     writeResult(row, slots[row].empty);
-    switchToNamed("okState", getInt(params(), "slot-browser", "direction", 0));
+    switchToNamed("okState", getInt(params(), kParamsSlotBrowser, "direction", 0));
     return true;
 }
 
@@ -322,20 +324,20 @@ const char *playRefusal(const char *path, int *column, int *row)
 
 void requestRefusalNotice(const char *tag, int column, int row)
 {
-    setText(params(), "slot-browser", "refused", tag);
-    setInt(params(), "slot-browser", "refusedColumn", column);
-    setInt(params(), "slot-browser", "refusedRow", row);
+    setText(params(), kParamsSlotBrowser, "refused", tag);
+    setInt(params(), kParamsSlotBrowser, "refusedColumn", column);
+    setInt(params(), kParamsSlotBrowser, "refusedRow", row);
 }
 
 // A level chosen for play must load and pass the level check; otherwise the
 // notice names the problem and the player stays in the list.
 bool SlotBrowserState::refusedForPlay(int row)
 {
-    const char *okState = getText(params(), "slot-browser", "okState", "");
-    if (!chooseModeFlag() || strcmp(okState, "play-state") != 0 || currentSlotList()[row].empty)
+    const char *okState = getText(params(), kParamsSlotBrowser, "okState", "");
+    if (!chooseModeFlag() || strcmp(okState, kStatePlay) != 0 || currentSlotList()[row].empty)
         return false;
     char path[kPathSize];
-    slotPath(getText(params(), "slot-browser", "prefix", ""), row, path, sizeof path);
+    slotPath(getText(params(), kParamsSlotBrowser, "prefix", ""), row, path, sizeof path);
     int column, cellRow;
     const char *tag = playRefusal(path, &column, &cellRow);
     if (!tag)
@@ -367,25 +369,25 @@ void SlotBrowserState::closeNotice()
 
 void SlotBrowserState::goBack()
 {
-    setInt(params(), "slot-browser", "empty", 0);
-    setInt(params(), "slot-browser", "id", -1);
-    setText(params(), "slot-browser", "path", "");
-    switchToNamed("cancelState", getInt(params(), "slot-browser", "cancelDir", 0));
+    setInt(params(), kParamsSlotBrowser, "empty", 0);
+    setInt(params(), kParamsSlotBrowser, "id", -1);
+    setText(params(), kParamsSlotBrowser, "path", "");
+    switchToNamed("cancelState", getInt(params(), kParamsSlotBrowser, "cancelDir", 0));
 }
 
 void SlotBrowserState::advanceToNext()
 {
-    const int id = getInt(params(), "slot-browser", "id", -1);
+    const int id = getInt(params(), kParamsSlotBrowser, "id", -1);
     const int next = findNextSlot(id);
     if (next < 0)
     {
         logInfo("Next not found");
-        setInt(params(), "slot-browser", "hasNext", 0);
+        setInt(params(), kParamsSlotBrowser, "hasNext", 0);
         return;
     }
     const SlotEntry *slots = currentSlotList();
     writeResult(next, slots ? slots[next].empty : false);
-    logInfo("New next path (%d) : %s", next, getText(params(), "slot-browser", "path", ""));
+    logInfo("New next path (%d) : %s", next, getText(params(), kParamsSlotBrowser, "path", ""));
 }
 
 void SlotBrowserState::onEvent(const GSEvent &event, bool isCurrent, int flag)

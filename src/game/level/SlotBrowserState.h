@@ -12,6 +12,7 @@
 // filled slot.
 #pragma once
 
+#include "StateNames.h"
 #include "gui/GList.h"
 #include "gui/MessageBox.h"
 #include "app/GameState.h"
@@ -20,8 +21,6 @@ class GButton;
 class GInputBox;
 class GLabel;
 class GPanel;
-
-const int kEventNextLevel = 4;   // posted by the play screen's next button
 
 // The wishes a caller hands to the browser (the "in" keys above, except the
 // list itself, which openSlotList sets).
@@ -72,7 +71,7 @@ public:
     SlotBrowserState();
     ~SlotBrowserState() override;
 
-    const char *name() const override { return "slot-browse-state"; }   // 0
+    const char *name() const override { return kStateSlotBrowser; }   // 0
     void enter() override;                                              // 2
     void update() override;                                             // 5
     void create() override;                                             // 6

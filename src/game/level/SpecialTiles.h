@@ -6,6 +6,7 @@ class RTileSet;
 
 // Tile indices (positions in the tileset, from 1).
 const int kFinishIndex = 1;
+const int kWallIndex = 2;     // the stone wall, the editor's border for a new level
 const int kStartIndex = 4;
 const int kStarIndex = 13;
 const int kPortal1aIndex = 14; // red in

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
@@ -181,7 +182,7 @@ void AboutState::update()
 void AboutState::onGuiEvent(const GuiEvent &event)
 {
     if (event.sender == back_)
-        switchTo("main-menu", kSlideFromLeft);
+        switchTo(kStateMainMenu, kSlideFromLeft);
     else if (event.sender == confirm_)
         checkCheat();
 }

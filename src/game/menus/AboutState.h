@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "StateNames.h"
 #include "app/GameState.h"
 #include "render/Renderer.h"
 
@@ -35,7 +36,7 @@ class AboutState : public GameState
 public:
     AboutState();
 
-    const char *name() const override { return "about-state"; }  // 0
+    const char *name() const override { return kStateAbout; }  // 0
     void requestResources() override;                           // 1
     void enter() override;                                      // 2
     void update() override;                                     // 5

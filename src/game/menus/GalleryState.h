@@ -3,6 +3,7 @@
 // GUI toolkit; the display tests take its screenshot.
 #pragma once
 
+#include "StateNames.h"
 #include "app/GameState.h"
 
 class GButton;
@@ -19,7 +20,7 @@ class GProgressBar;
 class GalleryState : public GameState
 {
 public:
-    const char *name() const override { return "gallery-state"; }
+    const char *name() const override { return kStateGallery; }
     void create() override;
     void update() override;
     void draw() override;

@@ -1,5 +1,7 @@
 #include "menus/MainMenuState.h"
 
+#include "GameEvents.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
@@ -46,9 +48,9 @@ void setEditorReset(void (*reset)()) { gEditorReset = reset; }
 
 void sendLoginTargets(const char *okState, const char *cancelState, const char *cancelTag)
 {
-    setText(params(), "login-state", "okState", okState);
-    setText(params(), "login-state", "cancelState", cancelState);
-    setText(params(), "login-state", "cancelTag", cancelTag);
+    setText(params(), kStateLogin, "okState", okState);
+    setText(params(), kStateLogin, "cancelState", cancelState);
+    setText(params(), kStateLogin, "cancelTag", cancelTag);
     int okIndex = -1, cancelIndex = -1;
     for (int i = 0; i < stateCount(); i++)
     {
@@ -58,9 +60,9 @@ void sendLoginTargets(const char *okState, const char *cancelState, const char *
             cancelIndex = i;
     }
     const bool skip = cancelTag && std::string(cancelTag) == "_G_SKIP";
-    postEvent("login-state", 5, okIndex);
-    postEvent("login-state", 6, cancelIndex);
-    postEvent("login-state", 7, skip ? 1 : 0);
+    postEvent(kStateLogin, kEventLoginNext, okIndex);
+    postEvent(kStateLogin, kEventLoginCancel, cancelIndex);
+    postEvent(kStateLogin, kEventLoginSkip, skip ? 1 : 0);
 }
 
 MainMenuState::MainMenuState() {}
@@ -170,23 +172,23 @@ void MainMenuState::chooseCampaign()
 {
     setGameMode(kModeCampaign);
     openSlotList(campaignSlots(), kCampaignSlots, "campaign", lookupTag("PLAY!"));
-    prepareBrowser(0, campaignProgress(), "play-state");
-    switchTo("slot-browse-state", kSlideFromRight);
+    prepareBrowser(0, campaignProgress(), kStatePlay);
+    switchTo(kStateSlotBrowser, kSlideFromRight);
 }
 
 void MainMenuState::chooseDownloaded()
 {
     setGameMode(kModeDownloaded);
     openSlotList(netSlots(), kNetSlots, "net", lookupTag("PLAY!"));
-    prepareBrowser(0, -1, "play-state");
+    prepareBrowser(0, -1, kStatePlay);
     if (!netConnectionAllowed() || netLoggedIn())
     {
-        switchTo("slot-browse-state", kSlideFromRight);
+        switchTo(kStateSlotBrowser, kSlideFromRight);
         return;
     }
     // Logging in is offered, and skipping it still reaches the slots.
-    sendLoginTargets("slot-browse-state", "slot-browse-state", "_G_SKIP");
-    switchTo("login-state", kSlideFromAbove);
+    sendLoginTargets(kStateSlotBrowser, kStateSlotBrowser, "_G_SKIP");
+    switchTo(kStateLogin, kSlideFromAbove);
 }
 
 void MainMenuState::browseOnline()
@@ -196,11 +198,11 @@ void MainMenuState::browseOnline()
         return;
     if (netLoggedIn())
     {
-        switchTo("online-browser", kSlideFromRight);
+        switchTo(kStateOnlineBrowser, kSlideFromRight);
         return;
     }
-    sendLoginTargets("online-browser", name(), "_G_CANCEL");
-    switchTo("login-state", kSlideFromAbove);
+    sendLoginTargets(kStateOnlineBrowser, name(), "_G_CANCEL");
+    switchTo(kStateLogin, kSlideFromAbove);
 }
 
 void MainMenuState::chooseOwnLevels()
@@ -209,18 +211,18 @@ void MainMenuState::chooseOwnLevels()
     openSlotList(userSlots(), kUserSlots, "user", lookupTag("CHOOSE"));
     if (gEditorReset)
         gEditorReset();
-    prepareBrowser(1, -1, "dummy-state");
-    switchTo("slot-browse-state", kSlideFromRight);
+    prepareBrowser(1, -1, kStateEditor);
+    switchTo(kStateSlotBrowser, kSlideFromRight);
 }
 
 void MainMenuState::openOptions()
 {
-    setText(params(), "options-state", "nextState", name());
-    setInt(params(), "options-state", "backDir", kSlideFromLeft);
-    switchTo("options-state", kSlideFromRight);
+    setText(params(), kStateOptions, "nextState", name());
+    setInt(params(), kStateOptions, "backDir", kSlideFromLeft);
+    switchTo(kStateOptions, kSlideFromRight);
 }
 
-void MainMenuState::openAbout() { switchTo("about-state", kSlideFromRight); }
+void MainMenuState::openAbout() { switchTo(kStateAbout, kSlideFromRight); }
 
 void MainMenuState::openDialog(const DialogParts &dialog)
 {

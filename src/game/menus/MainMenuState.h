@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "StateNames.h"
 #include "gui/MessageBox.h"
 #include "app/GameState.h"
 
@@ -32,7 +33,7 @@ public:
     MainMenuState();
     ~MainMenuState() override;
 
-    const char *name() const override { return "main-menu"; }  // 0
+    const char *name() const override { return kStateMainMenu; }  // 0
     void requestResources() override;                          // 1
     void enter() override;                                     // 2
     void update() override;                                    // 5

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GRadioButton.h"
@@ -26,7 +27,7 @@ const int kFrameskips[4] = {4, 3, 2, 1};   // 15, 20, 30 and 60 frames per secon
 const char *const kFpsNames[4] = {"r15FPS", "r20FPS", "r30FPS", "r60FPS"};
 
 // Screens whose settings are read again after OK.
-const char *const kSettingsReaders[4] = {"play-state", "dummy-state", "main-menu", "login-state"};
+const char *const kSettingsReaders[4] = {kStatePlay, kStateEditor, kStateMainMenu, kStateLogin};
 
 template <class T> T *find(NamedTable *names, const char *name)
 {
@@ -194,12 +195,12 @@ void OptionsState::cancel()
 
 void OptionsState::leaveScreen()
 {
-    const char *next = getText(params(), "options-state", "nextState", "");
-    const int direction = getInt(params(), "options-state", "backDir", 1);
+    const char *next = getText(params(), kStateOptions, "nextState", "");
+    const int direction = getInt(params(), kStateOptions, "backDir", kSlideFromLeft);
     if (!findState(next))
     {
         logError("Options: no screen \"%s\" to return to", next);
-        next = "main-menu";
+        next = kStateMainMenu;
     }
     switchTo(next, direction);
 }

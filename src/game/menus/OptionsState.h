@@ -8,6 +8,7 @@
 // back the volumes found on entry and writes nothing.
 #pragma once
 
+#include "StateNames.h"
 #include "app/GameState.h"
 
 class GButton;
@@ -26,7 +27,7 @@ public:
     OptionsState();
     ~OptionsState() override;
 
-    const char *name() const override { return "options-state"; }  // 0
+    const char *name() const override { return kStateOptions; }  // 0
     void enter() override;                                         // 2
     void update() override;                                        // 5
     void create() override;                                        // 6

@@ -1,5 +1,6 @@
 #include "menus/SplashState.h"
 
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
@@ -129,7 +130,7 @@ void SplashState::update()
     {
         countdown_ = 0;
         done_ = true;
-        switchTo("main-menu", kSlideFromRight);
+        switchTo(kStateMainMenu, kSlideFromRight);
     }
 }
 

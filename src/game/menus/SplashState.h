@@ -7,6 +7,7 @@
 // that a key press may cut short once the first 100 have passed.
 #pragma once
 
+#include "StateNames.h"
 #include "gui/MessageBox.h"
 #include "app/GameState.h"
 
@@ -26,7 +27,7 @@ public:
     SplashState();
     ~SplashState() override;
 
-    const char *name() const override { return "splash-state"; }  // 0
+    const char *name() const override { return kStateSplash; }  // 0
     void requestResources() override;                             // 1
     void enter() override;                                        // 2
     void update() override;                                       // 5

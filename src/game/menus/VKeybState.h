@@ -41,7 +41,7 @@ class VKeybState : public GameState
 public:
     VKeybState();
 
-    const char *name() const override { return "vkeyb-state"; }
+    const char *name() const override { return kStateVKeyb; }
     void enter() override;
     void leave(int direction) override;
     void create() override;

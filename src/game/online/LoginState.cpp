@@ -1,5 +1,7 @@
 #include "online/LoginState.h"
 
+#include "GameEvents.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GImage.h"
 #include "gui/GInputBox.h"
@@ -186,7 +188,7 @@ void LoginState::setBackCaption(const char *tag)
 void LoginState::leaveTo(GameState *state)
 {
     if (state) switchTo(state, kSlideFromBelow);
-    else switchTo("main-menu", kSlideFromBelow);
+    else switchTo(kStateMainMenu, kSlideFromBelow);
 }
 
 void LoginState::onGuiEvent(const GuiEvent &event)
@@ -204,16 +206,16 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent;
     (void)flag;
     logInfo("Got GSEvent, of id %d.", event.id);
-    const bool answer = event.id == 0 || event.id == 1 || event.id == 2 || event.id == 3 || event.id == 11;
+    const bool answer = (event.id >= kNetLoginAccepted && event.id <= kNetLoginCoolingDown) || event.id == kNetLoginUnreadable;
     if (answer && !waiting_) {
         logInfo("Login answer after the wait was cancelled: ignored");
         return;
     }
     switch (event.id) {
-    case -1:
+    case kNetLoginStarted:
         logInfo("LOGIN_INPROGRESS");
         break;
-    case 0: {
+    case kNetLoginAccepted: {
         logInfo("LOGIN_SUCCESSFUL");
         waiting_ = false;
         const std::string credentials = configFile(kCredentialsPath);
@@ -225,22 +227,22 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
         leaveTo(next_);
         break;
     }
-    case 1:
-    case 2:
-    case 3:
+    case kNetLoginRefused:
+    case kNetLoginLocked:
+    case kNetLoginCoolingDown:
         logInfo("LOGIN_FAILED...");
         loginFailed("AUTH_FAIL1", "AUTH_FAIL2");
         break;
-    case 5:
+    case kEventLoginNext:
         next_ = stateAt(event.arg7);
         break;
-    case 6:
+    case kEventLoginCancel:
         cancel_ = stateAt(event.arg7);
         break;
-    case 7:
+    case kEventLoginSkip:
         setBackCaption(event.arg7 ? "_G_SKIP" : "_G_CANCEL");
         break;
-    case 11:
+    case kNetLoginUnreadable:
     {
         logInfo("NETMAN_ACTIONFAILED");
         const char *title, *text;
@@ -255,5 +257,5 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
 
 void LoginState::onKeyDown(int key)
 {
-    if (key == kKeyLeave) switchTo("main-menu", kSlideFromRight);
+    if (key == kKeyLeave) switchTo(kStateMainMenu, kSlideFromRight);
 }

@@ -8,6 +8,7 @@
 //   7  the back button's caption: 1 "_G_SKIP", else "_G_CANCEL"
 #pragma once
 
+#include "StateNames.h"
 #include "gui/MessageBox.h"
 #include "app/GameState.h"
 
@@ -22,7 +23,7 @@ public:
     LoginState();
     ~LoginState() override;
 
-    const char *name() const override { return "login-state"; }          // 0
+    const char *name() const override { return kStateLogin; }          // 0
     void requestResources() override;                                   // 1
     void enter() override;                                              // 2
     void update() override;                                             // 5

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "online/NetInterface.h"
 #include "online/NetMan.h"
 
 LoginAnswer readLoginAnswer(const std::string &answer, int *userId)
@@ -41,5 +42,5 @@ bool readUploadAnswer(const std::string &answer, int *refusal)
 int readVoteAnswer(const std::string &answer)
 {
     const char first = answer.empty() ? 0 : answer[0];
-    return first == '0' ? 0 : first == '1' ? 1 : 2;
+    return first == '0' ? kNetVoteCounted : first == '1' ? kNetVoteRepeated : kNetVoteRefused;
 }

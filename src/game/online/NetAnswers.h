@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "online/NetEvents.h"
+
 // A login answer: "0" and the user id (4 bytes, little-endian), or a one
 // character refusal. The values are the login events' ids.
 enum LoginAnswer {
-    kLoginAnswerAccepted = 0,
-    kLoginAnswerRefused = 1,      // "1": wrong name or password
-    kLoginAnswerLocked = 2,       // "2": the name is locked
-    kLoginAnswerCoolingDown = 3,  // "3": too many tries, wait
-    kLoginAnswerUnreadable = 11,  // anything else, a "0" too short for its id included
+    kLoginAnswerAccepted = kNetLoginAccepted,
+    kLoginAnswerRefused = kNetLoginRefused,            // "1": wrong name or password
+    kLoginAnswerLocked = kNetLoginLocked,              // "2": the name is locked
+    kLoginAnswerCoolingDown = kNetLoginCoolingDown,    // "3": too many tries, wait
+    kLoginAnswerUnreadable = kNetLoginUnreadable,      // anything else, a "0" too short for its id included
 };
 
 // Reads a login answer; `userId` is set only when it is accepted.
@@ -23,5 +25,5 @@ bool readUploadAnswer(const std::string &answer, int *refusal);
 // The upload code of a refusal's reason character (kUploadCodeUnknown when
 // it is none the game knows).
 int uploadCode(char reason);
-// A vote answer: 0 counted, 1 refused as a repeat, 2 anything else.
+// A vote answer: kNetVoteCounted, kNetVoteRepeated or kNetVoteRefused (NetInterface.h).
 int readVoteAnswer(const std::string &answer);

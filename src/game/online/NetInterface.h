@@ -11,8 +11,15 @@ bool netLoggedIn();
 bool netVote(int levelId, char value);
 // 1 (and clears the flag) when a vote finished since the last call, else 0.
 int netTakeVoteDone();
-// The last vote's result (below 2: accepted); stores -1.
+// The last vote's result (below kNetVoteRefused: accepted); stores kNetVoteNone.
 int netTakeVoteResult();
+// What a vote came to.
+enum NetVoteResult {
+    kNetVoteNone = -1,        // no vote finished since the last take
+    kNetVoteCounted = 0,      // the answer "0"
+    kNetVoteRepeated = 1,     // "1": the player voted on this level before
+    kNetVoteRefused = 2,      // anything else (own level, unknown level, no answer)
+};
 // Starts the upload of a level file; 0 when it started, 1 otherwise.
 int netSendLevel(const char *path);
 

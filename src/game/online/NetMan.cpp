@@ -11,6 +11,7 @@
 
 #include "util/Settings.h"
 #include "app/StateManager.h"
+#include "online/NetInterface.h"
 #include "online/NetManState.h"
 #include "util/Log.h"
 
@@ -265,7 +266,7 @@ int getPage() { return net().page; }
 int takeDownloadDone() { return net().downloadDone.exchange(0) ? 1 : 0; }
 int downloadSucceeded() { return net().downloadSucceeded; }
 int takeVoteDone() { return net().voteDone.exchange(0) ? 1 : 0; }
-int takeVoteResult() { return net().voteResult.exchange(-1); }
+int takeVoteResult() { return net().voteResult.exchange(kNetVoteNone); }
 int getStatus() { return net().status; }
 
 int getDataLength()
@@ -326,7 +327,7 @@ void resetNetMan()
     n.connectionAllowed = 1;
     n.page = 1;
     n.status = kNetNoHandle;
-    n.voteResult = -1;
+    n.voteResult = kNetVoteNone;
     n.queryType = kQueryNewest;
     n.downloadId = -1;
     n.voteId = -1;

@@ -7,21 +7,21 @@
 // the outcome by polling the flags below once per frame and through GSEvents
 // the worker posts into state queues:
 //
-//   id   to                                  meaning
-//   -1   requesting state                    login started
-//   10   requesting state / "online-browser" transfer completed (login / query)
-//   11   requesting state / "online-browser" transfer failed (login / query)
-//   0..3 "login-state"                       login accepted, refused, refused hard,
-//                                            refused for a cool-down period
-//   11   "login-state"                       the login answer was unreadable
-//                                            (otherwise the login screen would wait forever)
-//   -21  "online-browser"                    query started
-//   20   "online-browser"                    query answered with a list
-//   21   "online-browser"                    query answered without a list (or failed)
-//   -31  requesting state                    upload started
-//   30   requesting state                    upload accepted
-//   31   requesting state                    upload failed; arg1 = code (0 transfer failed)
-//   -41  requesting state                    vote started
+//   event (online/NetEvents.h)  to                                  meaning
+//   kNetLoginStarted            requesting state                    login started
+//   kNetTransferDone            requesting state / "online-browser" transfer completed (login / query)
+//   kNetTransferFailed          requesting state / "online-browser" transfer failed (login / query)
+//   kNetLoginAccepted, -Refused "login-state"                       login accepted, refused, refused hard,
+//   -Locked, -CoolingDown                                           refused for a cool-down period
+//   kNetLoginUnreadable         "login-state"                       the login answer was unreadable
+//                                                                   (otherwise the login screen would wait forever)
+//   kNetQueryStarted            "online-browser"                    query started
+//   kNetQueryListed             "online-browser"                    query answered with a list
+//   kNetQueryEmpty              "online-browser"                    query answered without a list (or failed)
+//   kNetUploadStarted           requesting state                    upload started
+//   kNetUploadDone              requesting state                    upload accepted
+//   kNetUploadFailed            requesting state                    upload failed; arg1 = upload code
+//   kNetVoteStarted             requesting state                    vote started
 //
 // The "requesting state" is the state that was current when the request was
 // started on the main thread (read there, never from the worker).
@@ -88,15 +88,17 @@ int getPage();
 int takeDownloadDone();        // 1 and clears when set, else 0
 int downloadSucceeded();
 int takeVoteDone();            // 1 and clears when set, else 0
-int takeVoteResult();          // the last vote's result (0, 1, 2; -1 none); stores -1
+int takeVoteResult();          // the last vote's result (NetVoteResult, NetInterface.h); stores kNetVoteNone
 int getDataLength();           // length of the stored answer counting its NUL; -1 none
 // Copies the stored answer (without its NUL) under the lock. 0 on success
 // (also when nothing is stored: dest is then empty), 1 when the lock is missing.
 int getData(std::string &dest);
 int getStatus();
 
-// The code event 31 carries for a refusal whose second byte is not a known one.
+// The code kNetUploadFailed carries for a refusal whose second byte is not a known one.
 const int kUploadCodeUnknown = 3;
+// The code kNetUploadFailed carries when the transfer itself failed.
+const int kUploadCodeTransferFailed = 0;
 
 // ---- Configuration and lifetime
 // The server base address; empty or null restores the settings value.

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "online/NetInterface.h"
+
 struct SDL_mutex;
 struct SDL_Thread;
 class GameState;
@@ -30,7 +32,7 @@ struct NetRecord {
     std::atomic<int> connectionAllowed{1};
     std::atomic<int> page{1};
     std::atomic<int> status{-1};       // kNetNoHandle, kNetIdle, kNetBusy
-    std::atomic<int> voteResult{-1};
+    std::atomic<int> voteResult{kNetVoteNone};
     std::atomic<int> queryType{1};
     std::atomic<int> downloadId{-1};   // -1 after a successful transfer
     std::atomic<int> voteId{-1};       // -1 after a successful transfer

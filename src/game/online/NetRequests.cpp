@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "StateNames.h"
 #include "app/StateManager.h"
 #include "online/NetAnswers.h"
+#include "online/NetEvents.h"
 #include "online/NetInterface.h"
 #include "online/NetMan.h"
 #include "online/NetManState.h"
@@ -131,14 +133,14 @@ void storeResponse(const std::string &answer)
 
 void runLogin(const NetRequest &request)
 {
-    post(request.requester, -1);
+    post(request.requester, kNetLoginStarted);
     Sink sink;
     sink.limit = kNetMaxResponse;
     if (!perform(request, sink)) {
-        post(request.requester, 11);
+        post(request.requester, kNetTransferFailed);
         return;
     }
-    post(request.requester, 10);
+    post(request.requester, kNetTransferDone);
     const std::string &answer = sink.data;
     logInfo("test_threads: Server says: %.*s", (int)answer.size(), answer.c_str());
     NetRecord &n = net();
@@ -168,21 +170,21 @@ void runLogin(const NetRequest &request)
         logError("thread_func_login: unreadable answer");
         break;
     }
-    postEvent("login-state", said);
+    postEvent(kStateLogin, said);
 }
 
 void runQuery(const NetRequest &request)
 {
-    postEvent("online-browser", -21);
+    postEvent(kStateOnlineBrowser, kNetQueryStarted);
     Sink sink;
     sink.limit = kNetMaxResponse;
     bool ok = perform(request, sink);
-    postEvent("online-browser", ok ? 10 : 11);
+    postEvent(kStateOnlineBrowser, ok ? kNetTransferDone : kNetTransferFailed);
     if (!ok) sink.data.clear();
     logInfo("thread_func_query_by_title: Locking...");
     storeResponse(sink.data);
     logInfo("thread_func_query_by_title: Server says: %d bytes", (int)sink.data.size());
-    postEvent("online-browser", ok && !sink.data.empty() && sink.data[0] == '0' ? 20 : 21);
+    postEvent(kStateOnlineBrowser, ok && !sink.data.empty() && sink.data[0] == '0' ? kNetQueryListed : kNetQueryEmpty);
     logInfo("thread_func_query_by_title: Completed flawlessly.");
 }
 
@@ -210,28 +212,28 @@ void runDownload(const NetRequest &request)
 
 void runUpload(const NetRequest &request)
 {
-    post(request.requester, -31);
+    post(request.requester, kNetUploadStarted);
     logInfo("thread_func_sendlevel: NETMAN_IDLE");
     logInfo("thread_func_sendlevel: Will try to send %s...", request.filePath.c_str());
     Sink sink;
     sink.limit = kNetMaxResponse;
     if (!perform(request, sink)) {
         logError("Cannot perform curl.");
-        post(request.requester, 31, 0);
+        post(request.requester, kNetUploadFailed, kUploadCodeTransferFailed);
         return;
     }
     storeResponse(sink.data);
     logInfo("thread_func_sendlevel: Server says: %.*s", (int)sink.data.size(), sink.data.c_str());
     int refusal = 0;
     if (readUploadAnswer(sink.data, &refusal))
-        post(request.requester, 30);
+        post(request.requester, kNetUploadDone);
     else
-        post(request.requester, 31, refusal);
+        post(request.requester, kNetUploadFailed, refusal);
 }
 
 void runVote(const NetRequest &request)
 {
-    post(request.requester, -41);
+    post(request.requester, kNetVoteStarted);
     NetRecord &n = net();
     Sink sink;
     sink.limit = kNetMaxResponse;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GImage.h"
 #include "gui/GInputBox.h"
@@ -15,6 +16,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
+#include "online/NetEvents.h"
 #include "online/NetInterface.h"
 #include "online/NetMan.h"
 #include "render/ResourceQueue.h"
@@ -157,9 +159,9 @@ void OnlineBrowser::enter()
 // and the "net" index learns its title.
 void OnlineBrowser::saveDownload()
 {
-    const char *path = getText(params(), "slot-browser", "path", "");
+    const char *path = getText(params(), kParamsSlotBrowser, "path", "");
     if (!*path) return;
-    int slot = getInt(params(), "slot-browser", "id", 0);
+    int slot = getInt(params(), kParamsSlotBrowser, "id", 0);
     makeDirectory("Levels");
     if (!download_->saveLevel(path)) {
         showMessage("DISK_WRITE_FAIL1", false, "DISK_WRITE_FAIL2");
@@ -191,7 +193,7 @@ void OnlineBrowser::downloadFinished()
         return;
     }
     requestSlotBrowser({1, kSlideFromLeft, -1, name(), name(), kSlideFromLeft, 0});
-    setText(params(), "slot-browser", "path", "");   // no stale choice may be taken for the new one
+    setText(params(), kParamsSlotBrowser, "path", "");   // no stale choice may be taken for the new one
     openSlotList(netSlots(), kNetSlots, "net", "Save");
     if (!download_->loadLevel(kNetDownloadPath)) {
         showMessage("DAMAGED_LEVEL1", false, "DAMAGED_LEVEL2");
@@ -200,7 +202,7 @@ void OnlineBrowser::downloadFinished()
     }
     awaitingSave_ = true;
     listReset_ = true;
-    switchTo("slot-browse-state", kSlideFromRight);
+    switchTo(kStateSlotBrowser, kSlideFromRight);
 }
 
 void OnlineBrowser::draw()
@@ -257,8 +259,8 @@ void OnlineBrowser::onGuiEvent(const GuiEvent &event)
 {
     GenericElement *sender = event.sender;
     if (sender == btnBack) {
-        setText(params(), "slot-browser", "path", "");
-        switchTo("main-menu", kSlideFromLeft);
+        setText(params(), kParamsSlotBrowser, "path", "");
+        switchTo(kStateMainMenu, kSlideFromLeft);
     } else if (sender == btnNew || sender == btnRating || sender == btnMy) {
         if (sender == btnMy) setByWhom(getUserName());
         queryType_ = sender == btnNew ? kQueryNewest : sender == btnRating ? kQueryByRating : kQueryOwn;
@@ -300,15 +302,15 @@ void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent;
     (void)flag;
     logInfo("Got event of id: %d", event.id);
-    if ((event.id == 20 || event.id == 21) && !queryPending_) {
+    if ((event.id == kNetQueryListed || event.id == kNetQueryEmpty) && !queryPending_) {
         logInfo("List answer after the wait was cancelled: ignored");
         return;
     }
-    if (event.id == 20) {
+    if (event.id == kNetQueryListed) {
         hideMessage();
         queryPending_ = false;
         readList();
-    } else if (event.id == 21) {
+    } else if (event.id == kNetQueryEmpty) {
         queryPending_ = false;
         showFailure();
     }

@@ -5,6 +5,7 @@
 // browser.
 #pragma once
 
+#include "StateNames.h"
 #include "gui/MessageBox.h"
 #include "app/GameState.h"
 #include "online/LevelList.h"
@@ -26,7 +27,7 @@ public:
     OnlineBrowser();
     ~OnlineBrowser() override;
 
-    const char *name() const override { return "online-browser"; }    // 0
+    const char *name() const override { return kStateOnlineBrowser; }    // 0
     void requestResources() override;                                // 1
     void enter() override;                                           // 2
     void update() override;                                          // 5

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GenericElement.h"
@@ -152,7 +153,7 @@ void PlayState::loadLevel()
         return;
     }
     if (!playTestFlag()) {
-        const char *path = getText(params(), "slot-browser", "path", nullptr);
+        const char *path = getText(params(), kParamsSlotBrowser, "path", nullptr);
         if (!path || !level->loadLevel(path)) map->clear();
         else fillPlayMap(level->map, map);
         mapView.specialDrawUserFlag = 0;

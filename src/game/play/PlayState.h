@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "StateNames.h"
 #include "app/GameState.h"
 #include "play/BallControl.h"
 #include "play/BlackBox.h"
@@ -53,7 +54,7 @@ public:
     PlayState();
     ~PlayState() override;
 
-    const char *name() const override { return "play-state"; }  // 0
+    const char *name() const override { return kStatePlay; }  // 0
     void requestResources() override;                            // 1
     void enter() override;                                       // 2
     void update() override;                                      // 5

@@ -2,6 +2,8 @@
 // joystick buttons, and the level-complete flow.
 #include <cmath>
 
+#include "GameEvents.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GenericElement.h"
@@ -45,14 +47,14 @@ void PlayState::completeLevel()
     // 0 is a personal best.
     recordFlag = recordFinish(levelIdOf(level), scoring.score);
     updateCampaignProgress();
-    if (gameMode() == kModeCampaign) setInt(params(), "slot-browser", "current", campaignProgress());
+    if (gameMode() == kModeCampaign) setInt(params(), kParamsSlotBrowser, "current", campaignProgress());
     openResults(previousBest);
 }
 
 void PlayState::showNextButton()
 {
     int mode = gameMode();
-    bool hasNext = getInt(params(), "slot-browser", "hasNext", 0) != 0;
+    bool hasNext = getInt(params(), kParamsSlotBrowser, "hasNext", 0) != 0;
     if (mode == kModeCampaign && finished) {
         if (widgets.btnNext) widgets.btnNext->setText(lookupTag(hasNext ? "NEXT" : "THE_END"));
         slideIn(widgets.btnNext);
@@ -173,11 +175,11 @@ void PlayState::onGuiEvent(const GuiEvent &event)
         closeDialogNow(*this, w.restartDialog);
         resetLevel();
         hidePauseOverlay();
-        switchTo("play-state", kSlideFromAbove);
+        switchTo(kStatePlay, kSlideFromAbove);
     } else if (sender == w.exitYes) {
         closeDialogNow(*this, w.exitDialog);
         hidePauseOverlay();
-        switchTo("main-menu", kSlideFromLeft);
+        switchTo(kStateMainMenu, kSlideFromLeft);
     } else if (sender == w.restartNo || sender == w.exitNo) {
         slideOut(sender == w.restartNo ? w.restartDialog : w.exitDialog);
         setOverlayActive(false);
@@ -187,12 +189,12 @@ void PlayState::onGuiEvent(const GuiEvent &event)
     } else if (sender == w.btnEdit) {
         showNow(w.btnPause);
         hideNow(w.pauseMenu);
-        switchTo(playTestFlag() ? "dummy-state" : "slot-browse-state", kSlideFromLeft);
+        switchTo(playTestFlag() ? kStateEditor : kStateSlotBrowser, kSlideFromLeft);
     } else if (sender == w.btnOptions) {
-        setText(params(), "options-state", "nextState", name());
-        setInt(params(), "options-state", "backDir", 2);
+        setText(params(), kStateOptions, "nextState", name());
+        setInt(params(), kStateOptions, "backDir", kSlideFromRight);
         skipNextEnter = true;
-        switchTo("options-state", kSlideFromLeft);
+        switchTo(kStateOptions, kSlideFromLeft);
     } else if (sender == w.chkGravity) {
         ball.gravity[0] = 0;
         ball.gravity[1] = event.checked ? 0.15f : 0.0f;
@@ -220,22 +222,22 @@ void PlayState::onGuiEvent(const GuiEvent &event)
     } else if (sender == w.btnNext) {
         int mode = gameMode();
         if ((mode != kModeCampaign && mode != kModeDownloaded) || !finished) return;
-        if (getInt(params(), "slot-browser", "hasNext", 0) != 0) {
-            postEvent("slot-browse-state", kEventNextLevel);
+        if (getInt(params(), kParamsSlotBrowser, "hasNext", 0) != 0) {
+            postEvent(kStateSlotBrowser, kEventNextLevel);
             ::deliverEvents();   // the browser moves the path on to the next level now
             hidePauseOverlay();
             int column, row;
-            const char *tag = playRefusal(getText(params(), "slot-browser", "path", ""), &column, &row);
+            const char *tag = playRefusal(getText(params(), kParamsSlotBrowser, "path", ""), &column, &row);
             if (tag) {
                 // Not played: back to the list, which says why.
                 logError("Next level refused for play (%s)", tag);
                 requestRefusalNotice(tag, column, row);
-                switchTo("slot-browse-state", kSlideFromLeft);
+                switchTo(kStateSlotBrowser, kSlideFromLeft);
                 return;
             }
-            switchTo("play-state", kSlideFromBelow);
+            switchTo(kStatePlay, kSlideFromBelow);
         } else {
-            switchTo("about-state", kSlideFromBelow);
+            switchTo(kStateAbout, kSlideFromBelow);
         }
     }
 }
@@ -310,12 +312,12 @@ void PlayState::zoomView(int steps)
 
 void PlayState::onPointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == 4 || pointer.button == 5) {   // the wheel: closer (4) or further (5)
-        zoomView(pointer.button == 4 ? 1 : -1);
+    if (pointer.button == kPointerWheelUp || pointer.button == kPointerWheelDown) {   // the wheel: closer (up) or further (down)
+        zoomView(pointer.button == kPointerWheelUp ? 1 : -1);
         return;
     }
     // The flick belongs to live play: not while finished, paused or rewound.
-    if (controls.joystickControl || finished || paused || rewindMode != 0 || pointer.button != 1) return;
+    if (controls.joystickControl || finished || paused || rewindMode != 0 || pointer.button != kPointerLeft) return;
     controls.dragActive = true;
     controls.dragOrigin[0] = pointer.fx;
     controls.dragOrigin[1] = pointer.fy;

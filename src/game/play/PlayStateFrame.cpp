@@ -94,7 +94,7 @@ void PlayState::update()
         waitingForVote = false;
         setOverlayActive(false);
         slideOut(widgets.spinner);
-        const bool accepted = netTakeVoteResult() < 2;
+        const bool accepted = netTakeVoteResult() < kNetVoteRefused;
         if (accepted && level) setLocalVote(level->levelId, 1);
         results.voteDone(accepted);
     }

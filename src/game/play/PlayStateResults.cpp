@@ -1,5 +1,7 @@
 // The play state's side of the results panel: what it is opened with when a
 // level is finished, and where its buttons lead.
+#include "GameEvents.h"
+#include "StateNames.h"
 #include "gui/GButton.h"
 #include "util/Settings.h"
 #include "app/StateManager.h"
@@ -33,7 +35,7 @@ bool isOnlineMode(int mode) { return mode == kModeDownloaded || mode == kModeOnl
 void PlayState::openResults(int previousBest)
 {
     const int mode = gameMode();
-    const bool hasNext = getInt(params(), "slot-browser", "hasNext", 0) != 0;
+    const bool hasNext = getInt(params(), kParamsSlotBrowser, "hasNext", 0) != 0;
     const int id = level ? level->levelId : 0;
     ResultOptions options = {};
     options.showBest = !playTestFlag();
@@ -59,18 +61,18 @@ bool PlayState::takeResultAction(GenericElement *sender)
     case kResultNone:
         return false;
     case kResultBack:
-        switchTo(playTestFlag() ? "dummy-state" : "slot-browse-state", kSlideFromLeft);
+        switchTo(playTestFlag() ? kStateEditor : kStateSlotBrowser, kSlideFromLeft);
         break;
     case kResultRetry:
         resetLevel();
-        switchTo("play-state", kSlideFromAbove);
+        switchTo(kStatePlay, kSlideFromAbove);
         break;
     case kResultNext:
-        if (getInt(params(), "slot-browser", "hasNext", 0) != 0) {
-            postEvent("slot-browse-state", 4);
-            switchTo("play-state", kSlideFromBelow);
+        if (getInt(params(), kParamsSlotBrowser, "hasNext", 0) != 0) {
+            postEvent(kStateSlotBrowser, kEventNextLevel);
+            switchTo(kStatePlay, kSlideFromBelow);
         } else {
-            switchTo("about-state", kSlideFromBelow);
+            switchTo(kStateAbout, kSlideFromBelow);
         }
         break;
     case kResultVoteUp:
