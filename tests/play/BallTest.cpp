@@ -1,37 +1,54 @@
 // The ball's step, its collisions, the controls and the tile effects.
 #include <cmath>
 
+#include <memory>
+
 #include "PlayFixture.h"
 #include "level/MapView.h"
 #include "play/BallControl.h"
 #include "play/Feats.h"
-#include "play/GBall.h"
+#include "play/LiveControls.h"
+#include "play/PlaySim.h"
 
 namespace {
 
 // A 50 x 50 map with a ball on it; gravity and damping switched off so a
-// step does exactly what the velocity says.
+// step does exactly what the velocity says. The play grid is taken from the
+// map before each step.
 struct BallRig {
     BallRig() : map(50, 50, playTileSet())
     {
-        ball.map = &map;
-        ball.setSize(64, 64);
+        initBallBody(ball);
         ball.gravity[0] = ball.gravity[1] = 0;
         ball.damping[0] = ball.damping[1] = 1;
         initControls(controls);
         initScoring(scoring);
+        fillPlayGrid(grid, map);
     }
     void place(float x, float y, float vx, float vy)
     {
-        ball.setPosition(x, y);
+        ball.x = x;
+        ball.y = y;
         ball.velocity[0] = vx;
         ball.velocity[1] = vy;
-        ball.refreshCell();
+        refreshBallCell(ball, grid);
+    }
+    void step()
+    {
+        fillPlayGrid(grid, map);
+        stepBall(ball, grid, &events);
+    }
+    bool tileEffect()
+    {
+        fillPlayGrid(grid, map);
+        return applyTileEffect(controls, ball, grid, scoring, &events);
     }
     TileMap map;
-    GBall ball;
+    PlayGrid grid;
+    BallBody ball;
     PlayControls controls;
     Scoring scoring;
+    PlayEvents events;
 };
 
 }  // namespace
@@ -71,37 +88,32 @@ TEST(BallFlick, ImpulseGrowsWithLengthUpToTenAndNeedsFullCharge)
     }
 }
 
-TEST(BallFlick, TouchGestureUsesDragOriginAndLastPoint)
+TEST(BallFlick, PlayFlickSpendsTheChargeAndSoundsByItsLength)
 {
     BallRig rig;
-    rig.controls.dragOrigin[0] = 100;
-    rig.controls.dragOrigin[1] = 300;
-    rig.controls.dragPoint[0] = 100;
-    rig.controls.dragPoint[1] = 200;   // 100 pixels straight up
-    EXPECT_TRUE(touchFlick(rig.controls, rig.ball, rig.scoring, nullptr));
-    EXPECT_FLOAT_EQ(0, rig.ball.velocity[0]);
-    EXPECT_FLOAT_EQ(-5, rig.ball.velocity[1]);
+    std::unique_ptr<PlaySim> sim(new PlaySim());
+    sim->load(rig.map, PlaySetup());
+    EXPECT_TRUE(sim->flick(0, -100));   // 100 pixels straight up
+    EXPECT_FLOAT_EQ(0, sim->ball.velocity[0]);
+    EXPECT_FLOAT_EQ(-5, sim->ball.velocity[1]);
+    ASSERT_EQ(1, sim->events.count);
+    EXPECT_EQ(kEventJump, sim->events.items[0].kind);
+    EXPECT_FLOAT_EQ(0.5f, sim->events.items[0].volume);
     // The charge is spent: a second flick at once does nothing.
-    EXPECT_FALSE(touchFlick(rig.controls, rig.ball, rig.scoring, nullptr));
+    EXPECT_FALSE(sim->flick(0, -100));
+    EXPECT_EQ(1, sim->events.count);
 }
 
-TEST(BallFlick, JoystickJumpsOnceForEachPressOfTheButton)
+TEST(BallFlick, JoystickJumpsOnAPressOfTheButton)
 {
     BallRig rig;
-    InputDevice joy = {};
-    joy.axisCount = 4;
-    joy.buttonCount = 8;
-    joy.axes[2] = 1.0f;   // jump stick fully right: 200 pixels
-    joy.buttonsDown[5] = true;
-    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
+    const float right[2] = {1.0f, 0};   // jump stick fully right: 200 pixels
+    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, true));
     EXPECT_FLOAT_EQ(10, rig.ball.velocity[0]);
     EXPECT_TRUE(rig.controls.dragActive);
     rig.controls.jumpCharge = 1;   // charged again, button still held
-    EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
-    joy.buttonsDown[5] = false;
-    EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
-    joy.buttonsDown[5] = true;
-    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
+    EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, false));
+    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, true));
 }
 
 TEST(BallCharge, RefillTimeDependsOnGroundAndCheat)
@@ -130,13 +142,13 @@ TEST(BallStep, SpeedIsLimitedToTenPixelsBeforeMoving)
 {
     BallRig rig;
     rig.place(centreOf(10), centreOf(10), 12, 0);
-    rig.ball.step();
+    rig.step();
     EXPECT_FLOAT_EQ(centreOf(10) + 10, rig.ball.x);
     EXPECT_FLOAT_EQ(10, rig.ball.velocity[0]);
     EXPECT_FLOAT_EQ(10, rig.ball.speed);
     // Diagonal: the direction is kept.
     rig.place(centreOf(10), centreOf(10), 9, -12);
-    rig.ball.step();
+    rig.step();
     EXPECT_FLOAT_EQ(6, rig.ball.velocity[0]);
     EXPECT_FLOAT_EQ(-8, rig.ball.velocity[1]);
 }
@@ -147,7 +159,7 @@ TEST(BallStep, GravityAndDampingApplyAfterTheMove)
     rig.ball.gravity[1] = 0.15f;
     rig.ball.damping[0] = rig.ball.damping[1] = 0.995f;
     rig.place(centreOf(10), centreOf(10), 2, 0);
-    rig.ball.step();
+    rig.step();
     EXPECT_FLOAT_EQ(centreOf(10) + 2, rig.ball.x);
     EXPECT_FLOAT_EQ(centreOf(10), rig.ball.y);
     EXPECT_FLOAT_EQ(2 * 0.995f, rig.ball.velocity[0]);
@@ -177,7 +189,7 @@ TEST(BallCollision, FloorRestsBelowThresholdAndBouncesAbove)
         const float contactLine = 10 * 64 + 32;
         // Half of this step's move lies past the contact line.
         rig.place(centreOf(10), contactLine - 0.5f * c.vy, 1, c.vy);
-        rig.ball.step();
+        rig.step();
         EXPECT_TRUE(rig.ball.contact) << c.vy;
         if (c.rests) {
             EXPECT_TRUE(rig.ball.onGround);
@@ -196,36 +208,43 @@ TEST(BallCollision, FloorRestsBelowThresholdAndBouncesAbove)
     }
 }
 
-TEST(BallCollision, WallsAndCeilingTurnTheBallBack)
+// The same hit on each of the four sides of the ball's cell: 4 pixels per
+// frame into rubber (elasticity 0.8, friction 0.9), half a pixel of the
+// move past the contact line. The ball comes back at 3.2, the speed along
+// the surface keeps 0.9 of itself and the impact sounds at 0.256. The
+// places pin where each side puts the ball back: a floor and a right wall
+// by 7/8 of the bounce (the floor keeps it below its line, the ball rises
+// from there), a ceiling and a left wall by 9/8 of it.
+TEST(BallCollision, EverySideThrowsTheBallBackByItsTile)
 {
-    const int rubber = indexOfRepr(playTileSet(), '%');
-    BallRig rig;
-    rig.map.setCell(9, 10, rubber);    // left wall
-    rig.map.setCell(11, 12, rubber);   // right wall
-    rig.map.setCell(10, 13, rubber);   // ceiling of (10, 14)
-
-    // Every hit at 4 pixels per frame bounces at 3.2 and starts the impact sound.
-    rig.place(10 * 64 + 34, centreOf(10), -4, 1);
-    rig.ball.step();
-    EXPECT_EQ(5, rig.ball.impactCooldown);
-    EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[0]);
-    EXPECT_FLOAT_EQ(0.9f, rig.ball.velocity[1]);
-    EXPECT_GT(rig.ball.x, 10 * 64 + 32);
-
-    rig.ball.impactCooldown = 0;
-    rig.place(10 * 64 + 30, centreOf(12), 4, 0);
-    rig.ball.step();
-    EXPECT_EQ(5, rig.ball.impactCooldown);
-    EXPECT_FLOAT_EQ(-3.2f, rig.ball.velocity[0]);
-    EXPECT_LT(rig.ball.x, 10 * 64 + 32);
-
-    rig.ball.impactCooldown = 0;
-    rig.place(centreOf(10), 14 * 64 + 34, 0, -4);
-    rig.ball.step();
-    EXPECT_EQ(5, rig.ball.impactCooldown);
-    EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[1]);
-    EXPECT_GT(rig.ball.y, 14 * 64 + 32);
-    EXPECT_TRUE(rig.ball.contact);
+    const float L = 10 * 64 + 32;   // contact line of cell 10 on either axis
+    struct Case {
+        const char *side;
+        int wallColumn, wallRow;
+        float x, y, vx, vy;     // before the step
+        float ex, ey, evx, evy; // after it
+    } cases[] = {
+        {"floor", 10, 11, L, L - 3.5f, 1, 4, L + 1, L + 2.8f, 0.9f, -3.2f},
+        {"ceiling", 10, 9, L, L + 3.5f, 1, -4, L + 1, L + 3.6f, 0.9f, 3.2f},
+        {"left wall", 9, 10, L + 3.5f, L, -4, 1, L + 3.6f, L + 1, 3.2f, 0.9f},
+        {"right wall", 11, 10, L - 3.5f, L, 4, 1, L - 2.8f, L + 1, -3.2f, 0.9f},
+    };
+    for (const Case &c : cases) {
+        BallRig rig;
+        rig.map.setCell(c.wallColumn, c.wallRow, indexOfRepr(playTileSet(), '%'));
+        rig.place(c.x, c.y, c.vx, c.vy);
+        rig.step();
+        EXPECT_FLOAT_EQ(c.evx, rig.ball.velocity[0]) << c.side;
+        EXPECT_FLOAT_EQ(c.evy, rig.ball.velocity[1]) << c.side;
+        EXPECT_NEAR(c.ex, rig.ball.x, 1e-3) << c.side;
+        EXPECT_NEAR(c.ey, rig.ball.y, 1e-3) << c.side;
+        EXPECT_TRUE(rig.ball.contact) << c.side;
+        EXPECT_FALSE(rig.ball.onGround) << c.side;
+        EXPECT_EQ(5, rig.ball.impactCooldown) << c.side;
+        ASSERT_EQ(1, rig.events.count) << c.side;
+        EXPECT_EQ(kEventImpact, rig.events.items[0].kind) << c.side;
+        EXPECT_FLOAT_EQ(0.256f, rig.events.items[0].volume) << c.side;
+    }
 }
 
 TEST(BallCollision, StillBallPressedIntoAWallIsPutBackWithoutNaN)
@@ -234,7 +253,7 @@ TEST(BallCollision, StillBallPressedIntoAWallIsPutBackWithoutNaN)
     BallRig rig;
     rig.map.setCell(9, 10, indexOfRepr(playTileSet(), '#'));
     rig.place(10 * 64 + 20, centreOf(10), 0, 0);
-    rig.ball.step();
+    rig.step();
     EXPECT_FLOAT_EQ(10 * 64 + 32, rig.ball.x);
     EXPECT_FALSE(std::isnan(rig.ball.velocity[0]));
 }
@@ -249,7 +268,7 @@ TEST(BallCollision, CornerSlidesTheBallAlongInsteadOfReflecting)
         rig.map.setCell(11, 11, indexOfRepr(playTileSet(), '#'));   // diagonal below right
         // Moving down and right into the corner point (704, 704).
         rig.place(11 * 64 - 12 - c.vx, 11 * 64 - 12 - c.vy, c.vx, c.vy);
-        rig.ball.step();
+        rig.step();
         EXPECT_TRUE(rig.ball.contact);
         // Only the part along the corner is kept (times friction 0.6 x 1.02):
         // nothing heads into the corner any more and the ball is not thrown back.
@@ -287,7 +306,7 @@ TEST(BallTiles, OneWayAndBoosterTilesChangeTheVelocity)
         rig.map.setCell(5, 5, indexOfRepr(playTileSet(), c.tile));
         rig.place(centreOf(5), centreOf(5), c.vx, c.vy);
         rig.scoring.airFrames = rig.scoring.jumpFrames = 40;
-        bool fired = applyTileEffect(rig.controls, rig.ball, rig.map, rig.scoring, nullptr);
+        bool fired = rig.tileEffect();
         EXPECT_EQ(c.fires, fired) << c.tile;
         EXPECT_FLOAT_EQ(c.ex, rig.ball.velocity[0]) << c.tile;
         EXPECT_FLOAT_EQ(c.ey, rig.ball.velocity[1]) << c.tile;
@@ -301,7 +320,7 @@ TEST(BallTiles, EntryPortalWithoutAnExitStartsNoTransit)
     BallRig rig;
     rig.map.setCell(5, 5, indexOfRepr(playTileSet(), '['));
     rig.place(centreOf(5), centreOf(5), 1, 0);
-    EXPECT_FALSE(applyTileEffect(rig.controls, rig.ball, rig.map, rig.scoring, nullptr));
+    EXPECT_FALSE(rig.tileEffect());
     EXPECT_FLOAT_EQ(0, rig.controls.transit.t);
 }
 
@@ -314,19 +333,16 @@ TEST(BallSteering, KeysAccelerateAndDecayAndTiltNeedsTwoAxisMode)
     steerBall(rig.controls, rig.ball, false, false, nullptr);
     EXPECT_FLOAT_EQ(0.2f * 0.85f, rig.controls.keySteer);
 
-    InputDevice tilt = {};
-    tilt.axisCount = 3;
-    tilt.axes[0] = 0.5f;
-    tilt.axes[1] = 0.5f;
+    const float tilt[2] = {0.5f, 0.5f};
     BallRig flat;
-    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    steerBall(flat.controls, flat.ball, false, false, tilt);
     EXPECT_FLOAT_EQ(0.1f, flat.ball.velocity[0]);
     EXPECT_FLOAT_EQ(0, flat.ball.velocity[1]);
     flat.controls.twoAxisControl = true;   // gravity switched off
-    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    steerBall(flat.controls, flat.ball, false, false, tilt);
     EXPECT_FLOAT_EQ(0.1f, flat.ball.velocity[1]);
     flat.controls.onscreenControls = true;  // arrows replace the tilt
-    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    steerBall(flat.controls, flat.ball, false, false, tilt);
     EXPECT_FLOAT_EQ(0.2f, flat.ball.velocity[0]);
 }
 

@@ -12,6 +12,8 @@
 #include "platform/Input.h"
 #include "platform/Video.h"
 #include "level/RTileSet.h"
+#include "level/TileKinds.h"
+#include "level/MapView.h"
 #include "level/TileMap.h"
 #include "level/TileTextures.h"
 #include "play/PlayState.h"
@@ -42,7 +44,7 @@ float clampf(float v, float low, float high) { return v < low ? low : (v > high 
 // The ball texture's first frame: the dots of the flick arrows and the gauge.
 const Texture *ballFrame(const PlayState &state)
 {
-    return state.ball.frames ? &state.ball.frames[0] : state.ballTexture;
+    return state.ballSprite.frames ? &state.ballSprite.frames[0] : state.ballTexture;
 }
 
 // Size the screen shape is taken from: the pixels the logical screen covers
@@ -159,13 +161,17 @@ void drawSpecialTile(const PlayState &state, const RTile *tile, int column, int 
     const float p = state.stars.pulse;
     const bool boosters = inPass(pass, kPassBoosters);
     switch (tile->id) {
-    case 11: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, -1); break;
-    case 12: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 1, 0); break;
-    case 13: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, 1); break;
-    case 14: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, -1, 0); break;
-    case 19: drawStar(state, tile, column, row, cx, cy, half, pass); break;
-    case 20: case 21: case 22: drawEntryPortal(state, tile, cx, cy, half, pass); break;
-    case 23: case 24: case 25: drawExitPortal(state, tile, cx, cy, half, pass); break;
+    case kTileBoostUp: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, -1); break;
+    case kTileBoostRight: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 1, 0); break;
+    case kTileBoostDown: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, 1); break;
+    case kTileBoostLeft: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, -1, 0); break;
+    case kTileStar: drawStar(state, tile, column, row, cx, cy, half, pass); break;
+    case kTilePortalIn1: case kTilePortalIn2: case kTilePortalIn3:
+        drawEntryPortal(state, tile, cx, cy, half, pass);
+        break;
+    case kTilePortalOut1: case kTilePortalOut2: case kTilePortalOut3:
+        drawExitPortal(state, tile, cx, cy, half, pass);
+        break;
     default: break;
     }
 }
@@ -214,9 +220,7 @@ void drawMapInPasses(PlayState &state, int screenWidth, int screenHeight)
 
 // ---- Background ------------------------------------------------------------
 
-// Tile ids of the boosters: they paint their whole cell opaquely.
-const int kFirstBoosterId = 11;
-const int kLastBoosterId = 14;
+// The boosters (ids kTileBoostUp .. kTileBoostLeft) paint their whole cell opaquely.
 const float kBackgroundSize = 1800;  // world units, a square
 const int kMaxOpenRuns = 512;
 TileMap::OpenRun gOpenRuns[kMaxOpenRuns];
@@ -248,7 +252,7 @@ void drawBackground(PlayState &state, int screenWidth, int screenHeight)
     const float x = -0.7f * view.camera.translation[0] - 400, y = -0.7f * view.camera.translation[1] - 300;
     setBlendMode(Opaque);
     static bool covering[256];
-    for (int id = kFirstBoosterId; id <= kLastBoosterId; ++id) covering[id] = true;
+    for (int id = kTileBoostUp; id <= kTileBoostLeft; ++id) covering[id] = true;
     const RTileSet *tileset = map.getTileSet();
     int c0, r0, c1, r1;
     view.visibleRange(screenWidth, screenHeight, &c0, &r0, &c1, &r1);
@@ -287,7 +291,8 @@ void drawWorld(PlayState &state, float shape)
     setBlendMode(Opaque);
     drawMapInPasses(state, visibleWidth, visibleHeight);
     setBlendMode(Alpha);
-    state.ball.draw();
+    state.ballSprite.follow(state.ball);
+    state.ballSprite.draw();
     if (state.flyers) {
         setBlendMode(Alpha);
         state.leavesFront.draw();
@@ -306,22 +311,22 @@ void drawFlickArrows(const PlayState &state)
     const float reach = std::fmin(length, 200.0f);
     setBlendMode(Alpha);
     for (float q : state.dragPhases) {
-        float fade = c.jumpDisplay;
+        float fade = state.jumpDisplay;
         if (q < 0.2f) fade = q / 0.2f;
         else if (q >= 0.8f) fade = (1 - q) / 0.2f;
         drawCentred(ballFrame(state), c.dragOrigin[0] + dx / length * reach * q,
-                    c.dragOrigin[1] + dy / length * reach * q, q * 10 + 12, 0, &c.jumpColour,
+                    c.dragOrigin[1] + dy / length * reach * q, q * 10 + 12, 0, &state.jumpColour,
                     state.dragAlpha * fade);
     }
 }
 
 void drawGaugeAndIcons(const PlayState &state)
 {
-    const float charge = state.controls.jumpDisplay;
+    const float charge = state.jumpDisplay;
     setBlendMode(Additive);
     drawCentred(ballFrame(state), 740, 420, 45, 0, &kWhite, 0.2f);
     setBlendMode(Alpha);
-    drawCentred(ballFrame(state), 740, 420, 40 * charge, 0, &state.controls.jumpColour, 0.6f * charge);
+    drawCentred(ballFrame(state), 740, 420, 40 * charge, 0, &state.jumpColour, 0.6f * charge);
     drawCentred(state.clockTexture, 45, 35, 30, state.clockSwing, &kWhite, 1);
     drawCentred(state.starIconTexture, 45, 95, 30, state.stars.angle, &kStarYellow, 1);
 }
@@ -335,7 +340,7 @@ void drawCounters(const PlayState &state)
     std::snprintf(line, sizeof line, "%d/%d", state.stars.collected, state.stars.starCount);
     text(line, 80, 80, 60, state.starsColour, 1, false);
     std::snprintf(line, sizeof line, "%d", state.scoring.score);
-    const float red = state.ball.colour.r;
+    const float red = state.ballSprite.colour.r;
     text(line, 400, 20, 70, Colour{red, red, 0.2f}, 1, true);
     if (state.scoring.bonusTimer > 2 && !state.finished) {
         std::snprintf(line, sizeof line, "+%d", state.scoring.bonusTimer / 3);
@@ -367,7 +372,7 @@ float tiltValue(const PlayState &state)
     const PlayControls &c = state.controls;
     const bool joystickOpen = deviceCount() > 0 && device(0).active;
     if (!joystickOpen || c.onscreenControls) return c.keySteer * 5;
-    const int axis = c.joy.axMoveX;
+    const int axis = state.joy.axMoveX;
     const float value = axis >= 0 && axis < device(0).axisCount && axis < 8 ? device(0).axes[axis] : 0.0f;
     return clampf(value * c.sensitivity, -1, 1);
 }
