@@ -218,6 +218,15 @@ TEST(ReplayFile, RefusesDamagedFiles)
              twice.insert(twice.end(), full.begin(), full.end());
              return fileWith(cap, twice);
          }()},
+        {"runs wrapping 2^32 round onto the frame count", [&] {
+             // 19884 full-length runs and one of 24296 frames sum to 2^32 + 1000.
+             const Bytes full = {0x80, (uint8_t)(0x80 | (cap & 0x7f)), (uint8_t)(0x80 | ((cap >> 7) & 0x7f)),
+                                 (uint8_t)(cap >> 14)};
+             Bytes runs;
+             for (int i = 0; i < 19884; ++i) runs.insert(runs.end(), full.begin(), full.end());
+             runs.insert(runs.end(), {0x80, 0xe8, 0xbd, 0x01});   // 24296
+             return fileWith(1000, runs);
+         }()},
         {"runs short of the frame count", fileWith(10, {0x80, 9})},
         {"frames but no runs", fileWith(1, {})},
         {"run of 0 frames", fileWith(0, {0x80, 0})},
