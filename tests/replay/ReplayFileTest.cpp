@@ -57,23 +57,12 @@ Replay variedReplay()
     return r;
 }
 
-// CRC-32 written out bit by bit, to seal hand-made files.
-uint32_t crc32(const Bytes &b, size_t count)
-{
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < count; ++i) {
-        c ^= b[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
 void putU32(Bytes &b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
-void seal(Bytes &b) { putU32(b, b.size() - 4, crc32(b, b.size() - 4)); }
+void seal(Bytes &b) { putU32(b, b.size() - 4, replayChecksum(b.data(), b.size() - 4)); }
 
 // A valid header for `frames` frames followed by hand-made runs, sealed.
 Bytes fileWith(uint32_t frames, const Bytes &runs)
@@ -124,6 +113,7 @@ Replay untouched()
 
 TEST(ReplayFile, RoundTripsThroughBytesAndFiles)
 {
+    EXPECT_EQ(0xcbf43926u, replayChecksum((const uint8_t *)"123456789", 9));   // the CRC-32 check value
     const Replay original = variedReplay();
     Bytes bytes;
     ASSERT_TRUE(encodeReplay(original, bytes));

@@ -46,14 +46,6 @@ struct CrcTable {
 };
 constexpr CrcTable kCrc;
 
-// CRC-32 (the one of zip and PNG).
-uint32_t crc32(const uint8_t *bytes, size_t count)
-{
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < count; ++i) c = kCrc.entry[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
-}
-
 uint16_t getU16(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
 uint32_t getU32(const uint8_t *p) { return getU16(p) | (uint32_t)getU16(p + 2) << 16; }
 
@@ -202,6 +194,14 @@ bool refuse(const char *why)
 
 }  // namespace
 
+// CRC-32 (the one of zip and PNG).
+uint32_t replayChecksum(const uint8_t *bytes, size_t count)
+{
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < count; ++i) c = kCrc.entry[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
 bool encodeReplay(const Replay &replay, std::vector<uint8_t> &bytes)
 {
     if (replay.frames.size() > (size_t)kMaxReplayFrames) return refuse("too many frames");
@@ -229,7 +229,7 @@ bool encodeReplay(const Replay &replay, std::vector<uint8_t> &bytes)
         std::memcpy(axes, frames[i].axes, sizeof axes);
         i = j;
     }
-    putU32(bytes, crc32(bytes.data(), bytes.size()));
+    putU32(bytes, replayChecksum(bytes.data(), bytes.size()));
     return true;
 }
 
@@ -239,7 +239,7 @@ bool decodeReplay(const uint8_t *bytes, size_t size, Replay &replay)
     if (std::memcmp(bytes, kMagic, 4) != 0) return refuse("not a replay file");
     if (getU16(bytes + 4) != kReplayFormatVersion) return refuse("unknown format version");
     const size_t body = size - kChecksumBytes;
-    if (getU32(bytes + body) != crc32(bytes, body)) return refuse("checksum mismatch");
+    if (getU32(bytes + body) != replayChecksum(bytes, body)) return refuse("checksum mismatch");
 
     Replay read;
     read.logicVersion = getU16(bytes + 6);

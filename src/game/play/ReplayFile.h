@@ -43,6 +43,9 @@ bool encodeReplay(const Replay &replay, std::vector<uint8_t> &bytes);
 // `replay` untouched, for anything but a whole, intact file of this format.
 bool decodeReplay(const uint8_t *bytes, size_t size, Replay &replay);
 
+// The checksum a replay file ends with (CRC-32 of the bytes before it).
+uint32_t replayChecksum(const uint8_t *bytes, size_t count);
+
 // Writes the file atomically (temporary file, then rename).
 bool saveReplay(const char *path, const Replay &replay);
 bool loadReplay(const char *path, Replay &replay);
