@@ -211,7 +211,7 @@ bool encodeReplay(const Replay &replay, std::vector<uint8_t> &bytes)
         if ((input.held & ~kKnownHeld) || (input.pressed & ~kKnownPressed)) return refuse("unknown input bits");
 
     bytes.clear();
-    bytes.insert(bytes.end(), kMagic, kMagic + 4);
+    for (uint8_t byte : kMagic) bytes.push_back(byte);
     putU16(bytes, kReplayFormatVersion);
     putU16(bytes, replay.logicVersion);
     putU32(bytes, replay.levelChecksum);
