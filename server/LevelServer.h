@@ -10,6 +10,14 @@
 
 struct LevelServer;
 
+const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file
+const int kMaxRunUpload = 64 * 1024;      // bytes of one replay file
+const size_t kMaxListText = 31;           // bytes of a title or author in a list
+// Bytes of a whole request: the largest level and run, their form and headers.
+const size_t kMaxRequestBytes = kMaxLevelUpload + kMaxRunUpload + 24 * 1024;
+// 15 minutes of play at 60 frames a second, and 5 more of rewinding.
+const int kRunFrameCap = 20 * 60 * 60;
+
 struct ServerConfig {
     int port = 8642;
     std::string host = "127.0.0.1";
@@ -29,12 +37,11 @@ struct ServerConfig {
     // New accounts get the cheapest password hash (fuzzing only: a login
     // then costs microseconds instead of a large share of a second).
     bool cheapHashes = false;
+    double runsPerHour = 240;          // run checks (verified uploads, board runs) per address, after a burst
+    double runBurst = 30;
+    int runFrameCap = kRunFrameCap;    // most frames a run may have
 };
 
-const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file
-const size_t kMaxListText = 31;           // bytes of a title or author in a list
-// Bytes of a whole request: the largest level, its form and its headers.
-const size_t kMaxRequestBytes = kMaxLevelUpload + 24 * 1024;
 
 // Opens the store, the data folder and the tileset; null (and a message on
 // stderr) when any of them fails.
