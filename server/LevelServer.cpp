@@ -176,13 +176,13 @@ std::string sessionToken(const httplib::Request &request)
 }
 
 // The address limits count against: the client's, or for a trusted proxy
-// the one it names.
+// the one it names; an IPv6 client's /64 network.
 std::string clientAddress(const LevelServer *server, const httplib::Request &request)
 {
     const std::string &proxy = server->config.trustedProxy;
     if (!proxy.empty() && request.remote_addr == proxy && request.has_header("X-Real-IP"))
-        return request.get_header_value("X-Real-IP").substr(0, 64);
-    return request.remote_addr;
+        return limitAddress(request.get_header_value("X-Real-IP").substr(0, 64));
+    return limitAddress(request.remote_addr);
 }
 
 void putU32(std::string &out, uint32_t value)

@@ -18,6 +18,7 @@ const char *const kSchema =
     "CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id, created);"
     "CREATE TABLE IF NOT EXISTS login_failures(name TEXT NOT NULL, address TEXT NOT NULL,"
     " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL, PRIMARY KEY(name, address)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS login_failures_by_time ON login_failures(locked_until);"
     "CREATE TABLE IF NOT EXISTS levels(id INTEGER PRIMARY KEY, title TEXT NOT NULL, author TEXT NOT NULL,"
     " author_id INTEGER NOT NULL, digest TEXT NOT NULL, created INTEGER NOT NULL,"
     " ups INTEGER NOT NULL DEFAULT 0, downs INTEGER NOT NULL DEFAULT 0,"
@@ -373,6 +374,9 @@ int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std
     if (store.pg) return pgRecordLoginFailure(store.pg, name, address, now);
     Connection c(store);
     Transaction t(c.db);
+    Statement forget(c.db, "DELETE FROM login_failures WHERE locked_until < ?");
+    forget.bind(1, now - kFailureMemorySeconds);
+    if (!forget.run()) return 0;
     Statement count(c.db, "INSERT INTO login_failures VALUES(?1, ?2, 1, 0) ON CONFLICT(name, address)"
                           " DO UPDATE SET failures = failures + 1 RETURNING failures");
     count.bind(1, name);

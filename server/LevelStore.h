@@ -71,6 +71,7 @@ const int64_t kSessionSeconds = 30 * 24 * 3600;  // a login lasts a month
 const int kMaxSessionsPerUser = 8;           // older ones are revoked
 const int kMaxSearchPages = 50;              // a title search counts at most this far
 const char *const kUnusableHash = "!";       // no password matches it
+const int64_t kFailureMemorySeconds = 24 * 3600;  // failed logins are forgotten a day after their lock
 
 struct LevelStore {
     std::string path;
@@ -97,6 +98,8 @@ int createUser(LevelStore &store, const std::string &name, const std::string &ha
 // from that address is allowed again.
 int64_t loginLockedUntil(LevelStore &store, const std::string &name, const std::string &address);
 // Counts a failure and returns the new lockedUntil (growing with each failure).
+// Records whose last lock ended kFailureMemorySeconds before `now` are
+// dropped on the way: their count starts over.
 int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std::string &address, int64_t now);
 void clearLoginFailures(LevelStore &store, const std::string &name, const std::string &address);
 // Seconds an address waits after `failures` wrong passwords (0 for the first few).

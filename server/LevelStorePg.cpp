@@ -22,6 +22,7 @@ const char *const kPgSchema =
     "CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id, created);"
     "CREATE TABLE IF NOT EXISTS login_failures(name TEXT NOT NULL, address TEXT NOT NULL,"
     " failures INTEGER NOT NULL, locked_until BIGINT NOT NULL, PRIMARY KEY(name, address));"
+    "CREATE INDEX IF NOT EXISTS login_failures_by_time ON login_failures(locked_until);"
     "CREATE TABLE IF NOT EXISTS levels(id INTEGER PRIMARY KEY, title TEXT NOT NULL, author TEXT NOT NULL,"
     " author_id INTEGER NOT NULL, digest TEXT NOT NULL, created BIGINT NOT NULL,"
     " ups INTEGER NOT NULL DEFAULT 0, downs INTEGER NOT NULL DEFAULT 0,"
@@ -261,7 +262,9 @@ int64_t pgRecordLoginFailure(PgPool *pool, const std::string &name, const std::s
 {
     PgConnection c(*pool);
     PgTransaction t(c.db);
-    if (!t.ok()) return 0;
+    if (!t.ok() || !runOk(c.db, "DELETE FROM login_failures WHERE locked_until < $1",
+                          {std::to_string(now - kFailureMemorySeconds)}))
+        return 0;
     Result count;
     run(count, c.db,
         "INSERT INTO login_failures VALUES($1, $2, 1, 0) ON CONFLICT(name, address)"
