@@ -1,10 +1,12 @@
-// Cost of the play screen on a full 50 x 50 level, headless: one logic step
-// of the play state (controls, tile effects, stars, ball step, feats, the
-// rewind record) and the drawing record of one frame. Every operator new is
-// counted, so a step or a frame that allocates shows it.
+// Cost of the play on a full 50 x 50 level, headless: one logic step of the
+// play state (input, the play logic, the view of the frame), one frame of
+// the play logic alone, re-simulating a three-minute run, and the drawing
+// record of one frame. Every operator new is counted, so a step or a frame
+// that allocates shows it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "AllocCounter.h"
 #include "hl/Settings.h"
@@ -14,6 +16,7 @@
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "play/PlaySim.h"
 #include "play/PlayState.h"
 #include "render/Renderer.h"
 
@@ -80,11 +83,7 @@ struct PlayRig {
     void step()
     {
         if (state->paused) state->resume();
-        if (state->controls.jumpCharge >= 1.0f) {
-            state->controls.dragPoint[0] = state->controls.dragOrigin[0] + 150;
-            state->controls.dragPoint[1] = state->controls.dragOrigin[1] - 180;
-            touchFlick(state->controls, state->ball, state->scoring, nullptr);
-        }
+        if (state->controls.jumpCharge >= 1.0f) state->sim.flick(150, -180);
         state->update();
     }
     RTileSet *tileset;
@@ -109,6 +108,63 @@ void BM_PlayLogicStep(benchmark::State &bench)
     bench.counters["rewinding"] = r.state->rewindMode != 0;
 }
 BENCHMARK(BM_PlayLogicStep);
+
+// The input of frame i of a busy run: steering that changes every second,
+// a flick whenever two seconds have passed.
+PlayInput busyInput(int i)
+{
+    PlayInput input = {};
+    input.held = (i / 60) % 3 == 0 ? kHeldLeft : ((i / 60) % 3 == 1 ? kHeldRight : 0);
+    if (i % 120 == 0) {
+        input.pressed = kPressFlick;
+        input.flick[0] = (int16_t)((i / 120) % 2 ? 150 : -150);
+        input.flick[1] = -180;
+    }
+    return input;
+}
+
+void BM_PlaySimStep(benchmark::State &bench)
+{
+    PlayRig &r = rig();
+    static PlaySim sim;
+    PlaySetup setup;
+    setup.flags = kReplayCheatCrimSun;
+    sim.load(*r.level->map, setup);
+    int i = 0;
+    for (; i < 600; ++i) sim.step(busyInput(i)), sim.events.clear();
+    long before = allocationCount();
+    for (auto _ : bench) {
+        sim.step(busyInput(i++));
+        sim.events.clear();
+    }
+    bench.counters["allocs_per_step"] = (double)(allocationCount() - before) / (double)bench.iterations();
+    bench.counters["stars_taken"] = sim.stars.collected;
+}
+BENCHMARK(BM_PlaySimStep);
+
+// A three-minute run (10,800 frames) played again from the level's start,
+// as a replay check does.
+void BM_ResimulateThreeMinutes(benchmark::State &bench)
+{
+    PlayRig &r = rig();
+    static PlaySim sim;
+    static PlayGrid grid;
+    fillPlayGrid(grid, *r.level->map);
+    std::vector<PlayInput> inputs;
+    for (int i = 0; i < 10800; ++i) inputs.push_back(busyInput(i));
+    long before = allocationCount();
+    for (auto _ : bench) {
+        sim.load(grid, PlaySetup());
+        for (const PlayInput &input : inputs) {
+            sim.step(input);
+            sim.events.clear();
+        }
+        benchmark::DoNotOptimize(sim.scoring.score);
+    }
+    bench.counters["allocs_per_run"] = (double)(allocationCount() - before) / (double)bench.iterations();
+    bench.counters["live_frames"] = sim.frameCount;
+}
+BENCHMARK(BM_ResimulateThreeMinutes)->Unit(benchmark::kMillisecond);
 
 void BM_PlayFrameRecord(benchmark::State &bench)
 {

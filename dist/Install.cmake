@@ -16,6 +16,8 @@ set(QUILLO_GAMES_DIR games CACHE STRING "Install folder of the game binary, unde
 set(QUILLO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/quillo CACHE STRING "Install folder of the game data, under the prefix")
 file(RELATIVE_PATH QUILLO_DATA_FROM_BINARY /prefix/${QUILLO_GAMES_DIR} /prefix/${QUILLO_DATA_DIR})
 target_compile_definitions(quillo_game PRIVATE QUILLO_DATA_FROM_BINARY="${QUILLO_DATA_FROM_BINARY}")
+# The folder choice lives in the core (the replay tool finds the installed data too).
+target_compile_definitions(quillo_core PRIVATE QUILLO_DATA_FROM_BINARY="${QUILLO_DATA_FROM_BINARY}")
 
 set(DIST ${CMAKE_SOURCE_DIR}/dist)
 set(GAME_DATA_DIR ${QUILLO_RELEASE_DIR}/game)

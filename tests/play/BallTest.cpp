@@ -1,36 +1,53 @@
 // The ball's step, its collisions, the controls and the tile effects.
 #include <cmath>
 
+#include <memory>
+
 #include "PlayFixture.h"
 #include "play/BallControl.h"
 #include "play/Feats.h"
-#include "play/GBall.h"
+#include "play/LiveControls.h"
+#include "play/PlaySim.h"
 
 namespace {
 
 // A 50 x 50 map with a ball on it; gravity and damping switched off so a
-// step does exactly what the velocity says.
+// step does exactly what the velocity says. The play grid is taken from the
+// map before each step.
 struct BallRig {
     BallRig() : map(50, 50, playTileSet())
     {
-        ball.map = &map;
-        ball.setSize(64, 64);
+        initBallBody(ball);
         ball.gravity[0] = ball.gravity[1] = 0;
         ball.damping[0] = ball.damping[1] = 1;
         initControls(controls);
         initScoring(scoring);
+        fillPlayGrid(grid, map);
     }
     void place(float x, float y, float vx, float vy)
     {
-        ball.setPosition(x, y);
+        ball.x = x;
+        ball.y = y;
         ball.velocity[0] = vx;
         ball.velocity[1] = vy;
-        ball.refreshCell();
+        refreshBallCell(ball, grid);
+    }
+    void step()
+    {
+        fillPlayGrid(grid, map);
+        stepBall(ball, grid, &events);
+    }
+    bool tileEffect()
+    {
+        fillPlayGrid(grid, map);
+        return applyTileEffect(controls, ball, grid, scoring, &events);
     }
     TileMap map;
-    GBall ball;
+    PlayGrid grid;
+    BallBody ball;
     PlayControls controls;
     Scoring scoring;
+    PlayEvents events;
 };
 
 }  // namespace
@@ -70,37 +87,32 @@ TEST(BallFlick, ImpulseGrowsWithLengthUpToTenAndNeedsFullCharge)
     }
 }
 
-TEST(BallFlick, TouchGestureUsesDragOriginAndLastPoint)
+TEST(BallFlick, PlayFlickSpendsTheChargeAndSoundsByItsLength)
 {
     BallRig rig;
-    rig.controls.dragOrigin[0] = 100;
-    rig.controls.dragOrigin[1] = 300;
-    rig.controls.dragPoint[0] = 100;
-    rig.controls.dragPoint[1] = 200;   // 100 pixels straight up
-    EXPECT_TRUE(touchFlick(rig.controls, rig.ball, rig.scoring, nullptr));
-    EXPECT_FLOAT_EQ(0, rig.ball.velocity[0]);
-    EXPECT_FLOAT_EQ(-5, rig.ball.velocity[1]);
+    std::unique_ptr<PlaySim> sim(new PlaySim());
+    sim->load(rig.map, PlaySetup());
+    EXPECT_TRUE(sim->flick(0, -100));   // 100 pixels straight up
+    EXPECT_FLOAT_EQ(0, sim->ball.velocity[0]);
+    EXPECT_FLOAT_EQ(-5, sim->ball.velocity[1]);
+    ASSERT_EQ(1, sim->events.count);
+    EXPECT_EQ(kEventJump, sim->events.items[0].kind);
+    EXPECT_FLOAT_EQ(0.5f, sim->events.items[0].volume);
     // The charge is spent: a second flick at once does nothing.
-    EXPECT_FALSE(touchFlick(rig.controls, rig.ball, rig.scoring, nullptr));
+    EXPECT_FALSE(sim->flick(0, -100));
+    EXPECT_EQ(1, sim->events.count);
 }
 
-TEST(BallFlick, JoystickJumpsOnceForEachPressOfTheButton)
+TEST(BallFlick, JoystickJumpsOnAPressOfTheButton)
 {
     BallRig rig;
-    InputDevice joy = {};
-    joy.axisCount = 4;
-    joy.buttonCount = 8;
-    joy.axes[2] = 1.0f;   // jump stick fully right: 200 pixels
-    joy.buttonsDown[5] = true;
-    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
+    const float right[2] = {1.0f, 0};   // jump stick fully right: 200 pixels
+    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, true));
     EXPECT_FLOAT_EQ(10, rig.ball.velocity[0]);
     EXPECT_TRUE(rig.controls.dragActive);
     rig.controls.jumpCharge = 1;   // charged again, button still held
-    EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
-    joy.buttonsDown[5] = false;
-    EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
-    joy.buttonsDown[5] = true;
-    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, joy));
+    EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, false));
+    EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, true));
 }
 
 TEST(BallCharge, RefillTimeDependsOnGroundAndCheat)
@@ -129,13 +141,13 @@ TEST(BallStep, SpeedIsLimitedToTenPixelsBeforeMoving)
 {
     BallRig rig;
     rig.place(centreOf(10), centreOf(10), 12, 0);
-    rig.ball.step();
+    rig.step();
     EXPECT_FLOAT_EQ(centreOf(10) + 10, rig.ball.x);
     EXPECT_FLOAT_EQ(10, rig.ball.velocity[0]);
     EXPECT_FLOAT_EQ(10, rig.ball.speed);
     // Diagonal: the direction is kept.
     rig.place(centreOf(10), centreOf(10), 9, -12);
-    rig.ball.step();
+    rig.step();
     EXPECT_FLOAT_EQ(6, rig.ball.velocity[0]);
     EXPECT_FLOAT_EQ(-8, rig.ball.velocity[1]);
 }
@@ -146,7 +158,7 @@ TEST(BallStep, GravityAndDampingApplyAfterTheMove)
     rig.ball.gravity[1] = 0.15f;
     rig.ball.damping[0] = rig.ball.damping[1] = 0.995f;
     rig.place(centreOf(10), centreOf(10), 2, 0);
-    rig.ball.step();
+    rig.step();
     EXPECT_FLOAT_EQ(centreOf(10) + 2, rig.ball.x);
     EXPECT_FLOAT_EQ(centreOf(10), rig.ball.y);
     EXPECT_FLOAT_EQ(2 * 0.995f, rig.ball.velocity[0]);
@@ -176,7 +188,7 @@ TEST(BallCollision, FloorRestsBelowThresholdAndBouncesAbove)
         const float contactLine = 10 * 64 + 32;
         // Half of this step's move lies past the contact line.
         rig.place(centreOf(10), contactLine - 0.5f * c.vy, 1, c.vy);
-        rig.ball.step();
+        rig.step();
         EXPECT_TRUE(rig.ball.contact) << c.vy;
         if (c.rests) {
             EXPECT_TRUE(rig.ball.onGround);
@@ -205,7 +217,7 @@ TEST(BallCollision, WallsAndCeilingTurnTheBallBack)
 
     // Every hit at 4 pixels per frame bounces at 3.2 and starts the impact sound.
     rig.place(10 * 64 + 34, centreOf(10), -4, 1);
-    rig.ball.step();
+    rig.step();
     EXPECT_EQ(5, rig.ball.impactCooldown);
     EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[0]);
     EXPECT_FLOAT_EQ(0.9f, rig.ball.velocity[1]);
@@ -213,14 +225,14 @@ TEST(BallCollision, WallsAndCeilingTurnTheBallBack)
 
     rig.ball.impactCooldown = 0;
     rig.place(10 * 64 + 30, centreOf(12), 4, 0);
-    rig.ball.step();
+    rig.step();
     EXPECT_EQ(5, rig.ball.impactCooldown);
     EXPECT_FLOAT_EQ(-3.2f, rig.ball.velocity[0]);
     EXPECT_LT(rig.ball.x, 10 * 64 + 32);
 
     rig.ball.impactCooldown = 0;
     rig.place(centreOf(10), 14 * 64 + 34, 0, -4);
-    rig.ball.step();
+    rig.step();
     EXPECT_EQ(5, rig.ball.impactCooldown);
     EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[1]);
     EXPECT_GT(rig.ball.y, 14 * 64 + 32);
@@ -233,7 +245,7 @@ TEST(BallCollision, StillBallPressedIntoAWallIsPutBackWithoutNaN)
     BallRig rig;
     rig.map.setCell(9, 10, indexOfRepr(playTileSet(), '#'));
     rig.place(10 * 64 + 20, centreOf(10), 0, 0);
-    rig.ball.step();
+    rig.step();
     EXPECT_FLOAT_EQ(10 * 64 + 32, rig.ball.x);
     EXPECT_FALSE(std::isnan(rig.ball.velocity[0]));
 }
@@ -248,7 +260,7 @@ TEST(BallCollision, CornerSlidesTheBallAlongInsteadOfReflecting)
         rig.map.setCell(11, 11, indexOfRepr(playTileSet(), '#'));   // diagonal below right
         // Moving down and right into the corner point (704, 704).
         rig.place(11 * 64 - 12 - c.vx, 11 * 64 - 12 - c.vy, c.vx, c.vy);
-        rig.ball.step();
+        rig.step();
         EXPECT_TRUE(rig.ball.contact);
         // Only the part along the corner is kept (times friction 0.6 x 1.02):
         // nothing heads into the corner any more and the ball is not thrown back.
@@ -286,7 +298,7 @@ TEST(BallTiles, OneWayAndBoosterTilesChangeTheVelocity)
         rig.map.setCell(5, 5, indexOfRepr(playTileSet(), c.tile));
         rig.place(centreOf(5), centreOf(5), c.vx, c.vy);
         rig.scoring.airFrames = rig.scoring.jumpFrames = 40;
-        bool fired = applyTileEffect(rig.controls, rig.ball, rig.map, rig.scoring, nullptr);
+        bool fired = rig.tileEffect();
         EXPECT_EQ(c.fires, fired) << c.tile;
         EXPECT_FLOAT_EQ(c.ex, rig.ball.velocity[0]) << c.tile;
         EXPECT_FLOAT_EQ(c.ey, rig.ball.velocity[1]) << c.tile;
@@ -300,7 +312,7 @@ TEST(BallTiles, EntryPortalWithoutAnExitStartsNoTransit)
     BallRig rig;
     rig.map.setCell(5, 5, indexOfRepr(playTileSet(), '['));
     rig.place(centreOf(5), centreOf(5), 1, 0);
-    EXPECT_FALSE(applyTileEffect(rig.controls, rig.ball, rig.map, rig.scoring, nullptr));
+    EXPECT_FALSE(rig.tileEffect());
     EXPECT_FLOAT_EQ(0, rig.controls.transit.t);
 }
 
@@ -313,19 +325,16 @@ TEST(BallSteering, KeysAccelerateAndDecayAndTiltNeedsTwoAxisMode)
     steerBall(rig.controls, rig.ball, false, false, nullptr);
     EXPECT_FLOAT_EQ(0.2f * 0.85f, rig.controls.keySteer);
 
-    InputDevice tilt = {};
-    tilt.axisCount = 3;
-    tilt.axes[0] = 0.5f;
-    tilt.axes[1] = 0.5f;
+    const float tilt[2] = {0.5f, 0.5f};
     BallRig flat;
-    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    steerBall(flat.controls, flat.ball, false, false, tilt);
     EXPECT_FLOAT_EQ(0.1f, flat.ball.velocity[0]);
     EXPECT_FLOAT_EQ(0, flat.ball.velocity[1]);
     flat.controls.twoAxisControl = true;   // gravity switched off
-    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    steerBall(flat.controls, flat.ball, false, false, tilt);
     EXPECT_FLOAT_EQ(0.1f, flat.ball.velocity[1]);
     flat.controls.onscreenControls = true;  // arrows replace the tilt
-    steerBall(flat.controls, flat.ball, false, false, &tilt);
+    steerBall(flat.controls, flat.ball, false, false, tilt);
     EXPECT_FLOAT_EQ(0.2f, flat.ball.velocity[0]);
 }
 

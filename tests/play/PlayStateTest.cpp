@@ -21,7 +21,8 @@ TEST_F(PlayStateTest, PortalPairOneCarriesTheBallWithItsVelocity)
         paintRows(state->map, 30, 20, {"}"});
         state->resetLevel();
         ASSERT_EQ(30, state->controls.exitPortal[1][0]);
-        state->ball.setPosition(centreOf(10), centreOf(10));
+        state->ball.x = centreOf(10);
+        state->ball.y = centreOf(10);
         state->ball.velocity[0] = 1.5f;
         state->ball.velocity[1] = -2.0f;
         state->update();   // frame 1: into the entry
@@ -55,7 +56,8 @@ TEST_F(PlayStateTest, FinishRefusesTheBallWhileStarsAreMissing)
 {
     // The ball rests on the finish with a star elsewhere in the level.
     start(10, 10, {"F..*", "####"});
-    state->ball.setPosition(centreOf(10), centreOf(10));
+    state->ball.x = centreOf(10);
+    state->ball.y = centreOf(10);
     frames(2);
     EXPECT_FALSE(state->finished);
     EXPECT_EQ(59, state->finishCooldown);   // the refusal sound waits 60 frames
@@ -91,7 +93,8 @@ TEST_F(PlayStateTest, FinishWithEveryStarCompletesTheLevel)
 TEST_F(PlayStateTest, LevelWithoutStarsFinishesAtOnce)
 {
     start(10, 10, {"F", "#"});
-    state->ball.setPosition(centreOf(10), centreOf(10));
+    state->ball.x = centreOf(10);
+    state->ball.y = centreOf(10);
     frames(1);
     EXPECT_TRUE(state->finished);
     EXPECT_EQ(0, state->stars.starCount);

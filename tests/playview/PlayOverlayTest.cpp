@@ -298,12 +298,12 @@ TEST_F(PlayOverlay, CheckBoxesSwitchGravityLightingAndFlare)
     EXPECT_FALSE(state->controls.twoAxisControl);
     setInt(params(), "cheat", "gravity", 0);
 
-    state->ball.brightness = 0.5f;
+    state->ballSprite.brightness = 0.5f;
     activate(w->chkLighting, false);
-    EXPECT_EQ(state->ball.lighting, 0);
-    EXPECT_FLOAT_EQ(state->ball.brightness, 1);
+    EXPECT_EQ(state->ballSprite.lighting, 0);
+    EXPECT_FLOAT_EQ(state->ballSprite.brightness, 1);
     activate(w->chkLighting, true);
-    EXPECT_EQ(state->ball.lighting, 1);
+    EXPECT_EQ(state->ballSprite.lighting, 1);
     activate(w->chkFlare, false);
     EXPECT_FALSE(state->sunFlare);
     activate(w->chkFlare, true);

@@ -413,11 +413,11 @@ TEST_F(PlayViewFrame, BallDrawsLitPlainOrAsABox)
         {"box", true, true, 0.5f, 2, 7},       // two pupils; body, two eyes, four border strips
     };
     for (const Case &c : cases) {
-        state->ball.boxMode = c.boxMode;
-        state->ball.lighting = c.lighting;
-        for (float &shade : state->ball.shading) shade = 0;
-        for (int i = 4; i < 8; ++i) state->ball.shading[i] = 1;
-        state->ball.shading[0] = c.belowShade;
+        state->ballSprite.boxMode = c.boxMode;
+        state->ballSprite.lighting = c.lighting;
+        for (float &shade : state->ballSprite.shading) shade = 0;
+        for (int i = 4; i < 8; ++i) state->ballSprite.shading[i] = 1;
+        state->ballSprite.shading[0] = c.belowShade;
         const std::vector<Sprite> sprites = drawFrame();
         auto nearBall = [&](const Sprite &s) {
             return s.blend == Alpha && std::fabs(centreX(s) - state->ball.x) <= 32 &&
@@ -431,8 +431,8 @@ TEST_F(PlayViewFrame, BallDrawsLitPlainOrAsABox)
         popTransforms(transformDepth());
         endFrame();
     }
-    state->ball.boxMode = 0;
-    state->ball.lighting = 1;
+    state->ballSprite.boxMode = 0;
+    state->ballSprite.lighting = 1;
 }
 
 TEST_F(PlayViewFrame, BonusAndFeatMessagesShowOnlyWhileTheyCount)

@@ -30,7 +30,8 @@ protected:
     // Puts the ball on a cell, at rest, for one step.
     void visit(RoomCell cell)
     {
-        state->ball.setPosition((cell.column + 0.5f) * T, (cell.row + 0.5f) * T);
+        state->ball.x = (cell.column + 0.5f) * T;
+        state->ball.y = (cell.row + 0.5f) * T;
         state->ball.velocity[0] = state->ball.velocity[1] = 0;
         steps(1);
     }

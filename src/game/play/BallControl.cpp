@@ -2,30 +2,13 @@
 
 #include <cmath>
 
-#include "hl/Input.h"
-#include "hl/Settings.h"
-#include "hl/SoundManager.h"
 #include "level/SpecialTiles.h"
-#include "level/TileMap.h"
 #include "play/Feats.h"
-#include "play/GBall.h"
+#include "play/PlaySim.h"
 
 namespace {
 
-const Colour kChargingColour = {1, 0, 0};
-const Colour kReadyColour = {0, 1, 0};
-
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-float axisValue(const InputDevice &device, int index)
-{
-    return index >= 0 && index < device.axisCount && index < 8 ? device.axes[index] : 0.0f;
-}
-
-bool buttonDown(const InputDevice &device, int index)
-{
-    return index >= 0 && index < device.buttonCount && index < 16 && device.buttonsDown[index];
-}
 
 }  // namespace
 
@@ -33,61 +16,33 @@ void initControls(PlayControls &controls)
 {
     controls = PlayControls();
     controls.sensitivity = 1.0f;
-    controls.joy = {5, 4, 6, 7, 9, 0, 1, 2, 3};
     controls.jumpCharge = 1.0f;
-    controls.jumpDisplay = 1.0f;
-    controls.jumpColour = kChargingColour;
     controls.transit.pair = -1;
     for (auto &exit : controls.exitPortal) exit[0] = exit[1] = -1;
 }
 
-void readControlSettings(PlayControls &controls, SettingsStore &store)
-{
-    controls.sensitivity = getInt(store, "control", "sensitivity", 100) / 100.0f;
-    controls.onscreenControls = getInt(store, "control", "onscreen", 0) > 0;
-    JoyMapping &joy = controls.joy;
-    joy.btnJump = getInt(store, "control", "joyBtnJump", 5);
-    joy.btnRevBack = getInt(store, "control", "joyBtnRevBack", 4);
-    joy.btnRevFwd = getInt(store, "control", "joyBtnRevFwd", 6);
-    joy.btnPlay = getInt(store, "control", "joyBtnPlay", 7);
-    joy.btnPause = getInt(store, "control", "joyBtnPause", 9);
-    joy.axMoveX = getInt(store, "control", "joyAxMoveX", 0);
-    joy.axMoveY = getInt(store, "control", "joyAxMoveY", 1);
-    joy.axJumpX = getInt(store, "control", "joyAxJumpX", 2);
-    joy.axJumpY = getInt(store, "control", "joyAxJumpY", 3);
-}
-
-void steerBall(PlayControls &controls, GBall &ball, bool leftHeld, bool rightHeld, const InputDevice *joystick)
+void steerBall(PlayControls &controls, BallBody &ball, bool leftHeld, bool rightHeld, const float *moveAxes)
 {
     if (leftHeld) controls.keySteer -= controls.sensitivity * 0.025f;
     if (rightHeld) controls.keySteer += controls.sensitivity * 0.025f;
     controls.keySteer = clampf(controls.keySteer, -0.2f, 0.2f);
     ball.velocity[0] += controls.keySteer;
     if (!leftHeld && !rightHeld) controls.keySteer *= 0.85f;
-    if (controls.onscreenControls || !joystick) return;
-    float ax = clampf(axisValue(*joystick, controls.joy.axMoveX) * controls.sensitivity * 0.2f, -0.2f, 0.2f);
-    float ay = clampf(axisValue(*joystick, controls.joy.axMoveY) * controls.sensitivity * 0.2f, -0.2f, 0.2f);
+    if (controls.onscreenControls || !moveAxes) return;
+    float ax = clampf(moveAxes[0] * controls.sensitivity * 0.2f, -0.2f, 0.2f);
+    float ay = clampf(moveAxes[1] * controls.sensitivity * 0.2f, -0.2f, 0.2f);
     ball.velocity[0] += ax;
     if (controls.twoAxisControl) ball.velocity[1] += ay;
 }
 
-static void followColour(Colour &colour, const Colour &target, float fraction)
-{
-    colour.r += (target.r - colour.r) * fraction;
-    colour.g += (target.g - colour.g) * fraction;
-    colour.b += (target.b - colour.b) * fraction;
-}
-
-void updateJumpCharge(PlayControls &controls, const GBall &ball)
+void updateJumpCharge(PlayControls &controls, const BallBody &ball)
 {
     controls.jumpCharge += controls.pogostep ? 0.05f : 0.01f;
     if (ball.onGround) controls.jumpCharge += 0.01f;
     if (controls.jumpCharge > 1.0f) controls.jumpCharge = 1.0f;
-    controls.jumpDisplay += (controls.jumpCharge - controls.jumpDisplay) * 0.1f;
-    followColour(controls.jumpColour, controls.jumpCharge < 1.0f ? kChargingColour : kReadyColour, 0.1f);
 }
 
-bool flickImpulse(PlayControls &controls, GBall &ball, Scoring &scoring, float dx, float dy)
+bool flickImpulse(PlayControls &controls, BallBody &ball, Scoring &scoring, float dx, float dy)
 {
     float length = std::sqrt(dx * dx + dy * dy);
     if (!(length > 50) || controls.jumpCharge != 1.0f) return false;
@@ -99,32 +54,20 @@ bool flickImpulse(PlayControls &controls, GBall &ball, Scoring &scoring, float d
     return true;
 }
 
-bool touchFlick(PlayControls &controls, GBall &ball, Scoring &scoring, Sound *jumpSound)
-{
-    float dx = controls.dragPoint[0] - controls.dragOrigin[0];
-    float dy = controls.dragPoint[1] - controls.dragOrigin[1];
-    if (!flickImpulse(controls, ball, scoring, dx, dy)) return false;
-    float length = std::sqrt(dx * dx + dy * dy);
-    play(jumpSound, length / 200 < 1 ? length / 200 : 1.0f);
-    return true;
-}
-
-bool joystickFlick(PlayControls &controls, GBall &ball, Scoring &scoring, const InputDevice &joystick)
+bool joystickFlick(PlayControls &controls, BallBody &ball, Scoring &scoring, const float *jumpAxes,
+                   bool jumpPressed)
 {
     controls.dragOrigin[0] = 400;
     controls.dragOrigin[1] = 240;
-    float dx = axisValue(joystick, controls.joy.axJumpX) * 200;
-    float dy = axisValue(joystick, controls.joy.axJumpY) * 200;
+    float dx = jumpAxes[0] * 200;
+    float dy = jumpAxes[1] * 200;
     controls.dragPoint[0] = controls.dragOrigin[0] + dx;
     controls.dragPoint[1] = controls.dragOrigin[1] + dy;
     controls.dragActive = dx * dx + dy * dy > 250;
-    bool down = buttonDown(joystick, controls.joy.btnJump);
-    bool pressed = down && !controls.flickLatch;
-    controls.flickLatch = down;
-    return pressed && flickImpulse(controls, ball, scoring, dx, dy);
+    return jumpPressed && flickImpulse(controls, ball, scoring, dx, dy);
 }
 
-static bool startTransit(PlayControls &controls, GBall &ball, int pair, float T, Sound *portalSound)
+static bool startTransit(PlayControls &controls, BallBody &ball, int pair, float T, PlayEvents *events)
 {
     PortalTransit &transit = controls.transit;
     const int *exit = controls.exitPortal[pair];
@@ -135,16 +78,18 @@ static bool startTransit(PlayControls &controls, GBall &ball, int pair, float T,
     transit.entry[1] = (ball.cell[1] + 0.5f) * T;
     transit.exit[0] = (exit[0] + 0.5f) * T;
     transit.exit[1] = (exit[1] + 0.5f) * T;
-    play(portalSound);
+    if (events) events->add(kEventPortal);
     transit.t = 0.01f;
     return true;
 }
 
-bool applyTileEffect(PlayControls &controls, GBall &ball, TileMap &map, Scoring &scoring, Sound *portalSound)
+bool applyTileEffect(PlayControls &controls, BallBody &ball, const PlayGrid &grid, Scoring &scoring,
+                     PlayEvents *events)
 {
     float *v = ball.velocity;
     bool fired = true;
-    switch (map.tileAt(ball.cell[0], ball.cell[1])->id) {
+    const int id = grid.at(ball.cell[0], ball.cell[1]).id;
+    switch (id) {
     case 11: v[1] -= 0.22f; break;
     case 13: v[1] += 0.22f; break;
     case 14: v[0] -= 0.22f; break;
@@ -155,11 +100,9 @@ bool applyTileEffect(PlayControls &controls, GBall &ball, TileMap &map, Scoring 
     case 10: fired = v[0] > 0; if (fired) v[0] *= -0.9f; break;
     case kFirstPortalInId:
     case kFirstPortalInId + 1:
-    case kFirstPortalInId + 2: {
-        int pair = map.tileAt(ball.cell[0], ball.cell[1])->id - kFirstPortalInId;
-        fired = startTransit(controls, ball, pair, (float)map.getTileSet()->getTileWidth(), portalSound);
+    case kFirstPortalInId + 2:
+        fired = startTransit(controls, ball, id - kFirstPortalInId, (float)grid.tileWidth, events);
         break;
-    }
     default: fired = false; break;
     }
     if (fired) {
@@ -169,7 +112,7 @@ bool applyTileEffect(PlayControls &controls, GBall &ball, TileMap &map, Scoring 
     return fired;
 }
 
-void stepTransit(PortalTransit &transit, GBall &ball)
+void stepTransit(PortalTransit &transit, BallBody &ball)
 {
     transit.t += 0.05f;
     if (transit.t >= 2) {
@@ -185,32 +128,4 @@ void stepTransit(PortalTransit &transit, GBall &ball)
         ball.y = transit.exit[1];
         ball.scale = ball.alpha = (transit.t - 1) * (transit.t - 1);
     }
-}
-
-static float lookAhead(float v) { return std::fabs(std::trunc(v)) > 2 ? v * 0.2f : 0.0f; }
-
-// Units the camera leads the ball per unit of look-ahead, across and down.
-const float kLeadX = 120, kLeadY = 80;
-// Zoom at rest and at full speed (a 64-unit tile is 64 x zoom pixels).
-const float kRestZoom = 1.0f, kFastZoom = 0.8f;
-
-void updateCamera(TileMap &map, const GBall &ball, int rewindMode, float playerZoom)
-{
-    MapCamera &camera = map.camera;
-    map.clampZoom(0.25f, 5.0f);
-    float sign = rewindMode < 0 ? 1.0f : -1.0f;
-    float targetX = sign * kLeadX * lookAhead(ball.velocity[0]) - ball.x;
-    float targetY = sign * kLeadY * lookAhead(ball.velocity[1]) - ball.y;
-    camera.translation[0] += (targetX - camera.translation[0]) * 0.08f;
-    camera.translation[1] += (targetY - camera.translation[1]) * 0.08f;
-    camera.translation[2] += (0 - camera.translation[2]) * 0.08f;
-    float v = std::sqrt(ball.velocity[0] * ball.velocity[0] + ball.velocity[1] * ball.velocity[1]);
-    float zoom = (v > 0 ? clampf(4.5f / v, kFastZoom, kRestZoom) : kRestZoom) * playerZoom;
-    camera.scale[1] += (zoom - camera.scale[1]) * 0.02f;
-}
-
-void clampCamera(MapCamera &camera)
-{
-    camera.translation[0] = clampf(camera.translation[0], -3200, 0);
-    camera.translation[1] = clampf(camera.translation[1], -3200, 0);
 }

@@ -1,32 +1,13 @@
 // Ball control: steering by keys, on-screen arrows and joystick axes, the
 // jump charge and the flick jump (touch and joystick), the tile effects
-// under the ball (boosters, one-way walls, portals), the portal transit and
-// the camera that follows the ball. Everything here runs inside the play
-// state's live update.
+// under the ball (boosters, one-way walls, portals) and the portal transit.
+// Plain logic on the ball's body; the play logic calls it once per live frame.
 #pragma once
 
-#include "render/Renderer.h"
+#include "play/BallBody.h"
 
-class GBall;
-class TileMap;
-struct InputDevice;
-struct MapCamera;
+struct PlayEvents;
 struct Scoring;
-struct SettingsStore;
-struct Sound;
-
-// Joystick 0's button and axis indices (section `control` of the settings).
-struct JoyMapping {
-    int btnJump;      // joyBtnJump [5]
-    int btnRevBack;   // joyBtnRevBack [4]
-    int btnRevFwd;    // joyBtnRevFwd [6]
-    int btnPlay;      // joyBtnPlay [7]
-    int btnPause;     // joyBtnPause [9]
-    int axMoveX;      // joyAxMoveX [0]
-    int axMoveY;      // joyAxMoveY [1]
-    int axJumpX;      // joyAxJumpX [2]
-    int axJumpY;      // joyAxJumpY [3]
-};
 
 // A ball passing through a portal pair: it shrinks into the entry, then
 // grows out of the exit, keeping its velocity.
@@ -40,17 +21,13 @@ struct PortalTransit {
 struct PlayControls {
     float keySteer;           // key / arrow steering, -0.2..0.2
     float sensitivity;        // `sensitivity` / 100
-    JoyMapping joy;
-    bool joystickControl;     // joystick 0 has more than 3 axes and `onscreen` is off
+    bool joystickControl;     // steering and flicks from the joystick's axes
     bool onscreenControls;    // the `onscreen` setting
     bool twoAxisControl;      // gravity switched off: tilt moves vertically too
-    bool dragActive;          // a flick gesture is running
+    bool dragActive;          // a flick gesture is running (drawn as arrows)
     float dragOrigin[2];      // screen point where it started
     float dragPoint[2];       // last screen point
-    bool flickLatch;          // joyBtnJump was down last frame
     float jumpCharge;         // 0..1; a jump needs exactly 1
-    float jumpDisplay;        // displayed charge, follows jumpCharge
-    Colour jumpColour;        // charging red .. ready green
     PortalTransit transit;
     int exitPortal[3][2];     // cells of the exit portals (ids 23, 24, 25); -1 when absent
     bool pogostep;            // cheat: the charge grows 0.05 per frame
@@ -58,37 +35,23 @@ struct PlayControls {
 
 // Defaults (as with an empty settings file).
 void initControls(PlayControls &controls);
-// Reads `sensitivity`, `onscreen` and the joystick keys of section `control`.
-void readControlSettings(PlayControls &controls, SettingsStore &store);
 
-// Steering of one live frame: keys / arrows, then the move axes of `joystick`
-// (null: no joystick) unless the on-screen controls are on.
-void steerBall(PlayControls &controls, GBall &ball, bool leftHeld, bool rightHeld, const InputDevice *joystick);
-// The charge of one live frame and its display.
-void updateJumpCharge(PlayControls &controls, const GBall &ball);
+// Steering of one live frame: keys / arrows, then the move axes (x, y in
+// -1..1; null: none) unless the on-screen controls are on.
+void steerBall(PlayControls &controls, BallBody &ball, bool leftHeld, bool rightHeld, const float *moveAxes);
+// The charge of one live frame.
+void updateJumpCharge(PlayControls &controls, const BallBody &ball);
 // The impulse of a flick of `dx`, `dy` pixels: nothing (false) unless its
 // length exceeds 50 and the charge is exactly 1. Resets jumpFrames and the charge.
-bool flickImpulse(PlayControls &controls, GBall &ball, Scoring &scoring, float dx, float dy);
-// The touch flick at pointer release: the impulse of dragPoint - dragOrigin,
-// with the jump sound at volume min(1, L / 200).
-bool touchFlick(PlayControls &controls, GBall &ball, Scoring &scoring, Sound *jumpSound);
-// The joystick flick of one frame: the jump stick sets the drag, a new press
-// of joyBtnJump jumps (no sound).
-bool joystickFlick(PlayControls &controls, GBall &ball, Scoring &scoring, const InputDevice &joystick);
+bool flickImpulse(PlayControls &controls, BallBody &ball, Scoring &scoring, float dx, float dy);
+// The joystick flick of one frame: the jump stick (x, y in -1..1) sets the
+// drag, a new press of the jump button jumps.
+bool joystickFlick(PlayControls &controls, BallBody &ball, Scoring &scoring, const float *jumpAxes,
+                   bool jumpPressed);
 
 // The effect of the tile under the ball; true when one fired (it then also
 // clears airFrames and jumpFrames). Portal entries start a transit.
-bool applyTileEffect(PlayControls &controls, GBall &ball, TileMap &map, Scoring &scoring, Sound *portalSound);
+bool applyTileEffect(PlayControls &controls, BallBody &ball, const PlayGrid &grid, Scoring &scoring,
+                     PlayEvents *events);
 // One frame of a running transit (instead of the ball step).
-void stepTransit(PortalTransit &transit, GBall &ball);
-
-// The camera of one live frame, before the step: it leads the ball in its
-// direction of motion and zooms out with speed; `playerZoom` (1: at least
-// 12 x 7 tiles on 800 x 480) scales the view on top. View only: nothing of
-// the play reads the camera.
-void updateCamera(TileMap &map, const GBall &ball, int rewindMode, float playerZoom = 1.0f);
-
-// The player's own zoom in play: its range and the factor of one step.
-const float kPlayerZoomMin = 0.75f, kPlayerZoomMax = 1.4f, kPlayerZoomStep = 1.1f;
-// Keeps the translation inside [-3200, 0] on x and y.
-void clampCamera(MapCamera &camera);
+void stepTransit(PortalTransit &transit, BallBody &ball);

@@ -1,5 +1,5 @@
 // The play state: creation, entering, loading the level and putting it back
-// to its start with the recorder channels, stars and exit portals.
+// to its start.
 #include "play/PlayState.h"
 
 #include <cstring>
@@ -15,7 +15,6 @@
 #include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
-#include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "online/NetInterface.h"
 #include "play/PlayOverlay.h"
@@ -27,7 +26,6 @@
 namespace {
 
 const int kMapSize = 50;
-const int kRecorderFrames = 300;
 const Colour kStarsNormal = {1, 1, 0.8f};
 const Colour kChargingColour = {1, 0, 0};
 
@@ -50,18 +48,21 @@ void fillPlayMap(const TileMap *from, TileMap *to)
 PlayState::PlayState()
     : ballTexture(nullptr), backgroundTexture(nullptr), flareTexture(nullptr), clockTexture(nullptr),
       leafTexture(nullptr), starIconTexture(nullptr), bellSound(nullptr), finishSound(nullptr),
-      errorSound(nullptr), jumpSound(nullptr), portalSound(nullptr), level(nullptr), tileset(nullptr),
-      map(nullptr), recorder(kRecorderFrames), leavesBack(6), leavesFront(4), widgets(), paused(false),
-      finished(false), rewindMode(0), frameCount(0), elapsedMs(0), skipNextEnter(false), waitingForVote(false),
+      errorSound(nullptr), jumpSound(nullptr), portalSound(nullptr), impactSound(nullptr), sim(), ball(sim.ball),
+      recorder(sim.recorder), scoring(sim.scoring), controls(sim.controls), stars(sim.stars),
+      finished(sim.finished), rewindMode(sim.rewindMode), frameCount(sim.frameCount), elapsedMs(sim.elapsedMs),
+      level(nullptr), tileset(nullptr), map(nullptr), leavesBack(6), leavesFront(4), widgets(), paused(false),
+      joy(kDefaultJoyMapping), sensitivity(100), input(), lastInput(), skipNextEnter(false), waitingForVote(false),
       recordFlag(false), finishCooldown(0), viewZoom(1.0f), cheatBoxMode(false), cheatGravity(false), cheatPogoStep(false),
       cheatCrimSun(false), lighting(true), flyers(true), background(true), sun(true), sunFlare(true),
-      playerColour{1, 1, 1}, starsColour(kStarsNormal), starsTarget(kStarsNormal), completionFade(0),
+      jumpDisplay(1), jumpColour(kChargingColour), playerColour{1, 1, 1}, starsColour(kStarsNormal),
+      starsTarget(kStarsNormal), completionFade(0),
       clockSwing(-20), clockSlot(nullptr), dragAlpha(0), dragPhases{0.2f, 0.4f, 0.6f, 0.8f, 0},
-      spinnerAngle(0), joystickButtonsDown()
+      spinnerAngle(0), joystickButtonsDown(), jumpButtonDown(false)
 {
-    initScoring(scoring);
-    initControls(controls);
-    clearStars(stars);
+    sim.view.moveCamera = moveCamera;
+    sim.view.resetCamera = resetCamera;
+    sim.view.context = this;
 }
 
 // Widgets inside the GUI tree go with it (GameState); the spinner and the
@@ -101,11 +102,13 @@ void PlayState::create()
 
     const float T = tileset ? (float)tileset->getTileWidth() : 64.0f;
     const float TH = tileset ? (float)tileset->getTileHeight() : 64.0f;
-    ball.setTexture(ballTexture);
-    ball.setSize(T, TH);
-    ball.setPosition(3.5f * T, 3.5f * TH);
-    ball.map = map;
-    ball.impactSound = loadSound("media/sfx/bang.ogg", 1);
+    ballSprite.setTexture(ballTexture);
+    ballSprite.setSize(T, TH);
+    ballSprite.setPosition(3.5f * T, 3.5f * TH);
+    ballSprite.grid = &sim.grid;
+    impactSound = loadSound("media/sfx/bang.ogg", 1);
+    sim.view.cameraTranslation = map->camera.translation;
+    sim.view.cameraScale = map->camera.scale;
 
     clockSlot = allocSlot(animPool());
     float *swing[1] = {&clockSwing};
@@ -137,7 +140,10 @@ void PlayState::readSettings()
     flyers = getInt(store, "vid", "flyers", 1) > 0;
     background = getInt(store, "vid", "background", 1) > 0;
     sun = getInt(store, "vid", "sun", 1) > 0;
-    readControlSettings(controls, store);
+    bool onscreen = false;
+    readControlSettings(joy, &sensitivity, &onscreen, store);
+    controls.sensitivity = sensitivity / 100.0f;
+    controls.onscreenControls = onscreen;
     controls.joystickControl = deviceCount() > 0 && device(0).axisCount > 3 && !controls.onscreenControls;
 }
 
@@ -170,9 +176,9 @@ void PlayState::enter()
         return;
     }
     cheatBoxMode = cheatOn("boxmode");
-    ball.boxMode = cheatBoxMode ? 1 : 0;
+    ballSprite.boxMode = cheatBoxMode ? 1 : 0;
     if (map) loadLevel();
-    if (!lighting) ball.setLighting(false);
+    if (!lighting) ballSprite.setLighting(false);
     float colour[3];
     ballColour(colour);
     playerColour = {colour[0], colour[1], colour[2]};
@@ -182,64 +188,33 @@ void PlayState::enter()
     resetLevel();
 }
 
-void PlayState::findStart(int *column, int *row)
+// The settings and cheats the play logic runs with.
+PlaySetup PlayState::currentSetup() const
 {
-    *column = 3;
-    *row = 3;
-    for (int c = 0; c < kMapSize; ++c) {
-        for (int r = 0; r < kMapSize; ++r) {
-            if (map->getCell(c, r) == kStartIndex) {
-                *column = c;
-                *row = r;
-                if (clockSlot) clockSlot->held = 0;
-                return;
-            }
-        }
-    }
+    PlaySetup setup;
+    setup.sensitivity = (uint16_t)sensitivity;
+    if (controls.joystickControl) setup.flags |= kReplayJoystick;
+    if (controls.onscreenControls) setup.flags |= kReplayOnscreen;
+    if (cheatGravity) setup.flags |= kReplayCheatGravity;
+    if (cheatPogoStep) setup.flags |= kReplayCheatPogoStep;
+    if (cheatCrimSun) setup.flags |= kReplayCheatCrimSun;
+    if (cheatBoxMode) setup.flags |= kReplayCheatBoxMode;
+    return setup;
 }
 
-void PlayState::registerChannels()
+void PlayState::moveCamera(void *context)
 {
-    recorder.resetCursor();
-    recorder.clearChannels();
-    recorder.addIntChannel(&frameCount);
-    recorder.addIntChannel(&scoring.score);
-    recorder.addIntChannel(&stars.collected);
-    recorder.addIntChannel(&scoring.airFrames);
-    recorder.addIntChannel(&scoring.jumpFrames);
-    recorder.addIntChannel(&scoring.airStars);
-    recorder.addIntChannel(&scoring.freefallCooldown);
-    recorder.addIntChannel(&scoring.bonusTimer);
-    recorder.addVec2Channel(&ball.x);   // x and y are adjacent floats
-    recorder.addVec2Channel(ball.velocity);
-    recorder.addVec2Channel(controls.transit.entry);
-    recorder.addVec2Channel(controls.transit.exit);
-    recorder.addVec3Channel(map->camera.translation);
-    recorder.addVec3Channel(map->camera.scale);
-    recorder.addFloatChannel(&controls.jumpCharge);
-    recorder.addFloatChannel(&ball.scale);
-    recorder.addFloatChannel(&ball.alpha);
-    recorder.addFloatChannel(&controls.transit.t);
-    recorder.addIntChannel(&controls.transit.pair);
+    PlayState &state = *static_cast<PlayState *>(context);
+    updateCamera(*state.map, state.ball, state.rewindMode, state.viewZoom);
+    clampCamera(state.map->camera);
 }
 
-// Stars (with their two recorder channels each) and the exit portals.
-void PlayState::scanMap()
+void PlayState::resetCamera(void *context)
 {
-    clearStars(stars);
-    for (auto &exit : controls.exitPortal) exit[0] = exit[1] = -1;
-    for (int r = 0; r < kMapSize; ++r) {
-        for (int c = 0; c < kMapSize; ++c) {
-            int id = map->tileAt(c, r)->id;
-            if (id == kStarId && addStar(stars, c, r)) {
-                recorder.addFloatChannel(&stars.starScale[c][r]);
-                recorder.addIntChannel(&stars.starState[c][r]);
-            } else if (id >= kFirstPortalOutId && id < kFirstPortalOutId + 3) {
-                controls.exitPortal[id - kFirstPortalOutId][0] = c;
-                controls.exitPortal[id - kFirstPortalOutId][1] = r;
-            }
-        }
-    }
+    PlayState &state = *static_cast<PlayState *>(context);
+    state.map->camera.translation[0] = -state.ball.x;
+    state.map->camera.translation[1] = -state.ball.y;
+    state.map->camera.translation[2] = 0;
 }
 
 void PlayState::placeOverlayForPlay()
@@ -256,60 +231,39 @@ void PlayState::placeOverlayForPlay()
 void PlayState::resetLevel()
 {
     if (!map || !tileset) return;   // created without a tileset: nothing to play
+    cheatGravity = cheatOn("gravity");
+    cheatPogoStep = cheatOn("pogostep");
+    cheatCrimSun = cheatOn("crimsun");
+    sim.load(*map, currentSetup());
+    resetView();
+}
+
+// The screen's side of a level put back to its start.
+void PlayState::resetView()
+{
     waitingForVote = false;
-    controls.keySteer = 0;
-    int column, row;
-    findStart(&column, &row);
+    if (sim.hasStart && clockSlot) clockSlot->held = 0;
     recordFlag = false;
     hideNow(widgets.btnNext);
     closeResults();
 
-    cheatGravity = cheatOn("gravity");
-    cheatPogoStep = cheatOn("pogostep");
-    cheatCrimSun = cheatOn("crimsun");
-    controls.pogostep = cheatPogoStep;
-
     const float T = (float)tileset->getTileWidth(), TH = (float)tileset->getTileHeight();
-    ball.setTexture(ballTexture);
-    ball.setSize(T, TH);
-    ball.cell[0] = column;
-    ball.cell[1] = row;
-    ball.setPosition((column + 0.5f) * T, (row + 0.5f) * TH);
-    ball.gravity[0] = 0;
-    ball.gravity[1] = cheatGravity ? 0.08f : 0.15f;
-    controls.twoAxisControl = false;
+    ballSprite.setTexture(ballTexture);
+    ballSprite.setSize(T, TH);
+    ballSprite.follow(ball);
+    ballSprite.colour = playerColour;
     if (widgets.chkGravity) widgets.chkGravity->setChecked(true);
-    ball.damping[0] = ball.damping[1] = 0.995f;
-    ball.velocity[0] = ball.velocity[1] = 0;
-    ball.scale = 1;
-    ball.alpha = 1;
-    ball.onGround = 0;
-    ball.contact = 0;
-    ball.colour = playerColour;
 
     paused = false;
-    frameCount = 0;
-    elapsedMs = 0;
-    controls.transit.t = 0;
-    controls.transit.pair = -1;
     hideNow(widgets.btnRevFwd);
     hideNow(widgets.btnPlay);
-
-    registerChannels();
-    scanMap();
-
-    resetScoring(scoring);
     completionFade = 0;
-    finished = false;
     endDrag();
-    rewindMode = 0;
-    controls.jumpCharge = controls.jumpDisplay = 1.0f;
-    controls.jumpColour = kChargingColour;
+    input = lastInput = PlayInput();
+    jumpDisplay = 1.0f;
+    jumpColour = kChargingColour;
     starsColour = starsTarget = kStarsNormal;
     finishCooldown = 0;
-    map->camera.translation[0] = -ball.x;
-    map->camera.translation[1] = -ball.y;
-    map->camera.translation[2] = 0;
     placeOverlayForPlay();
 }
 

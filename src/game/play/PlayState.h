@@ -1,21 +1,21 @@
 // PlayState ("play-state"): the screen on which one level is played. Created
 // once, re-entered for every start, restart or next level. It owns the play
-// copy of the level's map, the ball, the rewind recorder, the leaf layers,
-// the overlay widgets, the clock, the score and the feat counters, and runs
-// the per-frame order of play. The whole state runs without a window.
+// logic (PlaySim), feeds it one PlayInput per frame built from keys, buttons,
+// pointer and joystick, and keeps the view: the drawn map and its camera,
+// the ball's drawing, the leaf layers, the overlay widgets, colours and
+// sounds. The whole state runs without a window.
 #pragma once
 
 #include <string>
 
 #include "hl/GameState.h"
-#include "play/BallControl.h"
-#include "play/BlackBox.h"
-#include "play/Feats.h"
+#include "render/Renderer.h"
 #include "play/GBall.h"
 #include "play/LeafLayer.h"
+#include "play/LiveControls.h"
+#include "play/PlaySim.h"
 #include "play/PlayWidgets.h"
 #include "play/ResultsPanel.h"
-#include "play/StarTable.h"
 
 class Level;
 class RTile;
@@ -42,10 +42,6 @@ enum PlayKey {
     kKeyPadPlus = 270,
     kKeyPadMinus = 269,
 };
-
-// The ball's cell must lie inside columns 1..49 and rows 1..48 before live
-// play may resume from the recording.
-bool resumableCell(const int cell[2]);
 
 class PlayState : public GameState {
 public:
@@ -80,7 +76,6 @@ public:
     void showVoteButtons();
     void hidePauseOverlay();
     void awardFeat(const char *text, int points) { ::awardFeat(scoring, text, points); }
-    void checkAirFeats() { ::checkAirFeats(scoring, ball.velocity[1]); }
 
     // Overlay actions that the buttons, keys and joystick share.
     void pause();
@@ -98,14 +93,25 @@ public:
     Texture *clockTexture;
     Texture *leafTexture;
     Texture *starIconTexture;
-    Sound *bellSound, *finishSound, *errorSound, *jumpSound, *portalSound;
+    Sound *bellSound, *finishSound, *errorSound, *jumpSound, *portalSound, *impactSound;
+
+    // The play logic and the parts of it the screen reads by name
+    PlaySim sim;
+    BallBody &ball;
+    BlackBox &recorder;         // 300 frames
+    Scoring &scoring;           // score, bonus timer, feat counters, messages, feat texts
+    PlayControls &controls;     // steering, charge, drag, portal transit
+    StarTable &stars;
+    bool &finished;
+    int &rewindMode;            // 0 live, -1 back, 1 forward, -2 halted in the recording
+    int &frameCount;            // frames of live play
+    int &elapsedMs;             // frameCount x 1000 / 60
 
     // Level and objects
     Level *level;               // the game-wide current level, not owned
     RTileSet *tileset;          // not owned
-    TileMap *map;               // owned, 50 x 50 play copy
-    GBall ball;
-    BlackBox recorder;          // 300 frames
+    TileMap *map;               // owned, 50 x 50 drawn copy
+    GBall ballSprite;           // the ball's drawing
     LeafLayer leavesBack;       // 6 leaves
     LeafLayer leavesFront;      // 4 leaves
     PlayWidgets widgets;
@@ -113,13 +119,10 @@ public:
 
     // Play status
     bool paused;
-    bool finished;
-    int rewindMode;             // 0 live, -1 back, 1 forward, -2 halted in the recording
-    int frameCount;             // frames of live play
-    int elapsedMs;              // frameCount x 1000 / 60
-    Scoring scoring;            // score, bonus timer, feat counters, messages, feat texts
-    PlayControls controls;      // steering, charge, drag, portal transit
-    StarTable stars;
+    JoyMapping joy;
+    int sensitivity;            // the `sensitivity` setting, percent
+    PlayInput input;            // being gathered for the next frame
+    PlayInput lastInput;        // what the last frame ran with (presses included)
     bool skipNextEnter;
     bool waitingForVote;
     bool recordFlag;
@@ -132,7 +135,9 @@ public:
     bool lighting, flyers, background, sun;
     bool sunFlare;              // chkFlare; read by nothing else
 
-    // Drawing values (advanced by the logic)
+    // Drawing values
+    float jumpDisplay;          // displayed charge, follows the charge
+    Colour jumpColour;          // charging red .. ready green
     Colour playerColour;        // the player's ball colour
     Colour starsColour;         // colour of the stars line
     Colour starsTarget;         // ... and its target
@@ -147,20 +152,25 @@ public:
 
 private:
     void loadLevel();
-    void findStart(int *column, int *row);
-    void registerChannels();
-    void scanMap();
+    PlaySetup currentSetup() const;
+    void resetView();
+    void onFinished();
+    void onTimeUp();
     void placeOverlayForPlay();
     void freezeClock(bool frozen);
     void pressJoystickButtons();
     void updateBallColour();
-    bool stepRewind();
-    void liveFrame();
-    void handleFinish();
+    void gatherInput();
+    void showFrame();
+    bool takeEvents();
+    void showRewindButtons();
     void followLeaves(int direction);
     void endDrag() { controls.dragActive = false; }
     bool keyHeldOrButton(int key, GenericElement *button) const;
     void updateDragArrows();
+    static void moveCamera(void *context);
+    static void resetCamera(void *context);
 
     bool joystickButtonsDown[16];   // joystick 0 buttons of the last frame
+    bool jumpButtonDown;            // the joystick's jump button in the last live frame
 };

@@ -1,6 +1,7 @@
 // The play state's reactions to its overlay widgets, keys, pointer and
 // joystick buttons, and the level-complete flow.
 #include <cmath>
+#include <cstdint>
 
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
@@ -25,15 +26,17 @@ int levelIdOf(const Level *level) { return level ? level->levelId : 0; }
 
 }  // namespace
 
-bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
-
 void PlayState::completeLevel()
+{
+    sim.finish();
+    takeEvents();
+}
+
+// The screen's side of a finished level: records, progress and the results.
+void PlayState::onFinished()
 {
     logInfo("Level complete!");
     const int previousBest = localScore(levelIdOf(level));
-    finished = true;
-    endDrag();
-    completionFeats(scoring);
     play(finishSound, 0.7f);
     if (playTestFlag()) {
         if (!cheatActive() && level) level->beaten = 1;
@@ -111,25 +114,25 @@ void PlayState::startRewind()
 {
     if (finished || paused) return;
     if (rewindMode == 0) {
-        slideIn(widgets.btnRevFwd);
-        slideIn(widgets.btnPlay);
+        showRewindButtons();
         slideOut(widgets.btnLeft);
         slideOut(widgets.btnRight);
-        endDrag();
     }
-    rewindMode = -1;
+    sim.startRewind();
+    input.pressed |= kPressRewind;
 }
 
 void PlayState::startForward()
 {
     if (finished || paused || rewindMode == 0) return;
-    rewindMode = 1;
+    sim.startForward();
+    input.pressed |= kPressForward;
 }
 
 bool PlayState::resumeLive()
 {
-    if (rewindMode == 0 || finished || paused || !resumableCell(ball.cell)) return false;
-    rewindMode = 0;
+    if (paused || !sim.resumeLive()) return false;
+    input.pressed |= kPressResume;
     slideOut(widgets.btnRevFwd);
     slideOut(widgets.btnPlay);
     if (controls.onscreenControls) {
@@ -198,7 +201,7 @@ void PlayState::onGuiEvent(const GuiEvent &event)
         ball.gravity[1] = event.checked ? 0.15f : 0.0f;
         controls.twoAxisControl = !event.checked;
     } else if (sender == w.chkLighting) {
-        ball.setLighting(event.checked);
+        ballSprite.setLighting(event.checked);
     } else if (sender == w.chkFlare) {
         sunFlare = event.checked;
     } else if (sender == w.btnRevBack) {
@@ -283,22 +286,19 @@ void PlayState::onKeyDown(int key)
 
 void PlayState::onKeyUp(int key) { (void)key; }   // held keys are read each frame
 
-// Joystick 0's buttons press the overlay buttons: a new press activates, a
-// held rewind button keeps its rewind going like a held key.
+// Joystick 0's buttons press the overlay buttons: a new press activates (a
+// held rewind button keeps its rewind going like a held key: see gatherInput).
 void PlayState::pressJoystickButtons()
 {
     if (deviceCount() < 1) return;
-    const InputDevice &joy = device(0);
+    const InputDevice &stick = device(0);
     bool now[16];
-    for (int i = 0; i < 16; ++i) now[i] = i < joy.buttonCount && joy.buttonsDown[i];
+    for (int i = 0; i < 16; ++i) now[i] = i < stick.buttonCount && stick.buttonsDown[i];
     auto pressed = [&](int index) { return index >= 0 && index < 16 && now[index] && !joystickButtonsDown[index]; };
-    auto held = [&](int index) { return index >= 0 && index < 16 && now[index]; };
-    if (pressed(controls.joy.btnRevBack)) startRewind();
-    if (held(controls.joy.btnRevBack) && rewindMode == -2) rewindMode = -1;
-    if (pressed(controls.joy.btnRevFwd)) startForward();
-    if (held(controls.joy.btnRevFwd) && rewindMode == -2) rewindMode = 1;
-    if (pressed(controls.joy.btnPlay)) resumeLive();
-    if (pressed(controls.joy.btnPause) && !paused) pause();
+    if (pressed(joy.btnRevBack)) startRewind();
+    if (pressed(joy.btnRevFwd)) startForward();
+    if (pressed(joy.btnPlay)) resumeLive();
+    if (pressed(joy.btnPause) && !paused) pause();
     for (int i = 0; i < 16; ++i) joystickButtonsDown[i] = now[i];
 }
 
@@ -333,5 +333,10 @@ void PlayState::onPointerUp(const PointerEvent &pointer)
     (void)pointer;
     if (!controls.dragActive || controls.joystickControl) return;
     controls.dragActive = false;
-    if (rewindMode == 0 && !finished && !paused) touchFlick(controls, ball, scoring, jumpSound);
+    if (rewindMode != 0 || finished || paused) return;
+    // The drag in whole pixels, as a replay keeps it.
+    input.flick[0] = (int16_t)std::lround(controls.dragPoint[0] - controls.dragOrigin[0]);
+    input.flick[1] = (int16_t)std::lround(controls.dragPoint[1] - controls.dragOrigin[1]);
+    input.pressed |= kPressFlick;
+    sim.flick(input.flick[0], input.flick[1]);
 }

@@ -1,6 +1,5 @@
-// The play state's per-frame order: rewind handling, live play with the
-// controls, stars, tile effects, finish, camera and ball step, the clock and
-// the rewind record.
+// The play state's frame: the input of the frame from keys, buttons and
+// joystick, one step of the play logic, then the view of what it did.
 #include "gui/GButton.h"
 #include "gui/GenericElement.h"
 #include "hl/AnimSlot.h"
@@ -15,8 +14,6 @@
 
 namespace {
 
-const int kMapSize = 50;
-const int kTimeLimitMs = 900000;        // 15 minutes of live play
 const Colour kStarsNormal = {1, 1, 0.8f};
 const Colour kStarsDone = {0.2f, 1, 0.2f};
 const Colour kStarsRefused = {1, 0.2f, 0.2f};
@@ -51,7 +48,7 @@ void PlayState::updateBallColour()
         target = {playerColour.r * t + 0.4f * (1 - t), playerColour.g * t + 0.45f * (1 - t),
                   playerColour.b * t + 0.4f * (1 - t)};
     }
-    follow(ball.colour, target, 0.1f);
+    follow(ballSprite.colour, target, 0.1f);
 }
 
 void PlayState::followLeaves(int direction)
@@ -62,31 +59,116 @@ void PlayState::followLeaves(int direction)
     leavesFront.update(cx, cy, direction);
 }
 
-// Step 9 of the frame: one step through the recording.
-bool PlayState::stepRewind()
+void PlayState::updateDragArrows()
 {
-    controls.jumpDisplay = controls.jumpCharge;
-    controls.jumpColour = controls.jumpCharge < 1.0f ? kChargingColour : kReadyColour;
-    int direction = 0;
-    if (rewindMode == -1 && recorder.canStepBack()) {
-        recorder.stepBack();
-        direction = -1;
-    } else if (rewindMode == 1 && recorder.canStepForward()) {
-        recorder.stepForward();
-        direction = 1;
+    dragAlpha += ((controls.dragActive ? 0.7f : 0.0f) - dragAlpha) * 0.1f;
+    for (float &phase : dragPhases) {
+        phase += 0.02f;
+        if (phase >= 1) phase -= 1;
     }
-    if (direction == 0) return false;
-    elapsedMs = elapsedMsFor(frameCount);
-    stars.angle += 3.0f * direction;
-    advanceStarPhases(stars, direction);
-    followLeaves(direction);
-    return true;
+}
+
+// The controls held in this frame, the joystick's axes and its jump press.
+void PlayState::gatherInput()
+{
+    const InputDevice *joystick = deviceCount() > 0 ? &device(0) : nullptr;
+    auto axis = [&](int index) {
+        return joystick && index >= 0 && index < joystick->axisCount && index < 8 ? joystick->axes[index] : 0.0f;
+    };
+    auto button = [&](int index) {
+        return joystick && index >= 0 && index < joystick->buttonCount && index < 16 && joystick->buttonsDown[index];
+    };
+    uint8_t held = 0;
+    if (isKeyDown(kKeySteerLeft) || isKeyDown(kKeyLeft) || (widgets.btnLeft && widgets.btnLeft->pressed))
+        held |= kHeldLeft;
+    if (isKeyDown(kKeySteerRight) || isKeyDown(kKeyRight) || (widgets.btnRight && widgets.btnRight->pressed))
+        held |= kHeldRight;
+    if (keyHeldOrButton(kKeyRewind, widgets.btnRevBack) || button(joy.btnRevBack)) held |= kHeldRewind;
+    if (keyHeldOrButton(kKeyForward, widgets.btnRevFwd) || button(joy.btnRevFwd)) held |= kHeldForward;
+    input.held = held;
+    const int axes[kPlayAxisCount] = {joy.axMoveX, joy.axMoveY, joy.axJumpX, joy.axJumpY};
+    for (int i = 0; i < kPlayAxisCount; ++i) input.axes[i] = quantiseAxis(axis(axes[i]));
+    // The jump button counts when it goes down in a live frame.
+    if (controls.joystickControl && rewindMode == kRewindLive) {
+        const bool down = button(joy.btnJump);
+        if (down && !jumpButtonDown) input.pressed |= kPressJoyJump;
+        jumpButtonDown = down;
+    }
+}
+
+// Sounds and the finish from the frame's events; true when the clock ran out.
+bool PlayState::takeEvents()
+{
+    bool timeUp = false;
+    for (int i = 0; i < sim.events.count; ++i) {
+        const PlayEvent &event = sim.events.items[i];
+        switch (event.kind) {
+        case kEventStar:
+            play(bellSound);
+            starsColour = kStarsFlash;
+            break;
+        case kEventJump: play(jumpSound, event.volume); break;
+        case kEventPortal: play(portalSound); break;
+        case kEventImpact: play(impactSound, event.volume); break;
+        case kEventFinishRefused:
+            if (finishCooldown == 0) {
+                finishCooldown = 60;
+                play(errorSound, event.volume);
+            }
+            break;
+        case kEventFinished: onFinished(); break;
+        case kEventTimeUp: timeUp = true; break;
+        }
+    }
+    sim.events.clear();
+    return timeUp;
+}
+
+void PlayState::onTimeUp()
+{
+    resetView();
+    paused = true;
+    hideNow(widgets.btnPause);
+    showNow(widgets.pauseMenu);
+}
+
+void PlayState::showRewindButtons()
+{
+    slideIn(widgets.btnRevFwd);
+    slideIn(widgets.btnPlay);
+}
+
+// The view of the frame the play logic just ran.
+void PlayState::showFrame()
+{
+    switch (sim.frame) {
+    case kFrameRewind:
+        jumpDisplay = controls.jumpCharge;
+        jumpColour = controls.jumpCharge < 1.0f ? kChargingColour : kReadyColour;
+        if (sim.rewindStep != 0) followLeaves(sim.rewindStep);
+        break;
+    case kFrameLeftMap:
+        showRewindButtons();
+        followLeaves(-1);
+        break;
+    case kFrameLive: {
+        jumpDisplay += (controls.jumpCharge - jumpDisplay) * 0.1f;
+        follow(jumpColour, controls.jumpCharge < 1.0f ? kChargingColour : kReadyColour, 0.1f);
+        const Colour looks[] = {kStarsNormal, kStarsDone, kStarsRefused};
+        starsTarget = looks[sim.finishLook];
+        follow(starsColour, starsTarget, 0.1f);
+        if (finished) completionFade += (1 - completionFade) * 0.05f;
+        updateDragArrows();
+        followLeaves(1);
+        break;
+    }
+    case kFrameNone:
+        break;
+    }
 }
 
 void PlayState::update()
 {
-    if (rewindMode == -1 && !keyHeldOrButton(kKeyRewind, widgets.btnRevBack)) rewindMode = -2;
-    if (rewindMode == 1 && !keyHeldOrButton(kKeyForward, widgets.btnRevFwd)) rewindMode = -2;
     spinnerAngle += 20;
     if (spinnerAngle >= 360) spinnerAngle -= 360;
     if (controls.joystickControl) pressJoystickButtons();
@@ -102,121 +184,22 @@ void PlayState::update()
     if (!paused) freezeClock(rewindMode != 0);
     if (finishCooldown > 0) --finishCooldown;
     if (paused) return;
-    fadeMessages(scoring);
-    ball.refreshCell();
-    ball.updateLighting();
+    refreshBallCell(ball, sim.grid);
+    ballSprite.follow(ball);
+    ballSprite.updateLighting();
     updateBallColour();
-    if (rewindMode != 0) {
-        stepRewind();
-        return;
-    }
-    liveFrame();
-}
-
-void PlayState::handleFinish()
-{
-    bool onFinish = map->tileAt(ball.cell[0], ball.cell[1])->id == 1;
-    if (stars.collected >= stars.starCount) {
-        starsTarget = kStarsDone;
-        if (!finished && onFinish) completeLevel();
-    } else {
-        starsTarget = kStarsNormal;
-        if (onFinish) {
-            starsTarget = kStarsRefused;
-            if (finishCooldown == 0) {
-                finishCooldown = 60;
-                play(errorSound, 0.5f);
-            }
-        }
-    }
-    if (finished) completionFade += (1 - completionFade) * 0.05f;
-}
-
-void PlayState::updateDragArrows()
-{
-    dragAlpha += ((controls.dragActive ? 0.7f : 0.0f) - dragAlpha) * 0.1f;
-    for (float &phase : dragPhases) {
-        phase += 0.02f;
-        if (phase >= 1) phase -= 1;
-    }
-}
-
-// Steps 10 to 20 of the frame: live play.
-void PlayState::liveFrame()
-{
-    stars.angle += 3;
-    advanceStarPhases(stars, 1);
-    if (!finished && scoring.bonusTimer > 0 && !cheatCrimSun) --scoring.bonusTimer;
-    if (scoring.bonusTimer > kMaxBonusTimer) scoring.bonusTimer = kMaxBonusTimer;
-
-    const InputDevice *joystick = deviceCount() > 0 ? &device(0) : nullptr;
-    // A ball inside a portal is out of reach: it leaves with the velocity it
-    // entered with.
-    if (!finished && controls.transit.t == 0) {
-        bool left = isKeyDown(kKeySteerLeft) || isKeyDown(kKeyLeft) || (widgets.btnLeft && widgets.btnLeft->pressed);
-        bool right =
-            isKeyDown(kKeySteerRight) || isKeyDown(kKeyRight) || (widgets.btnRight && widgets.btnRight->pressed);
-        steerBall(controls, ball, left, right, joystick);
-    }
-
-    const int column = ball.cell[0], row = ball.cell[1];
-    if ((column < 0 || row < 0 || column >= kMapSize || row >= kMapSize) && !finished && !paused) {
-        // The ball left the map: wind the fall back to the last frame from
-        // which play may resume, and halt there.
-        rewindMode = -1;
-        slideIn(widgets.btnRevFwd);
-        slideIn(widgets.btnPlay);
-        recorder.stepBack();
-        ball.refreshCell();
-        while (!resumableCell(ball.cell) && recorder.canStepBack()) {
-            recorder.stepBack();
-            ball.refreshCell();
-        }
-        elapsedMs = elapsedMsFor(frameCount);
-        updateCamera(*map, ball, rewindMode, viewZoom);
-        clampCamera(map->camera);
-        followLeaves(-1);
-        return;
-    }
-
-    if (collectStars(scoring, stars, ball.cell, controls.jumpCharge) > 0) {
-        play(bellSound);
-        starsColour = kStarsFlash;
-    }
-    applyTileEffect(controls, ball, *map, scoring, portalSound);
-    if (scoring.freefallCooldown > 0) --scoring.freefallCooldown;
-
-    updateJumpCharge(controls, ball);
-    handleFinish();
-    follow(starsColour, starsTarget, 0.1f);
-    if (controls.joystickControl && !controls.onscreenControls && joystick)
-        joystickFlick(controls, ball, scoring, *joystick);
-
-    updateCamera(*map, ball, rewindMode, viewZoom);
-    if (controls.transit.t != 0) {
-        stepTransit(controls.transit, ball);
-    } else {
-        ball.step();
-        // Feats are settled at completion; later contacts pay nothing.
-        if (ball.contact && !finished) checkAirFeats();
-        ball.contact = 0;
-    }
-
-    updateDragArrows();
-    clampCamera(map->camera);
-
-    if (!finished) {
-        ++frameCount;
-        elapsedMs = elapsedMsFor(frameCount);
-        ++scoring.airFrames;
-        ++scoring.jumpFrames;
-        if (elapsedMs > kTimeLimitMs) {
-            resetLevel();
-            paused = true;
-            hideNow(widgets.btnPause);
-            showNow(widgets.pauseMenu);
-        }
-    }
-    followLeaves(1);
-    recorder.record();
+    gatherInput();
+    // Presses taken between frames were applied as they came; the step
+    // applies only the joystick's jump.
+    const uint8_t applied = input.pressed & (uint8_t)~kPressJoyJump;
+    input.pressed &= kPressJoyJump;
+    sim.step(input);
+    lastInput = input;
+    lastInput.pressed |= applied;
+    input.pressed = 0;
+    input.flick[0] = input.flick[1] = 0;
+    const bool timeUp = takeEvents();
+    showFrame();
+    if (timeUp) onTimeUp();
+    ballSprite.follow(ball);
 }

@@ -41,7 +41,7 @@ float clampf(float v, float low, float high) { return v < low ? low : (v > high 
 // The ball texture's first frame: the dots of the flick arrows and the gauge.
 const Texture *ballFrame(const PlayState &state)
 {
-    return state.ball.frames ? &state.ball.frames[0] : state.ballTexture;
+    return state.ballSprite.frames ? &state.ballSprite.frames[0] : state.ballTexture;
 }
 
 // Size the screen shape is taken from: the pixels the logical screen covers
@@ -285,7 +285,8 @@ void drawWorld(PlayState &state, float shape)
     setBlendMode(Opaque);
     drawMapInPasses(state, visibleWidth, visibleHeight);
     setBlendMode(Alpha);
-    state.ball.draw();
+    state.ballSprite.follow(state.ball);
+    state.ballSprite.draw();
     if (state.flyers) {
         setBlendMode(Alpha);
         state.leavesFront.draw();
@@ -304,22 +305,22 @@ void drawFlickArrows(const PlayState &state)
     const float reach = std::fmin(length, 200.0f);
     setBlendMode(Alpha);
     for (float q : state.dragPhases) {
-        float fade = c.jumpDisplay;
+        float fade = state.jumpDisplay;
         if (q < 0.2f) fade = q / 0.2f;
         else if (q >= 0.8f) fade = (1 - q) / 0.2f;
         drawCentred(ballFrame(state), c.dragOrigin[0] + dx / length * reach * q,
-                    c.dragOrigin[1] + dy / length * reach * q, q * 10 + 12, 0, &c.jumpColour,
+                    c.dragOrigin[1] + dy / length * reach * q, q * 10 + 12, 0, &state.jumpColour,
                     state.dragAlpha * fade);
     }
 }
 
 void drawGaugeAndIcons(const PlayState &state)
 {
-    const float charge = state.controls.jumpDisplay;
+    const float charge = state.jumpDisplay;
     setBlendMode(Additive);
     drawCentred(ballFrame(state), 740, 420, 45, 0, &kWhite, 0.2f);
     setBlendMode(Alpha);
-    drawCentred(ballFrame(state), 740, 420, 40 * charge, 0, &state.controls.jumpColour, 0.6f * charge);
+    drawCentred(ballFrame(state), 740, 420, 40 * charge, 0, &state.jumpColour, 0.6f * charge);
     drawCentred(state.clockTexture, 45, 35, 30, state.clockSwing, &kWhite, 1);
     drawCentred(state.starIconTexture, 45, 95, 30, state.stars.angle, &kStarYellow, 1);
 }
@@ -333,7 +334,7 @@ void drawCounters(const PlayState &state)
     std::snprintf(line, sizeof line, "%d/%d", state.stars.collected, state.stars.starCount);
     text(line, 80, 80, 60, state.starsColour, 1, false);
     std::snprintf(line, sizeof line, "%d", state.scoring.score);
-    const float red = state.ball.colour.r;
+    const float red = state.ballSprite.colour.r;
     text(line, 400, 20, 70, Colour{red, red, 0.2f}, 1, true);
     if (state.scoring.bonusTimer > 2 && !state.finished) {
         std::snprintf(line, sizeof line, "+%d", state.scoring.bonusTimer / 3);
@@ -365,7 +366,7 @@ float tiltValue(const PlayState &state)
     const PlayControls &c = state.controls;
     const bool joystickOpen = deviceCount() > 0 && device(0).active;
     if (!joystickOpen || c.onscreenControls) return c.keySteer * 5;
-    const int axis = c.joy.axMoveX;
+    const int axis = state.joy.axMoveX;
     const float value = axis >= 0 && axis < device(0).axisCount && axis < 8 ? device(0).axes[axis] : 0.0f;
     return clampf(value * c.sensitivity, -1, 1);
 }

@@ -1,0 +1,242 @@
+#include "play/BallBody.h"
+
+#include <cmath>
+
+#include "level/TileMap.h"
+#include "play/PlaySim.h"
+
+namespace {
+
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+PlayCell cellOf(const RTile *tile, int index)
+{
+    PlayCell cell;
+    cell.index = (uint8_t)index;
+    cell.id = (uint8_t)tile->id;
+    cell.solid = tile->otype > 0 ? 1 : 0;
+    cell.friction = tile->friction;
+    cell.elasticity = tile->elasticity;
+    return cell;
+}
+
+// The step of one ball against one grid.
+class Collision {
+public:
+    Collision(BallBody &ball, const PlayGrid &grid, PlayEvents *events) : b(ball), g(grid), events(events) {}
+    void collide();
+
+private:
+    bool solid(int column, int row) const { return g.solid(column, row); }
+    bool dropIntoNarrowHole(float h);
+    bool collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right);
+    void collideVertical(float ly, float h);
+    void collideHorizontal(float lx, float h);
+    void impact(float measure);
+
+    BallBody &b;
+    const PlayGrid &g;
+    PlayEvents *events;
+};
+
+}  // namespace
+
+void fillPlayGrid(PlayGrid &grid, TileMap &map)
+{
+    RTileSet *tileset = map.getTileSet();
+    grid.tileWidth = tileset ? tileset->getTileWidth() : 64;
+    grid.tileHeight = tileset ? tileset->getTileHeight() : 64;
+    grid.empty = cellOf(&map.emptyTile, 0);
+    for (int c = 0; c < kPlayMapSize; ++c)
+        for (int r = 0; r < kPlayMapSize; ++r) {
+            const bool inside = c < map.getWidth() && r < map.getHeight();
+            grid.cells[c][r] = inside ? cellOf(map.tileAt(c, r), map.getCell(c, r)) : grid.empty;
+        }
+}
+
+void initBallBody(BallBody &ball, float tileWidth)
+{
+    ball = BallBody();
+    ball.gravity[1] = 0.15f;
+    ball.damping[0] = ball.damping[1] = 0.995f;
+    ball.width = tileWidth;
+    ball.scale = ball.alpha = 1;
+    ball.restThreshold = 0.7f;
+}
+
+void refreshBallCell(BallBody &ball, const PlayGrid &grid)
+{
+    ball.cell[0] = (int)(ball.x / grid.tileWidth);
+    ball.cell[1] = (int)(ball.y / grid.tileHeight);
+}
+
+void stepBall(BallBody &ball, const PlayGrid &grid, PlayEvents *events)
+{
+    if (ball.impactCooldown > 0) --ball.impactCooldown;
+    ball.width = (float)grid.tileWidth;
+    float *v = ball.velocity;
+    ball.speed = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+    if (ball.speed > 10) {
+        v[0] = v[0] / ball.speed * 10;
+        v[1] = v[1] / ball.speed * 10;
+    }
+    ball.x += v[0];
+    ball.y += v[1];
+    ball.speed = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+    v[0] = (v[0] + ball.gravity[0]) * ball.damping[0];
+    v[1] = (v[1] + ball.gravity[1]) * ball.damping[1];
+    refreshBallCell(ball, grid);
+    if (!grid.solid(ball.cell[0], ball.cell[1] + 1)) ball.onGround = 0;
+    Collision(ball, grid, events).collide();
+}
+
+void Collision::impact(float measure)
+{
+    if (measure <= 1 || b.impactCooldown != 0) return;
+    b.impactCooldown = 5;
+    if (events) events->add(kEventImpact, clampf(measure / 10, 0, 1) * 0.8f);
+}
+
+void Collision::collide()
+{
+    const float T = b.width;
+    const float h = T / 2;
+    const int c = b.cell[0], r = b.cell[1];
+    const float lx = b.x - c * T, ly = b.y - r * T;
+    if (b.onGround) b.contact = 1;
+
+    if (ly >= h && dropIntoNarrowHole(h)) {
+        collideHorizontal(b.x - c * T, h);
+        return;
+    }
+    // Corners, in the order lower-right, lower-left, upper-left, upper-right.
+    if (lx >= h && ly >= h) collideCorner(c + 1, r + 1, (c + 1) * T, (r + 1) * T, false, true);
+    if (lx <= h && ly >= h) collideCorner(c - 1, r + 1, c * T, (r + 1) * T, false, false);
+    if (lx <= h && ly <= h) collideCorner(c - 1, r - 1, c * T, r * T, true, false);
+    if (lx >= h && ly <= h) collideCorner(c + 1, r - 1, (c + 1) * T, r * T, true, true);
+
+    collideVertical(ly, h);
+    collideHorizontal(lx, h);
+}
+
+// A hole one cell wide is exactly as wide as the ball: the two corners at
+// its rim would push a slow ball back and forth over it for ever. A ball
+// over such a hole that is not rolling on (under 1 pixel per frame) slides
+// to its middle within a few frames and drops in.
+bool Collision::dropIntoNarrowHole(float h)
+{
+    const int c = b.cell[0], r = b.cell[1];
+    if (std::fabs(b.velocity[0]) >= kNarrowHoleSpeed || solid(c, r + 1)) return false;
+    if (!solid(c - 1, r + 1) || !solid(c + 1, r + 1)) return false;
+    b.x += (c * b.width + h - b.x) * 0.3f;
+    b.velocity[0] = 0;
+    b.onGround = 0;
+    return true;
+}
+
+// A corner tile touches the ball only when both cells beside it (sharing an
+// edge with the ball's cell) are free; the ball then slides along the corner.
+bool Collision::collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right)
+{
+    if (!solid(cornerColumn, cornerRow)) return false;
+    if (solid(cornerColumn, b.cell[1]) || solid(b.cell[0], cornerRow)) return false;
+    float dx = px - b.x, dy = py - b.y;
+    float D = std::sqrt(dx * dx + dy * dy);
+    float h = b.width / 2;
+    if (D > h) return false;
+    b.contact = 1;
+    float *velocity = b.velocity;
+    float v = std::sqrt(velocity[0] * velocity[0] + velocity[1] * velocity[1]);
+    if (v > 0 && D > 0) {
+        float ux = velocity[0] / v, uy = velocity[1] / v;
+        float back = (b.width / 2 - D) * 1.2f;
+        b.x -= ux * back;
+        b.y -= uy * back;
+        // The normal is the unit vector from the moved-back centre to the
+        // corner point; dividing by the distance before the move-back would
+        // make it longer than 1 and throw the ball back instead of letting it
+        // slide along the corner.
+        float nx = px - b.x, ny = (upper ? py + 3 : py) - b.y;
+        float n = std::sqrt(nx * nx + ny * ny);
+        nx = n > 0 ? nx / n : 0;
+        ny = n > 0 ? ny / n : 0;
+        float dot = ux * nx + uy * ny;
+        float f = g.at(cornerColumn, cornerRow).friction * v * 1.02f;
+        velocity[0] = (ux - nx * dot) * f;
+        velocity[1] = (uy - ny * dot) * f;
+    }
+    impact(b.speed);
+    b.x += right ? -1.0f : 1.0f;
+    return true;
+}
+
+// The fraction of the last move spent past a contact line; 0 for a ball that
+// did not move along that axis (it is simply put back on the line).
+static float pastFraction(float past, float v) { return v != 0 ? past / v : 0.0f; }
+
+void Collision::collideVertical(float ly, float h)
+{
+    const float T = b.width;
+    const float cy = b.cell[1] * T + h;
+    float *velocity = b.velocity;
+    if (ly >= h) {
+        const PlayCell &floor = g.at(b.cell[0], b.cell[1] + 1);
+        if (!floor.solid || b.y <= cy) return;
+        float before = b.y;
+        b.y = cy;
+        b.contact = 1;
+        if (velocity[1] < b.restThreshold) {
+            b.onGround = 1;
+            velocity[1] = 0;
+            return;
+        }
+        float v = velocity[1];
+        float f = pastFraction(before - cy, v);
+        float bounced = -floor.elasticity * v;
+        velocity[1] = bounced;
+        b.y = cy - (1 - f) * bounced;
+        velocity[0] *= floor.friction;
+        impact(std::fabs(bounced));
+    } else {
+        const PlayCell &ceiling = g.at(b.cell[0], b.cell[1] - 1);
+        if (!ceiling.solid || b.y >= cy) return;
+        float v = velocity[1];
+        float f = pastFraction(cy - b.y, v);
+        float bounced = -ceiling.elasticity * v;
+        b.y = cy + (1 - f) * bounced;
+        velocity[1] = bounced;
+        velocity[0] *= ceiling.friction;
+        b.contact = 1;
+        impact(bounced);
+    }
+}
+
+void Collision::collideHorizontal(float lx, float h)
+{
+    const float T = b.width;
+    const float cx = b.cell[0] * T + h;
+    float *velocity = b.velocity;
+    if (lx < h) {
+        const PlayCell &wall = g.at(b.cell[0] - 1, b.cell[1]);
+        if (!wall.solid || b.x >= cx) return;
+        float v = velocity[0];
+        float f = pastFraction(cx - b.x, v);
+        float bounced = -wall.elasticity * v;
+        b.x = cx + (1 - f) * bounced;
+        velocity[0] = bounced;
+        velocity[1] *= wall.friction;
+        b.contact = 1;
+        impact(bounced);
+    } else {
+        const PlayCell &wall = g.at(b.cell[0] + 1, b.cell[1]);
+        if (!wall.solid || b.x <= cx) return;
+        float v = velocity[0];
+        float f = pastFraction(b.x - cx, v);
+        float bounced = -wall.elasticity * v;
+        b.x = cx + (1 - f) * bounced;
+        velocity[0] = bounced;
+        velocity[1] *= wall.friction;
+        b.contact = 1;
+        impact(-bounced);
+    }
+}

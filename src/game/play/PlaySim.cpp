@@ -1,0 +1,319 @@
+#include "play/PlaySim.h"
+
+#include <cmath>
+
+#include "level/Level.h"
+#include "level/SpecialTiles.h"
+#include "level/TileMap.h"
+
+bool PlayEvents::has(PlayEventKind kind) const
+{
+    for (int i = 0; i < count; ++i)
+        if (items[i].kind == kind) return true;
+    return false;
+}
+
+void fillLevelGrid(PlayGrid &grid, const Level &level, const RTileSet &tileset)
+{
+    TileMap map(kPlayMapSize, kPlayMapSize, const_cast<RTileSet *>(&tileset));
+    map.clear();
+    level.map->copyInto(&map);
+    fillPlayGrid(grid, map);
+}
+
+bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
+
+PlaySim::PlaySim()
+    : grid(), ball(), controls(), scoring(), stars(), recorder(kRecorderFrames), events(), view(), setup(),
+      finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0), frame(kFrameNone),
+      rewindStep(0), finishLook(kFinishNormal)
+{
+    initBallBody(ball);
+    initControls(controls);
+    initScoring(scoring);
+    clearStars(stars);
+    grid.empty = PlayCell();
+    for (auto &column : grid.cells)
+        for (PlayCell &cell : column) cell = grid.empty;
+}
+
+void PlaySim::load(TileMap &map, const PlaySetup &setup)
+{
+    fillPlayGrid(grid, map);
+    this->setup = setup;
+    reset();
+}
+
+void PlaySim::load(const PlayGrid &source, const PlaySetup &setup)
+{
+    grid = source;
+    this->setup = setup;
+    reset();
+}
+
+// Column by column, the first start tile.
+void PlaySim::findStart(int *column, int *row)
+{
+    *column = 3;
+    *row = 3;
+    hasStart = false;
+    for (int c = 0; c < kPlayMapSize; ++c) {
+        for (int r = 0; r < kPlayMapSize; ++r) {
+            if (grid.cells[c][r].index == kStartIndex) {
+                *column = c;
+                *row = r;
+                hasStart = true;
+                return;
+            }
+        }
+    }
+}
+
+void PlaySim::registerChannels()
+{
+    recorder.resetCursor();
+    recorder.clearChannels();
+    recorder.addIntChannel(&frameCount);
+    recorder.addIntChannel(&scoring.score);
+    recorder.addIntChannel(&stars.collected);
+    recorder.addIntChannel(&scoring.airFrames);
+    recorder.addIntChannel(&scoring.jumpFrames);
+    recorder.addIntChannel(&scoring.airStars);
+    recorder.addIntChannel(&scoring.freefallCooldown);
+    recorder.addIntChannel(&scoring.bonusTimer);
+    recorder.addVec2Channel(&ball.x);   // x and y are adjacent floats
+    recorder.addVec2Channel(ball.velocity);
+    recorder.addVec2Channel(controls.transit.entry);
+    recorder.addVec2Channel(controls.transit.exit);
+    if (view.cameraTranslation) recorder.addVec3Channel(view.cameraTranslation);
+    if (view.cameraScale) recorder.addVec3Channel(view.cameraScale);
+    recorder.addFloatChannel(&controls.jumpCharge);
+    recorder.addFloatChannel(&ball.scale);
+    recorder.addFloatChannel(&ball.alpha);
+    recorder.addFloatChannel(&controls.transit.t);
+    recorder.addIntChannel(&controls.transit.pair);
+}
+
+// Stars (with their two recorder channels each) and the exit portals.
+void PlaySim::scanMap()
+{
+    clearStars(stars);
+    for (auto &exit : controls.exitPortal) exit[0] = exit[1] = -1;
+    for (int r = 0; r < kPlayMapSize; ++r) {
+        for (int c = 0; c < kPlayMapSize; ++c) {
+            int id = grid.cells[c][r].id;
+            if (id == kStarId && addStar(stars, c, r)) {
+                recorder.addFloatChannel(&stars.starScale[c][r]);
+                recorder.addIntChannel(&stars.starState[c][r]);
+            } else if (id >= kFirstPortalOutId && id < kFirstPortalOutId + 3) {
+                controls.exitPortal[id - kFirstPortalOutId][0] = c;
+                controls.exitPortal[id - kFirstPortalOutId][1] = r;
+            }
+        }
+    }
+}
+
+void PlaySim::reset()
+{
+    controls.keySteer = 0;
+    controls.sensitivity = setup.sensitivity / 100.0f;
+    controls.joystickControl = cheat(kReplayJoystick);
+    controls.onscreenControls = cheat(kReplayOnscreen);
+    controls.pogostep = cheat(kReplayCheatPogoStep);
+    int column, row;
+    findStart(&column, &row);
+
+    const float T = (float)grid.tileWidth, TH = (float)grid.tileHeight;
+    ball.width = T;
+    ball.cell[0] = column;
+    ball.cell[1] = row;
+    ball.x = (column + 0.5f) * T;
+    ball.y = (row + 0.5f) * TH;
+    ball.gravity[0] = 0;
+    ball.gravity[1] = cheat(kReplayCheatGravity) ? 0.08f : 0.15f;
+    controls.twoAxisControl = false;
+    ball.damping[0] = ball.damping[1] = 0.995f;
+    ball.velocity[0] = ball.velocity[1] = 0;
+    ball.scale = 1;
+    ball.alpha = 1;
+    ball.onGround = 0;
+    ball.contact = 0;
+
+    frameCount = 0;
+    elapsedMs = 0;
+    controls.transit.t = 0;
+    controls.transit.pair = -1;
+    registerChannels();
+    scanMap();
+    resetScoring(scoring);
+    finished = false;
+    controls.dragActive = false;
+    rewindMode = kRewindLive;
+    controls.jumpCharge = 1.0f;
+    finishLook = kFinishNormal;
+    if (view.resetCamera) view.resetCamera(view.context);
+}
+
+void PlaySim::startRewind()
+{
+    if (finished) return;
+    if (rewindMode == kRewindLive) controls.dragActive = false;
+    rewindMode = kRewindBack;
+}
+
+void PlaySim::startForward()
+{
+    if (finished || rewindMode == kRewindLive) return;
+    rewindMode = kRewindForward;
+}
+
+bool PlaySim::resumeLive()
+{
+    if (rewindMode == kRewindLive || finished || !resumableCell(ball.cell)) return false;
+    rewindMode = kRewindLive;
+    return true;
+}
+
+bool PlaySim::flick(float dx, float dy)
+{
+    if (rewindMode != kRewindLive || finished) return false;
+    if (!flickImpulse(controls, ball, scoring, dx, dy)) return false;
+    float length = std::sqrt(dx * dx + dy * dy);
+    events.add(kEventJump, length / 200 < 1 ? length / 200 : 1.0f);
+    return true;
+}
+
+void PlaySim::finish()
+{
+    finished = true;
+    controls.dragActive = false;
+    completionFeats(scoring);
+    events.add(kEventFinished, 0.7f);
+}
+
+void PlaySim::applyPresses(const PlayInput &input)
+{
+    if (input.pressed & kPressRewind) startRewind();
+    if (input.pressed & kPressForward) startForward();
+    if (input.pressed & kPressResume) resumeLive();
+    if ((input.pressed & kPressFlick) && !controls.joystickControl) flick(input.flick[0], input.flick[1]);
+}
+
+void PlaySim::step(const PlayInput &input)
+{
+    applyPresses(input);
+    if (rewindMode == kRewindBack && !(input.held & kHeldRewind)) rewindMode = kRewindHalted;
+    if (rewindMode == kRewindForward && !(input.held & kHeldForward)) rewindMode = kRewindHalted;
+    fadeMessages(scoring);
+    refreshBallCell(ball, grid);
+    if (rewindMode != kRewindLive) {
+        stepRewind();
+        return;
+    }
+    liveFrame(input);
+}
+
+// One step through the recording.
+void PlaySim::stepRewind()
+{
+    frame = kFrameRewind;
+    rewindStep = 0;
+    if (rewindMode == kRewindBack && recorder.canStepBack()) {
+        recorder.stepBack();
+        rewindStep = -1;
+    } else if (rewindMode == kRewindForward && recorder.canStepForward()) {
+        recorder.stepForward();
+        rewindStep = 1;
+    }
+    if (rewindStep == 0) return;
+    elapsedMs = elapsedMsFor(frameCount);
+    stars.angle += 3.0f * rewindStep;
+    advanceStarPhases(stars, rewindStep);
+}
+
+// The ball left the map: wind the fall back to the last frame from which
+// play may resume, and halt there.
+bool PlaySim::leaveMap()
+{
+    const int column = ball.cell[0], row = ball.cell[1];
+    if ((column >= 0 && row >= 0 && column < kPlayMapSize && row < kPlayMapSize) || finished) return false;
+    frame = kFrameLeftMap;
+    rewindMode = kRewindBack;
+    recorder.stepBack();
+    refreshBallCell(ball, grid);
+    while (!resumableCell(ball.cell) && recorder.canStepBack()) {
+        recorder.stepBack();
+        refreshBallCell(ball, grid);
+    }
+    elapsedMs = elapsedMsFor(frameCount);
+    moveCamera();
+    return true;
+}
+
+void PlaySim::checkFinish()
+{
+    bool onFinish = grid.at(ball.cell[0], ball.cell[1]).id == 1;
+    if (stars.collected >= stars.starCount) {
+        finishLook = kFinishDone;
+        if (!finished && onFinish) finish();
+    } else {
+        finishLook = kFinishNormal;
+        if (onFinish) {
+            finishLook = kFinishRefused;
+            events.add(kEventFinishRefused, 0.5f);
+        }
+    }
+}
+
+void PlaySim::moveCamera()
+{
+    if (view.moveCamera) view.moveCamera(view.context);
+}
+
+void PlaySim::liveFrame(const PlayInput &input)
+{
+    frame = kFrameLive;
+    stars.angle += 3;
+    advanceStarPhases(stars, 1);
+    if (!finished && scoring.bonusTimer > 0 && !cheat(kReplayCheatCrimSun)) --scoring.bonusTimer;
+    if (scoring.bonusTimer > kMaxBonusTimer) scoring.bonusTimer = kMaxBonusTimer;
+
+    const float axes[kPlayAxisCount] = {input.axes[0] / 32767.0f, input.axes[1] / 32767.0f,
+                                        input.axes[2] / 32767.0f, input.axes[3] / 32767.0f};
+    // A ball inside a portal is out of reach: it leaves with the velocity it
+    // entered with.
+    if (!finished && controls.transit.t == 0)
+        steerBall(controls, ball, input.held & kHeldLeft, input.held & kHeldRight, &axes[kAxisMoveX]);
+    if (leaveMap()) return;
+
+    if (collectStars(scoring, stars, ball.cell, controls.jumpCharge) > 0) events.add(kEventStar);
+    applyTileEffect(controls, ball, grid, scoring, &events);
+    if (scoring.freefallCooldown > 0) --scoring.freefallCooldown;
+
+    updateJumpCharge(controls, ball);
+    checkFinish();
+    if (controls.joystickControl && !controls.onscreenControls)
+        joystickFlick(controls, ball, scoring, &axes[kAxisJumpX], (input.pressed & kPressJoyJump) != 0);
+
+    moveCamera();
+    if (controls.transit.t != 0) {
+        stepTransit(controls.transit, ball);
+    } else {
+        stepBall(ball, grid, &events);
+        // Feats are settled at completion; later contacts pay nothing.
+        if (ball.contact && !finished) checkAirFeats(scoring, ball.velocity[1]);
+        ball.contact = 0;
+    }
+
+    if (!finished) {
+        ++frameCount;
+        elapsedMs = elapsedMsFor(frameCount);
+        ++scoring.airFrames;
+        ++scoring.jumpFrames;
+        if (elapsedMs > kTimeLimitMs) {
+            reset();
+            events.add(kEventTimeUp);
+        }
+    }
+    recorder.record();
+}
