@@ -1,7 +1,9 @@
-// The level server: answers the game's five requests under /quillo/ over
-// HTTP and keeps accounts, sessions, levels (with their bytes) and votes in
-// its database, so any number of server processes can share one database.
-// Uploads are checked with the game's own level reader before they are kept.
+// The level server: answers the game's requests under /quillo/ over HTTP
+// and keeps accounts, sessions, levels (with their bytes), votes and each
+// player's best run per level in its database, so any number of server
+// processes can share one database. Uploads are checked with the game's own
+// level reader before they are kept; runs are played again with the game's
+// own play logic before they are believed.
 #pragma once
 
 #include <string>
