@@ -185,12 +185,29 @@ bool serverSeeds(const std::vector<std::string> &beatenLevels)
               writeSeed("server", "list", formRequest("/quillo/test_getlevels.php", "OPTION=2&page=1&TITLE=Roll", false)) &&
               writeSeed("server", "list-by", formRequest("/quillo/test_getlevels.php", "OPTION=3&BY_WHOM=fuzzer&LVL_ID=10000", false)) &&
               writeSeed("server", "download", formRequest("/quillo/test_dl.php", "id=10000", false)) &&
-              writeSeed("server", "vote", formRequest("/quillo/test_vote.php", "action=vote&submit=%2B&id=10000", true));
+              writeSeed("server", "vote", formRequest("/quillo/test_vote.php", "action=vote&submit=%2B&id=10000", true)) &&
+              writeSeed("server", "board", formRequest("/quillo/board.php", "id=10000", true)) &&
+              writeSeed("server", "submit-run", formRequest("/quillo/submit_run.php", "id=10000&RUN=QRPL%00%01", true)) &&
+              writeSeed("server", "run-download", formRequest("/quillo/run_dl.php", "run=1", false));
     // Three uploads are enough: the smallest levels keep the inputs short.
     std::vector<std::string> levels = beatenLevels;
     std::sort(levels.begin(), levels.end(), [](const std::string &a, const std::string &b) { return a.size() < b.size(); });
     for (size_t i = 0; ok && i < levels.size() && i < 3; ++i)
         ok = writeSeed("server", "upload" + std::to_string(i), uploadRequest(levels[i]));
+    // The upload with a run: a run that is no replay is refused after the level checks.
+    if (ok && !levels.empty()) {
+        std::string request = uploadRequest(levels[0]);
+        size_t at = request.find("/quillo/test_lvlupload.php");
+        request.replace(at, strlen("/quillo/test_lvlupload.php"), "/quillo/upload_run.php");
+        const std::string runPart = "------quillo-boundary\r\nContent-Disposition: form-data; name=\"RUN\"; "
+                                    "filename=\"run.qrp\"\r\n\r\nnot a run\r\n";
+        size_t end = request.rfind("------quillo-boundary--");
+        request.insert(end, runPart);
+        size_t length = request.find("Content-Length: ") + strlen("Content-Length: ");
+        size_t body = request.find("\r\n\r\n") + 4;
+        request.replace(length, request.find("\r\n", length) - length, std::to_string(request.size() - body));
+        ok = writeSeed("server", "upload-run", request);
+    }
     return ok;
 }
 

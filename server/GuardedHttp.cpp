@@ -171,7 +171,25 @@ std::string peerAddress(int fd)
     return getpeername(fd, (sockaddr *)&address, &length) == 0 ? addressText(address) : std::string();
 }
 
+// Told to a connection over its address's limit instead of a silent close.
+const char kBusyAnswer[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 5\r\n"
+                           "Connection: close\r\n\r\n";
+
 }  // namespace
+
+std::string limitAddress(const std::string &address)
+{
+    in6_addr v6;
+    if (inet_pton(AF_INET6, address.c_str(), &v6) != 1) return address;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+        inet_ntop(AF_INET, &v6.s6_addr[12], text, sizeof text);
+        return text;
+    }
+    memset(&v6.s6_addr[8], 0, 8);
+    inet_ntop(AF_INET6, &v6, text, sizeof text);
+    return std::string(text) + "/64";
+}
 
 GuardedHttpServer::GuardedHttpServer() { setLimits(limits_); }
 
@@ -217,9 +235,12 @@ void GuardedHttpServer::release(const std::string &address)
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock)
 {
-    std::string address = peerAddress(sock);
+    std::string address = limitAddress(peerAddress(sock));
     bool ok = false;
-    if (admit(address)) {
+    if (!admit(address)) {
+        // Never waits: a client that does not take it is closed all the same.
+        send(sock, kBusyAnswer, sizeof kBusyAnswer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else {
         int on = 1;
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         DeadlineStream stream(sock, limits_.maxRequestBytes);

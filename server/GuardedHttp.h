@@ -4,7 +4,8 @@
 //   however slowly it trickles in;
 // - no request may carry more than maxRequestBytes, however it is sent
 //   (Content-Length or chunked);
-// - one address holds at most perAddress open connections;
+// - one address (an IPv6 client: one /64 network) holds at most perAddress
+//   open connections; one more is answered 503 and closed;
 // - every answer leaves in one write with TCP_NODELAY set, so keep-alive
 //   requests do not wait on delayed acknowledgements;
 // - the listen backlog is raised to `backlog` after binding.
@@ -25,6 +26,12 @@ struct ConnectionLimits {
     int backlog = 1024;           // connections waiting to be accepted
     size_t maxRequestBytes = 1 << 20;
 };
+
+// The key limits count an address under: an IPv4 address as it is, an
+// IPv6 address as its /64 network ("2001:db8:1:2::/64"), since one client
+// commonly holds a whole /64; an IPv4 address written as IPv6 is IPv4.
+// Anything else comes back unchanged.
+std::string limitAddress(const std::string &address);
 
 class GuardedHttpServer : public httplib::Server {
 public:

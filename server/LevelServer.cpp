@@ -15,6 +15,16 @@
 //            author's, o store failure.
 //   vote     "0" counted, "1" already voted, "2" refused (not logged in,
 //            unknown level, own level, value other than '+' or '-').
+//   upload with a run   as upload, with the clear run re-simulated instead
+//            of the beaten word; more reasons: v the run is no replay of
+//            this level, t too many frames, n it does not finish the level
+//            with every star, w wait (too many runs from this address).
+//   submit run   "0" new best, "2" the player's best stays; then the rank,
+//            and this run's frames, play time (ms) and score (4 bytes
+//            each); else "1" + u, l unknown level, s, f, v, t, n, w, o.
+//   board    "0", the top runs (id, player, frames, ms, score), then the
+//            asking player's rank (0: none) and best run.
+//   run download   the replay file; 404 for an unknown run.
 // Game requests the HTTP layer refuses (too large, malformed) are answered
 // with status 200 and these codes, since the game reads any other status as
 // a failed transfer.
@@ -37,6 +47,7 @@
 
 #include "AnswerCache.h"
 #include "LevelStore.h"
+#include "RunVerify.h"
 #include "Throttle.h"
 #include "level/GameData.h"
 #include "level/Level.h"
@@ -50,7 +61,8 @@ struct LevelServer {
     explicit LevelServer(const ServerConfig &c)
         : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
           hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency() - 1)),
-          answers(c.answerCacheEntries)
+          answers(c.answerCacheEntries),
+          runs(c.runsPerHour, c.runBurst)
     {
     }
     ServerConfig config;
@@ -61,6 +73,7 @@ struct LevelServer {
     AddressBuckets accounts;       // new accounts per address
     HashPool hashing;              // where password hashes run
     AnswerCache answers;           // list answers sent lately
+    AddressBuckets runs;           // run checks per address
     // A stop may come before serving has begun: it is remembered, and it
     // waits for serving to begin (the HTTP server ignores a stop before).
     std::atomic<bool> stopRequested{false};
@@ -80,6 +93,10 @@ const char *const kDownloadPath = "/quillo/test_dl.php";
 const char *const kUploadPath = "/quillo/test_lvlupload.php";
 const char *const kVotePath = "/quillo/test_vote.php";
 const char *const kHealthPath = "/quillo/health";
+const char *const kUploadRunPath = "/quillo/upload_run.php";
+const char *const kSubmitRunPath = "/quillo/submit_run.php";
+const char *const kBoardPath = "/quillo/board.php";
+const char *const kRunDownloadPath = "/quillo/run_dl.php";
 
 // Answers of the game's requests (first bytes).
 const char *const kLoginWrongPassword = "1";
@@ -95,6 +112,14 @@ const char *const kUploadRepeated = "1x";
 const char *const kUploadOthersMap = "1c";
 const char *const kUploadStoreFailed = "1o";
 const char *const kVoteRefused = "2";
+const char *const kAnswerRunUnreadable = "1v";
+const char *const kAnswerRunTooLong = "1t";
+const char *const kAnswerRunUnfinished = "1n";
+const char *const kAnswerRunWait = "1w";
+const char *const kAnswerRunNoLevel = "1l";
+const char *const kRunKeptBest = "0";
+const char *const kRunBestStays = "2";
+const char *const kBoardRefused = "1";
 
 double secondsNow()
 {
@@ -154,13 +179,13 @@ std::string sessionToken(const httplib::Request &request)
 }
 
 // The address limits count against: the client's, or for a trusted proxy
-// the one it names.
+// the one it names; an IPv6 client's /64 network.
 std::string clientAddress(const LevelServer *server, const httplib::Request &request)
 {
     const std::string &proxy = server->config.trustedProxy;
     if (!proxy.empty() && request.remote_addr == proxy && request.has_header("X-Real-IP"))
-        return request.get_header_value("X-Real-IP").substr(0, 64);
-    return request.remote_addr;
+        return limitAddress(request.get_header_value("X-Real-IP").substr(0, 64));
+    return limitAddress(request.remote_addr);
 }
 
 void putU32(std::string &out, uint32_t value)
@@ -340,34 +365,59 @@ bool writeStoredLevel(void *context, int id, std::string &bytes)
     return ok;
 }
 
-// Checks and stores one level for its author; the protocol's answer.
-std::string storeUpload(LevelServer *server, const std::string &bytes, int userId, const std::string &author)
+// A level read from uploaded or stored bytes with the server's tileset
+// (the level reader counts stars through the current tileset); null when
+// the bytes are not a level.
+std::unique_ptr<Level> readServerLevel(LevelServer *server, const std::string &bytes)
 {
-    if (bytes.size() > (size_t)kMaxLevelUpload) return kUploadTooLarge;
-    // The level reader counts stars through the tileset the level is made on.
     RTileSet *previous = currentTileSet();
     setCurrentTileSet(server->tileset);
     std::unique_ptr<Level> level(new Level(0));
     setCurrentTileSet(previous);
-    if (!readUpload(bytes, *level)) return kUploadUnreadable;
-    // The editor writes 1 after a won play-test and uploads nothing else;
-    // a level without a start and a finish cannot have been won.
-    if (level->beaten != 1 || validateLevel(level->map) != kLevelPlayable) return kUploadNotBeaten;
+    if (!readUpload(bytes, *level)) level.reset();
+    return level;
+}
+
+// Stores a level that passed its checks for its author; the protocol's answer.
+std::string keepUpload(LevelServer *server, Level &level, int userId, const std::string &author)
+{
     NewLevel entry;
-    entry.title = level->title;
+    entry.title = level.title;
     entry.author = author;
     entry.authorId = userId;
-    entry.digest = mapDigest(*level, level->title + '\0');
-    entry.mapDigest = mapDigest(*level, std::string());
+    entry.digest = mapDigest(level, level.title + '\0');
+    entry.mapDigest = mapDigest(level, std::string());
     entry.created = (int64_t)time(nullptr);
-    level->authorId = userId;
-    level->author = author;
+    level.authorId = userId;
+    level.author = author;
     int id = 0;
-    switch (addLevel(server->store, entry, writeStoredLevel, level.get(), &id)) {
+    switch (addLevel(server->store, entry, writeStoredLevel, &level, &id)) {
     case kAddStored: return "0" + std::to_string(id);
     case kAddRepeated: return kUploadRepeated;
     case kAddOthersMap: return kUploadOthersMap;
     default: return kUploadStoreFailed;
+    }
+}
+
+// Checks and stores one level for its author; the protocol's answer.
+std::string storeUpload(LevelServer *server, const std::string &bytes, int userId, const std::string &author)
+{
+    if (bytes.size() > (size_t)kMaxLevelUpload) return kUploadTooLarge;
+    std::unique_ptr<Level> level = readServerLevel(server, bytes);
+    if (!level) return kUploadUnreadable;
+    // The editor writes 1 after a won play-test and uploads nothing else;
+    // a level without a start and a finish cannot have been won.
+    if (level->beaten != 1 || validateLevel(level->map) != kLevelPlayable) return kUploadNotBeaten;
+    return keepUpload(server, *level, userId, author);
+}
+
+// The answer to a run that did not verify.
+const char *runRefusal(RunVerdict verdict)
+{
+    switch (verdict) {
+    case kRunTooLong: return kAnswerRunTooLong;
+    case kRunUnfinished: return kAnswerRunUnfinished;
+    default: return kAnswerRunUnreadable;
     }
 }
 
@@ -391,6 +441,106 @@ void handleVote(LevelServer *server, const httplib::Request &request, httplib::R
     answer(response, std::string(1, (char)('0' + voteLevel(server->store, id, userId, value[0]))));
 }
 
+void handleUploadRun(LevelServer *server, const httplib::Request &request, httplib::Response &response)
+{
+    std::string author;
+    int userId = sessionUser(server->store, sessionToken(request), (int64_t)time(nullptr), &author);
+    if (!userId) return answer(response, kUploadNotLoggedIn);
+    if (field(request, "Smola") != kUploadKey) return answer(response, kUploadNoKey);
+    std::string bytes = field(request, "LEVEL"), run = field(request, "RUN");
+    if (bytes.size() > (size_t)kMaxLevelUpload || run.size() > (size_t)kMaxRunUpload)
+        return answer(response, kUploadTooLarge);
+    if (!request.has_file("LEVEL") || run.empty()) return answer(response, kUploadUnreadable);
+    std::unique_ptr<Level> level = readServerLevel(server, bytes);
+    if (!level) return answer(response, kUploadUnreadable);
+    if (validateLevel(level->map) != kLevelPlayable) return answer(response, kUploadNotBeaten);
+    if (!server->runs.take(clientAddress(server, request), secondsNow())) return answer(response, kAnswerRunWait);
+    // The run is the proof; the file's beaten word is not.
+    RunResult result;
+    RunVerdict verdict = verifyRun(*level, *server->tileset, run, server->config.runFrameCap, &result);
+    if (verdict != kRunVerified) return answer(response, runRefusal(verdict));
+    level->beaten = 1;
+    answer(response, keepUpload(server, *level, userId, author));
+}
+
+// "0" or "2", the rank and what the run was verified at.
+std::string runAnswer(const char *said, int rank, const RunResult &result)
+{
+    std::string body = said;
+    putU32(body, (uint32_t)rank);
+    putU32(body, (uint32_t)result.frames);
+    putU32(body, (uint32_t)result.elapsedMs);
+    putU32(body, (uint32_t)result.score);
+    return body;
+}
+
+void handleSubmitRun(LevelServer *server, const httplib::Request &request, httplib::Response &response)
+{
+    int userId = sessionUser(server->store, sessionToken(request), (int64_t)time(nullptr), nullptr);
+    if (!userId) return answer(response, kUploadNotLoggedIn);
+    int levelId = (int)number(field(request, "id"), 1, INT_MAX, 0);
+    std::string run = field(request, "RUN");
+    if (run.size() > (size_t)kMaxRunUpload) return answer(response, kUploadTooLarge);
+    if (!levelId || run.empty()) return answer(response, kUploadUnreadable);
+    std::string bytes;
+    if (!levelBytes(server->store, levelId, bytes)) return answer(response, kAnswerRunNoLevel);
+    std::unique_ptr<Level> level = readServerLevel(server, bytes);
+    if (!level) return answer(response, kUploadStoreFailed);
+    if (!server->runs.take(clientAddress(server, request), secondsNow())) return answer(response, kAnswerRunWait);
+    RunResult result;
+    RunVerdict verdict = verifyRun(*level, *server->tileset, run, server->config.runFrameCap, &result);
+    if (verdict != kRunVerified) return answer(response, runRefusal(verdict));
+    NewRun entry = {levelId, userId, result.frames, result.elapsedMs, result.score, (int64_t)time(nullptr), run};
+    int rank = 0;
+    switch (addRun(server->store, entry, &rank)) {
+    case kRunKept: return answer(response, runAnswer(kRunKeptBest, rank, result));
+    case kRunNotBetter: return answer(response, runAnswer(kRunBestStays, rank, result));
+    case kRunNoLevel: return answer(response, kAnswerRunNoLevel);
+    default: return answer(response, kUploadStoreFailed);
+    }
+}
+
+void putRun(std::string &out, const BoardRun &run)
+{
+    putU32(out, (uint32_t)run.id);
+    putU32(out, (uint32_t)run.frames);
+    putU32(out, (uint32_t)run.elapsedMs);
+    putU32(out, (uint32_t)run.score);
+}
+
+void handleBoard(LevelServer *server, const httplib::Request &request, httplib::Response &response)
+{
+    int levelId = (int)number(field(request, "id"), 1, INT_MAX, 0);
+    if (!levelId) return answer(response, kBoardRefused);
+    // Anyone may read a board; a logged-in player also learns their rank.
+    int userId = sessionUser(server->store, sessionToken(request), (int64_t)time(nullptr), nullptr);
+    std::vector<BoardRun> top;
+    BoardRun own;
+    int ownRank = 0;
+    if (!levelBoard(server->store, levelId, userId, top, &own, &ownRank)) return answer(response, kBoardRefused);
+    std::string body = "0";
+    putU32(body, (uint32_t)top.size());
+    for (const BoardRun &run : top) {
+        putText(body, run.player);
+        putRun(body, run);
+    }
+    putU32(body, (uint32_t)ownRank);
+    putRun(body, own);
+    answer(response, body);
+}
+
+void handleRunDownload(LevelServer *server, const httplib::Request &request, httplib::Response &response)
+{
+    int id = (int)number(field(request, "run"), 1, INT_MAX, 0);
+    std::string bytes;
+    if (!id || !runBytes(server->store, id, bytes)) {
+        response.status = 404;
+        response.set_content("1", "application/octet-stream");
+        return;
+    }
+    answer(response, bytes);
+}
+
 void handleHealth(LevelServer *server, const httplib::Request &, httplib::Response &response)
 {
     bool healthy = storeHealthy(server->store);
@@ -411,7 +561,9 @@ struct Route {
 const Route kRoutes[] = {
     {kListPath, handleList, kListRefused},           {kLoginPath, handleLogin, kLoginUnacceptable},
     {kDownloadPath, handleDownload, nullptr},        {kUploadPath, handleUpload, kUploadUnreadable},
-    {kVotePath, handleVote, kVoteRefused},
+    {kVotePath, handleVote, kVoteRefused},           {kUploadRunPath, handleUploadRun, kUploadUnreadable},
+    {kSubmitRunPath, handleSubmitRun, kUploadUnreadable}, {kBoardPath, handleBoard, kBoardRefused},
+    {kRunDownloadPath, handleRunDownload, nullptr},
 };
 
 const Route *findRoute(const std::string &path)
@@ -429,7 +581,8 @@ httplib::Server::HandlerResponse answerRefusal(const httplib::Request &request, 
     bool tooLarge = response.status == 413 || GuardedHttpServer::requestTooLarge();
     if (response.status == 413) GuardedHttpServer::markRequestTooLarge();
     if (!route || !route->refusal) return httplib::Server::HandlerResponse::Unhandled;
-    bool upload = route->handler == handleUpload;
+    bool upload = route->handler == handleUpload || route->handler == handleUploadRun ||
+                  route->handler == handleSubmitRun;
     answer(response, upload && tooLarge ? kUploadTooLarge : route->refusal);
     return httplib::Server::HandlerResponse::Handled;
 }

@@ -1,7 +1,9 @@
-// The level server: answers the game's five requests under /quillo/ over
-// HTTP and keeps accounts, sessions, levels (with their bytes) and votes in
-// its database, so any number of server processes can share one database.
-// Uploads are checked with the game's own level reader before they are kept.
+// The level server: answers the game's requests under /quillo/ over HTTP
+// and keeps accounts, sessions, levels (with their bytes), votes and each
+// player's best run per level in its database, so any number of server
+// processes can share one database. Uploads are checked with the game's own
+// level reader before they are kept; runs are played again with the game's
+// own play logic before they are believed.
 #pragma once
 
 #include <string>
@@ -10,6 +12,14 @@
 
 struct LevelServer;
 class AnswerCache;
+
+const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file
+const int kMaxRunUpload = 64 * 1024;      // bytes of one replay file
+const size_t kMaxListText = 31;           // bytes of a title or author in a list
+// Bytes of a whole request: the largest level and run, their form and headers.
+const size_t kMaxRequestBytes = kMaxLevelUpload + kMaxRunUpload + 24 * 1024;
+// 15 minutes of play at 60 frames a second, and 5 more of rewinding.
+const int kRunFrameCap = 20 * 60 * 60;
 
 struct ServerConfig {
     int port = 8642;
@@ -32,12 +42,11 @@ struct ServerConfig {
     bool cheapHashes = false;
     // List answers kept in memory until the levels change (0: none).
     int answerCacheEntries = 1024;
+    double runsPerHour = 240;          // run checks (verified uploads, board runs) per address, after a burst
+    double runBurst = 30;
+    int runFrameCap = kRunFrameCap;    // most frames a run may have
 };
 
-const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file
-const size_t kMaxListText = 31;           // bytes of a title or author in a list
-// Bytes of a whole request: the largest level, its form and its headers.
-const size_t kMaxRequestBytes = kMaxLevelUpload + 24 * 1024;
 
 // Opens the store, the data folder and the tileset; null (and a message on
 // stderr) when any of them fails.

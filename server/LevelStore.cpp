@@ -18,12 +18,19 @@ const char *const kSchema =
     "CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id, created);"
     "CREATE TABLE IF NOT EXISTS login_failures(name TEXT NOT NULL, address TEXT NOT NULL,"
     " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL, PRIMARY KEY(name, address)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS login_failures_by_time ON login_failures(locked_until);"
     "CREATE TABLE IF NOT EXISTS levels(id INTEGER PRIMARY KEY, title TEXT NOT NULL, author TEXT NOT NULL,"
     " author_id INTEGER NOT NULL, digest TEXT NOT NULL, created INTEGER NOT NULL,"
     " ups INTEGER NOT NULL DEFAULT 0, downs INTEGER NOT NULL DEFAULT 0,"
     " map_digest TEXT NOT NULL DEFAULT '', score INTEGER NOT NULL DEFAULT 500, data BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS votes(level_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
-    " value INTEGER NOT NULL, PRIMARY KEY(level_id, user_id));";
+    " value INTEGER NOT NULL, PRIMARY KEY(level_id, user_id));"
+    // Each player's best verified run per level; a better one replaces it
+    // under a new id.
+    "CREATE TABLE IF NOT EXISTS runs(id INTEGER PRIMARY KEY, level_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
+    " frames INTEGER NOT NULL, elapsed_ms INTEGER NOT NULL, score INTEGER NOT NULL, created INTEGER NOT NULL,"
+    " data BLOB NOT NULL, UNIQUE(level_id, user_id));"
+    "CREATE INDEX IF NOT EXISTS runs_by_board ON runs(level_id, frames, score DESC, id);";
 
 // Indexes, counts and the title search; created after an older layout was
 // brought up to date.
@@ -387,6 +394,9 @@ int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std
     if (store.pg) return pgRecordLoginFailure(store.pg, name, address, now);
     Connection c(store);
     Transaction t(c.db);
+    Statement forget(c.db, "DELETE FROM login_failures WHERE locked_until < ?");
+    forget.bind(1, now - kFailureMemorySeconds);
+    if (!forget.run()) return 0;
     Statement count(c.db, "INSERT INTO login_failures VALUES(?1, ?2, 1, 0) ON CONFLICT(name, address)"
                           " DO UPDATE SET failures = failures + 1 RETURNING failures");
     count.bind(1, name);
@@ -611,6 +621,105 @@ void setMapDigest(LevelStore &store, int levelId, const std::string &mapDigest)
     update.bind(1, mapDigest);
     update.bind(2, levelId);
     update.run();
+}
+
+namespace {
+
+// The rank of a run on its level's board: one more than the runs ahead of it.
+int boardRank(sqlite3 *db, int levelId, int frames, int score, int64_t id)
+{
+    Statement ahead(db, "SELECT COUNT(*) FROM runs WHERE level_id = ?1 AND (frames < ?2 OR (frames = ?2 AND"
+                        " (score > ?3 OR (score = ?3 AND id < ?4))))");
+    ahead.bind(1, levelId);
+    ahead.bind(2, frames);
+    ahead.bind(3, score);
+    ahead.bind(4, id);
+    return ahead.row() ? (int)ahead.integer(0) + 1 : 0;
+}
+
+}  // namespace
+
+bool runBeats(int frames, int score, int keptFrames, int keptScore)
+{
+    return frames < keptFrames || (frames == keptFrames && score > keptScore);
+}
+
+RunOutcome addRun(LevelStore &store, const NewRun &run, int *rank)
+{
+    if (store.pg) return pgAddRun(store.pg, run, rank);
+    Connection c(store);
+    Transaction t(c.db);
+    if (!t.ok()) return kRunFailed;
+    Statement level(c.db, "SELECT 1 FROM levels WHERE id = ?");
+    level.bind(1, run.levelId);
+    if (!level.row()) return kRunNoLevel;
+    level.finish();
+    Statement kept(c.db, "SELECT id, frames, score FROM runs WHERE level_id = ? AND user_id = ?");
+    kept.bind(1, run.levelId);
+    kept.bind(2, run.userId);
+    if (kept.row() && !runBeats(run.frames, run.score, (int)kept.integer(1), (int)kept.integer(2))) {
+        *rank = boardRank(c.db, run.levelId, (int)kept.integer(1), (int)kept.integer(2), kept.integer(0));
+        return kRunNotBetter;
+    }
+    kept.finish();
+    Statement erase(c.db, "DELETE FROM runs WHERE level_id = ? AND user_id = ?");
+    erase.bind(1, run.levelId);
+    erase.bind(2, run.userId);
+    Statement insert(c.db, "INSERT INTO runs(level_id, user_id, frames, elapsed_ms, score, created, data)"
+                           " VALUES(?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, run.levelId);
+    insert.bind(2, run.userId);
+    insert.bind(3, run.frames);
+    insert.bind(4, run.elapsedMs);
+    insert.bind(5, run.score);
+    insert.bind(6, run.created);
+    insert.bindBlob(7, run.bytes);
+    if (!erase.run() || !insert.run()) return kRunFailed;
+    *rank = boardRank(c.db, run.levelId, run.frames, run.score, sqlite3_last_insert_rowid(c.db));
+    return t.commit() ? kRunKept : kRunFailed;
+}
+
+bool levelBoard(LevelStore &store, int levelId, int userId, std::vector<BoardRun> &top, BoardRun *own,
+                int *ownRank)
+{
+    if (store.pg) return pgLevelBoard(store.pg, levelId, userId, top, own, ownRank);
+    Connection c(store);
+    // One read transaction: the board and the player's rank from the same moment.
+    if (!execute(c.db, "BEGIN")) return false;
+    Statement list(c.db, "SELECT runs.id, users.name, frames, elapsed_ms, score FROM runs"
+                         " JOIN users ON users.id = runs.user_id WHERE level_id = ?"
+                         " ORDER BY frames, score DESC, runs.id LIMIT ?");
+    list.bind(1, levelId);
+    list.bind(2, kBoardSize);
+    top.clear();
+    while (list.row())
+        top.push_back({(int)list.integer(0), list.text(1), (int)list.integer(2), (int)list.integer(3),
+                       (int)list.integer(4)});
+    bool ok = list.stmt != nullptr;
+    Statement mine(c.db, "SELECT runs.id, users.name, frames, elapsed_ms, score FROM runs"
+                         " JOIN users ON users.id = runs.user_id WHERE level_id = ? AND user_id = ?");
+    mine.bind(1, levelId);
+    mine.bind(2, userId);
+    *own = BoardRun();
+    *ownRank = 0;
+    if (mine.row()) {
+        *own = {(int)mine.integer(0), mine.text(1), (int)mine.integer(2), (int)mine.integer(3), (int)mine.integer(4)};
+        mine.finish();
+        *ownRank = boardRank(c.db, levelId, own->frames, own->score, own->id);
+    }
+    execute(c.db, "COMMIT");
+    return ok && mine.stmt != nullptr;
+}
+
+bool runBytes(LevelStore &store, int runId, std::string &bytes)
+{
+    if (store.pg) return pgRunBytes(store.pg, runId, bytes);
+    Connection c(store);
+    Statement find(c.db, "SELECT data FROM runs WHERE id = ?");
+    find.bind(1, runId);
+    if (!find.row()) return false;
+    bytes = find.text(0);
+    return true;
 }
 
 int levelRating(int ups, int downs)

@@ -72,6 +72,7 @@ const int64_t kSessionSeconds = 30 * 24 * 3600;  // a login lasts a month
 const int kMaxSessionsPerUser = 8;           // older ones are revoked
 const int kMaxSearchPages = 50;              // a title search counts at most this far
 const char *const kUnusableHash = "!";       // no password matches it
+const int64_t kFailureMemorySeconds = 24 * 3600;  // failed logins are forgotten a day after their lock
 
 struct LevelStore {
     std::string path;
@@ -103,6 +104,8 @@ int createUser(LevelStore &store, const std::string &name, const std::string &ha
 // from that address is allowed again.
 int64_t loginLockedUntil(LevelStore &store, const std::string &name, const std::string &address);
 // Counts a failure and returns the new lockedUntil (growing with each failure).
+// Records whose last lock ended kFailureMemorySeconds before `now` are
+// dropped on the way: their count starts over.
 int64_t recordLoginFailure(LevelStore &store, const std::string &name, const std::string &address, int64_t now);
 void clearLoginFailures(LevelStore &store, const std::string &name, const std::string &address);
 // Seconds an address waits after `failures` wrong passwords (0 for the first few).
@@ -130,6 +133,49 @@ VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value);
 // Levels kept by an older server, which stored no map digest.
 std::vector<int> levelsWithoutMapDigest(LevelStore &store);
 void setMapDigest(LevelStore &store, int levelId, const std::string &mapDigest);
+// One verified run on a level's board.
+struct BoardRun {
+    int id = 0;             // the run's id, what a download asks for
+    std::string player;
+    int frames = 0;         // live frames to the finish
+    int elapsedMs = 0;      // the play clock at the finish
+    int score = 0;
+};
+
+// A verified run about to be kept.
+struct NewRun {
+    int levelId;
+    int userId;
+    int frames;
+    int elapsedMs;
+    int score;
+    int64_t created;
+    std::string bytes;      // the replay file as sent
+};
+
+enum RunOutcome {
+    kRunKept = 0,       // the player's new best on this level
+    kRunNotBetter,      // the player's best stays
+    kRunNoLevel,        // no such level
+    kRunFailed,         // store failure
+};
+
+const int kBoardSize = 10;   // runs on a board answer
+
+// True when a run of `frames` and `score` ranks above one of `keptFrames`
+// and `keptScore`.
+bool runBeats(int frames, int score, int keptFrames, int keptScore);
+// Keeps the run as the player's best on the level when it beats the one
+// kept (fewer frames, or as many and a higher score), the bytes and the row
+// in one transaction. `*rank` gets the player's rank after it (1 = first).
+RunOutcome addRun(LevelStore &store, const NewRun &run, int *rank);
+// The best kBoardSize runs of a level, fastest first (ties: higher score,
+// then the earlier run); `own` and `*ownRank` get the player's best and its
+// rank (0 when the player has none). False on store failure.
+bool levelBoard(LevelStore &store, int levelId, int userId, std::vector<BoardRun> &top, BoardRun *own,
+                int *ownRank);
+// The replay file of a kept run; false when there is none.
+bool runBytes(LevelStore &store, int runId, std::string &bytes);
 // The wire rating: 0 without votes, else the share of up votes in percent,
 // and -1 for a level that only has down votes, so it sorts below unrated ones.
 int levelRating(int ups, int downs);

@@ -22,6 +22,7 @@ const char *const kPgSchema =
     "CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id, created);"
     "CREATE TABLE IF NOT EXISTS login_failures(name TEXT NOT NULL, address TEXT NOT NULL,"
     " failures INTEGER NOT NULL, locked_until BIGINT NOT NULL, PRIMARY KEY(name, address));"
+    "CREATE INDEX IF NOT EXISTS login_failures_by_time ON login_failures(locked_until);"
     "CREATE TABLE IF NOT EXISTS levels(id INTEGER PRIMARY KEY, title TEXT NOT NULL, author TEXT NOT NULL,"
     " author_id INTEGER NOT NULL, digest TEXT NOT NULL, created BIGINT NOT NULL,"
     " ups INTEGER NOT NULL DEFAULT 0, downs INTEGER NOT NULL DEFAULT 0,"
@@ -41,7 +42,11 @@ const char *const kPgSchema =
     "CREATE OR REPLACE FUNCTION next_level_generation() RETURNS trigger LANGUAGE plpgsql AS"
     " $$ BEGIN UPDATE level_generation SET value = value + 1; RETURN NULL; END $$;"
     "CREATE OR REPLACE TRIGGER levels_changed AFTER INSERT OR UPDATE OR DELETE ON levels"
-    " FOR EACH STATEMENT EXECUTE FUNCTION next_level_generation();";
+    " FOR EACH STATEMENT EXECUTE FUNCTION next_level_generation();"
+    "CREATE TABLE IF NOT EXISTS runs(id SERIAL PRIMARY KEY, level_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
+    " frames INTEGER NOT NULL, elapsed_ms INTEGER NOT NULL, score INTEGER NOT NULL, created BIGINT NOT NULL,"
+    " data BYTEA NOT NULL, UNIQUE(level_id, user_id));"
+    "CREATE INDEX IF NOT EXISTS runs_by_board ON runs(level_id, frames, score DESC, id);";
 
 // Advisory lock keys: schema creation, and storing a level (ids are handed
 // out one at a time across every server process).
@@ -265,7 +270,9 @@ int64_t pgRecordLoginFailure(PgPool *pool, const std::string &name, const std::s
 {
     PgConnection c(*pool);
     PgTransaction t(c.db);
-    if (!t.ok()) return 0;
+    if (!t.ok() || !runOk(c.db, "DELETE FROM login_failures WHERE locked_until < $1",
+                          {std::to_string(now - kFailureMemorySeconds)}))
+        return 0;
     Result count;
     run(count, c.db,
         "INSERT INTO login_failures VALUES($1, $2, 1, 0) ON CONFLICT(name, address)"
@@ -431,4 +438,103 @@ VoteOutcome pgVoteLevel(PgPool *pool, int levelId, int userId, char value)
         !t.commit())
         return kVoteRejected;
     return kVoteCounted;
+}
+
+namespace {
+
+int pgBoardRank(PGconn *db, int levelId, const BoardRun &entry)
+{
+    Result ahead;
+    run(ahead, db,
+        "SELECT COUNT(*) FROM runs WHERE level_id = $1 AND (frames < $2 OR (frames = $2 AND"
+        " (score > $3 OR (score = $3 AND id < $4))))",
+        {std::to_string(levelId), std::to_string(entry.frames), std::to_string(entry.score),
+         std::to_string(entry.id)});
+    return ahead.rows() == 1 ? (int)ahead.integer(0, 0) + 1 : 0;
+}
+
+BoardRun boardRow(const Result &result, int row)
+{
+    return {(int)result.integer(row, 0), result.text(row, 1), (int)result.integer(row, 2),
+            (int)result.integer(row, 3), (int)result.integer(row, 4)};
+}
+
+}  // namespace
+
+RunOutcome pgAddRun(PgPool *pool, const NewRun &newRun, int *rank)
+{
+    PgConnection c(*pool);
+    PgTransaction t(c.db);
+    if (!t.ok()) return kRunFailed;
+    std::string level = std::to_string(newRun.levelId), user = std::to_string(newRun.userId);
+    Result exists, kept;
+    run(exists, c.db, "SELECT 1 FROM levels WHERE id = $1", {level});
+    if (!exists.ok()) return kRunFailed;
+    if (exists.rows() != 1) return kRunNoLevel;
+    // Two submissions of one player on one level take turns from here on.
+    if (!runOk(c.db, "SELECT pg_advisory_xact_lock($1::int, $2::int)", {level, user})) return kRunFailed;
+    run(kept, c.db, "SELECT id, '', frames, elapsed_ms, score FROM runs WHERE level_id = $1 AND user_id = $2",
+        {level, user});
+    if (!kept.ok()) return kRunFailed;
+    if (kept.rows() == 1) {
+        BoardRun old = boardRow(kept, 0);
+        if (!runBeats(newRun.frames, newRun.score, old.frames, old.score)) {
+            *rank = pgBoardRank(c.db, newRun.levelId, old);
+            return kRunNotBetter;
+        }
+    }
+    Result insert;
+    if (!runOk(c.db, "DELETE FROM runs WHERE level_id = $1 AND user_id = $2", {level, user})) return kRunFailed;
+    run(insert, c.db,
+        "INSERT INTO runs(level_id, user_id, frames, elapsed_ms, score, created, data)"
+        " VALUES($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+        {level, user, std::to_string(newRun.frames), std::to_string(newRun.elapsedMs), std::to_string(newRun.score),
+         std::to_string(newRun.created), newRun.bytes},
+        7);
+    if (insert.rows() != 1) return kRunFailed;
+    BoardRun mine;
+    mine.id = (int)insert.integer(0, 0);
+    mine.frames = newRun.frames;
+    mine.score = newRun.score;
+    *rank = pgBoardRank(c.db, newRun.levelId, mine);
+    return t.commit() ? kRunKept : kRunFailed;
+}
+
+bool pgLevelBoard(PgPool *pool, int levelId, int userId, std::vector<BoardRun> &top, BoardRun *own, int *ownRank)
+{
+    PgConnection c(*pool);
+    // One snapshot for the board and the player's rank.
+    PgTransaction t(c.db);
+    if (!t.ok() || !runOk(c.db, "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")) return false;
+    std::string level = std::to_string(levelId);
+    Result list, mine;
+    run(list, c.db,
+        "SELECT runs.id, users.name, frames, elapsed_ms, score FROM runs JOIN users ON users.id = runs.user_id"
+        " WHERE level_id = $1 ORDER BY frames, score DESC, runs.id LIMIT $2",
+        {level, std::to_string(kBoardSize)});
+    run(mine, c.db,
+        "SELECT runs.id, users.name, frames, elapsed_ms, score FROM runs JOIN users ON users.id = runs.user_id"
+        " WHERE level_id = $1 AND user_id = $2",
+        {level, std::to_string(userId)});
+    if (!list.ok() || !mine.ok()) return false;
+    top.clear();
+    for (int i = 0; i < list.rows(); ++i) top.push_back(boardRow(list, i));
+    *own = BoardRun();
+    *ownRank = 0;
+    if (mine.rows() == 1) {
+        *own = boardRow(mine, 0);
+        *ownRank = pgBoardRank(c.db, levelId, *own);
+    }
+    return t.commit();
+}
+
+bool pgRunBytes(PgPool *pool, int runId, std::string &bytes)
+{
+    PgConnection c(*pool);
+    if (!c.db) return false;
+    Result find;
+    run(find, c.db, "SELECT data FROM runs WHERE id = $1", {std::to_string(runId)}, 0, true);
+    if (find.rows() != 1) return false;
+    bytes = find.text(0, 0);
+    return true;
 }

@@ -22,3 +22,6 @@ bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> 
 AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, void *context, int *id);
 bool pgLevelBytes(PgPool *pool, int levelId, std::string &bytes);
 VoteOutcome pgVoteLevel(PgPool *pool, int levelId, int userId, char value);
+RunOutcome pgAddRun(PgPool *pool, const NewRun &run, int *rank);
+bool pgLevelBoard(PgPool *pool, int levelId, int userId, std::vector<BoardRun> &top, BoardRun *own, int *ownRank);
+bool pgRunBytes(PgPool *pool, int runId, std::string &bytes);

@@ -85,6 +85,8 @@ bool applySetting(const std::string &key, const std::string &value, ServerConfig
     else if (key == "login-burst") return parseNumber(value, &config.loginBurst);
     else if (key == "accounts-per-hour") return parseNumber(value, &config.accountsPerHour);
     else if (key == "account-burst") return parseNumber(value, &config.accountBurst);
+    else if (key == "runs-per-hour") return parseNumber(value, &config.runsPerHour);
+    else if (key == "run-burst") return parseNumber(value, &config.runBurst);
     else return false;
     return true;
 }

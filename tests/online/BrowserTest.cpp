@@ -20,6 +20,7 @@
 #include "level/GameData.h"
 #include "online/NetInterface.h"
 #include "online/OnlineBrowser.h"
+#include "online/RunWatch.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ protected:
                                  "OB_DOWNLOADING=Downloading...\nOB_ERROR=Something went wrong.\n"
                                  "OB_NO_RESPONSE=The server does not answer.\n_G_OK=OK\n"
                                  "CONNECTION_FAIL1=Cannot reach the level server.\nOB_PICK_LEVEL=Pick one.\n"
-                                 "NET_TIMEOUT1=The level server is too slow.\n_G_CANCEL=Cancel\n");
+                                 "NET_TIMEOUT1=The level server is too slow.\n_G_CANCEL=Cancel\n"
+                                 "OB_YOU=You\nOB_RUN_SAVED=Saved.\n");
         resetLanguages();
         loadLanguage("lang-en.txt", 0);
         setLanguage(0);
@@ -125,6 +127,56 @@ TEST_F(Browser, CategoriesListThePageWithItsLabel)
     EXPECT_EQ(screen.levelCount(), 0) << "bob has uploaded nothing";
     EXPECT_TRUE(screen.noResults->visible);
     EXPECT_STREQ(screen.pageLabel->caption(), "1/1");
+}
+
+std::string gWatched;
+
+bool recordWatch(const char *path, int levelId)
+{
+    gWatched = std::string(path) + " " + std::to_string(levelId);
+    return true;
+}
+
+TEST_F(Browser, TheBoardShowsTheBestRunsAndThePlayersPlaceAndARunDownloadsToBeWatched)
+{
+    uploadTwo();   // ana is logged in
+    LevelStore &store = levelServerStore(server.get());
+    int bob = createUser(store, "bob", kUnusableHash), rank = 0;
+    NewRun bobs = {cliffs, bob, 600, 10000, 2500, 0, "bob's run"};
+    NewRun anas = {cliffs, findUser(store, "ana").id, 660, 11990, 2400, 0, "ana's run"};
+    ASSERT_EQ(addRun(store, bobs, &rank), kRunKept);
+    ASSERT_EQ(addRun(store, anas, &rank), kRunKept);
+    pressAndWait(screen.btnNew);
+    screen.results->setSelection(1);   // Cliffs
+    pressAndWait(screen.btnBoard);
+    ASSERT_TRUE(screen.boardShown());
+    EXPECT_FALSE(screen.messageOpen());
+    ASSERT_EQ(screen.results->itemCount(), 2);
+    EXPECT_STREQ(screen.results->item(0), "1. bob  0:10.00  2500");
+    EXPECT_STREQ(screen.results->item(1), "2. ana  0:11.99  2400");
+    EXPECT_STREQ(screen.ownLabel->caption(), "You #2  0:11.99  2400");
+    EXPECT_FALSE(screen.btnNext->visible) << "no paging on a board";
+
+    // Without a watcher the player is told where the run went.
+    screen.results->setSelection(0);
+    pressAndWait(screen.btnDownload);
+    std::string path = "Runs/" + std::to_string(cliffs) + "-" + std::to_string(screen.board().runs[0].runId) + ".qrp";
+    EXPECT_EQ(readFile(path), "bob's run");
+    EXPECT_STREQ(screen.message().title->caption(), "Saved.");
+    press(screen.message().first);
+    setRunWatcher(recordWatch);
+    screen.results->setSelection(1);
+    pressAndWait(screen.btnDownload);
+    setRunWatcher(nullptr);
+    path = "Runs/" + std::to_string(cliffs) + "-" + std::to_string(screen.board().runs[1].runId) + ".qrp";
+    EXPECT_EQ(readFile(path), "ana's run");
+    EXPECT_EQ(gWatched, path + " " + std::to_string(cliffs));
+    EXPECT_FALSE(screen.messageOpen());
+
+    pressAndWait(screen.btnBoard);
+    EXPECT_FALSE(screen.boardShown()) << "pressed again: back to the levels";
+    EXPECT_EQ(screen.results->itemCount(), 2);
+    EXPECT_TRUE(screen.btnNext->visible);
 }
 
 TEST_F(Browser, PagingPastEitherEndSendsNothing)

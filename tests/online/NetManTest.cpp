@@ -5,8 +5,7 @@
 
 #include "OnlineFixture.h"
 #include "online/LevelList.h"
-#include "online/NetEvents.h"
-#include "online/NetInterface.h"
+#include "online/NetAnswers.h"
 
 namespace {
 
@@ -298,6 +297,49 @@ TEST_F(BrokenAnswers, OneRequestAtATimeAndFailuresLeaveNothingStuck)
     EXPECT_EQ(do_vote(3, '+'), 0) << "a later request still starts";
     joinNetWorker();
     EXPECT_EQ(takeVoteResult(), kNetVoteRefused);
+}
+
+TEST_F(OnlineTest, ALevelGoesUpWithItsClearRunAndRunsGoToItsBoard)
+{
+    ASSERT_TRUE(logIn("ana", "secret"));
+    const std::string level = rollLevelFile(1);
+    writeFile("roll.qlv", level);
+    writeFile("roll.qrp", rollRun(level, 0));
+    writeFile("bad.qrp", "not a run");
+    clearEvents();
+    ASSERT_EQ(do_sendlevel_run("roll.qlv", "bad.qrp"), 0);
+    finish();
+    ASSERT_EQ(requester.ids(), (Events{-31, 31}));
+    EXPECT_EQ(requester.events.back().arg1, kUploadCodeRunInvalid);
+    clearEvents();
+    ASSERT_EQ(do_sendlevel_run("roll.qlv", "roll.qrp"), 0);
+    finish();
+    ASSERT_EQ(requester.ids(), (Events{-31, 30}));
+    int id = uploadedId();
+
+    ASSERT_EQ(do_download(id), 0);
+    joinNetWorker();
+    writeFile("board.qrp", rollRun(readFile(kNetDownloadPath), 0));
+    struct Case {
+        const char *run;
+        Events events;
+        int code;   // of the refusal
+    } cases[] = {
+        {"board.qrp", {kNetEventRunSent, kNetEventRunVerified}, 0},
+        {"bad.qrp", {kNetEventRunSent, kNetEventRunFailed}, kUploadCodeRunInvalid},
+    };
+    for (const Case &c : cases) {
+        clearEvents();
+        ASSERT_EQ(do_submit_run(id, c.run), 0);
+        finish();
+        ASSERT_EQ(requester.ids(), c.events) << c.run;
+        EXPECT_EQ(requester.events.back().arg1, c.code) << c.run;
+    }
+    std::string answer;
+    RunStanding standing = {};
+    int refusal = 0;
+    ASSERT_EQ(getData(answer), 0);
+    EXPECT_EQ(readRunAnswer(answer, &standing, &refusal), kRunAnswerRefused) << "the last answer is kept";
 }
 
 }  // namespace

@@ -26,6 +26,10 @@
 #include "level/Level.h"
 #include "core/LevelFixture.h"
 #include "online/NetMan.h"
+#include "play/PlaySim.h"
+#include "play/ReplayFile.h"
+#include "play/RunCheck.h"
+#include "util/ByteStream.h"
 
 // A state that keeps every event it receives.
 class RecorderState : public GameState {
@@ -106,6 +110,55 @@ private:
 // Tile ids of the fixture tileset's start and finish.
 const int kFixtureStart = 4;
 const int kFixtureFinish = 1;
+
+const int kFixtureStar = 13;   // the 13th tile
+
+// A level the ball rolls through with right held: a floor with the start at
+// its left end, a star on the way and the finish after it. `starUp` lifts
+// the star out of reach; `variant` changes a far cell so maps differ.
+inline std::string rollLevelFile(int variant, bool starUp = false, int beaten = 0)
+{
+    Level level(0);
+    level.title = "Roll " + std::to_string(variant);
+    level.author = "ann";
+    level.beaten = beaten;
+    for (int x = 0; x < 24; ++x) level.map->setCell(x, 10, 2);
+    level.map->setCell(2, 9, kFixtureStart);
+    level.map->setCell(7, starUp ? 4 : 9, kFixtureStar);
+    level.map->setCell(12, 9, kFixtureFinish);
+    level.map->setCell(40 + variant % 8, 40 + variant / 8, 2);
+    ByteStream *stream = createStream(1 << 20);
+    EXPECT_TRUE(level.writeLevel(stream));
+    std::string bytes((const char *)stream->data, stream->size);
+    freeStream(stream);
+    return bytes;
+}
+
+inline std::string replayBytes(const Replay &replay)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(encodeReplay(replay, bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A replay file for the level file `levelBytes`: `idle` frames of nothing,
+// then right held to the end of `frames`.
+inline std::string rollRun(const std::string &levelBytes, int idle, int frames = 1200)
+{
+    Level level(0);
+    ByteStream *stream = wrapStream(levelBytes.data(), (uint32_t)levelBytes.size());
+    EXPECT_TRUE(stream && level.readLevel(stream));
+    freeStream(stream);
+    Replay replay;
+    replay.levelChecksum = playedLevelChecksum(level);
+    replay.logicVersion = kLogicVersion;
+    replay.frameRate = kLogicFrameRate;
+    PlayInput still = {}, right = {};
+    right.held = kHeldRight;
+    replay.frames.assign(frames, right);
+    for (int i = 0; i < idle && i < frames; ++i) replay.frames[i] = still;
+    return replayBytes(replay);
+}
 
 // A hand-made server whose answers the test chooses (for broken answers).
 class FakeServer {

@@ -199,7 +199,13 @@ TEST_F(Server, SlowAndGreedyClientsAreCutOffWhileOthersAreServed)
     // turn before the fourth arrives.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     RawConnection extra(server.address());
-    EXPECT_TRUE(extra.closedWithin(900)) << "a fourth connection from the same address is closed at once";
+    std::string told;
+    char buffer[256];
+    pollfd wait = {extra.fd, POLLIN, 0};
+    ssize_t n = 0;
+    while (poll(&wait, 1, 900) > 0 && (n = recv(extra.fd, buffer, sizeof buffer, 0)) > 0) told.append(buffer, (size_t)n);
+    EXPECT_EQ(told.substr(0, 12), "HTTP/1.1 503") << "a fourth connection from the same address is told so";
+    EXPECT_EQ(n, 0) << "and closed at once";
     for (auto &connection : idle) EXPECT_FALSE(connection->closedWithin(0));
     idle.clear();
     EXPECT_EQ(list("").count, 0) << "the server answers again once they are gone";
@@ -239,6 +245,38 @@ TEST_F(Server, AccountsAndLoginsAreRateLimitedPerAddress)
     EXPECT_EQ(login("new3", "pw", "10.2.2.2")[0], '0') << "another address may";
     EXPECT_EQ(login("new1", "pw", "10.1.1.1")[0], '0');
     EXPECT_EQ(login("new1", "pw", "10.1.1.1"), "3") << "the fifth login from one address waits";
+}
+
+TEST_F(Server, AnIPv6ClientIsLimitedAsItsWholeSlash64)
+{
+    ServerConfig config;
+    config.loginBurst = 2;
+    config.loginsPerHour = 1;
+    start(config);
+    EXPECT_EQ(login("ana", "pw", "2001:db8:1:2::1")[0], '0');
+    EXPECT_EQ(login("ana", "pw", "2001:db8:1:2:ffff:1:2:3")[0], '0');
+    EXPECT_EQ(login("ana", "pw", "2001:db8:1:2:abcd::9"), "3") << "a third login from the same /64 waits";
+    EXPECT_EQ(login("ana", "pw", "2001:db8:1:3::1")[0], '0') << "the next /64 is another client";
+}
+
+TEST_F(Server, FailedLoginsAreForgottenADayAfterTheirLock)
+{
+    start();
+    LevelStore &store = levelServerStore(server.get());
+    int free = 0;
+    while (lockSeconds(free + 1) == 0) ++free;
+    const int64_t start = 1000000;
+    int64_t until = 0;
+    for (int i = 0; i <= free; ++i) until = recordLoginFailure(store, "ana", "10.0.0.9", start);
+    ASSERT_GT(until, start) << "locked";
+    EXPECT_EQ(loginLockedUntil(store, "ana", "10.0.0.9"), until);
+    // Another failure, of anyone, a day after that lock ended sweeps the record.
+    recordLoginFailure(store, "bob", "10.0.0.8", until + kFailureMemorySeconds - 1);
+    EXPECT_EQ(loginLockedUntil(store, "ana", "10.0.0.9"), until) << "not yet a day";
+    int64_t later = until + kFailureMemorySeconds + 1;
+    recordLoginFailure(store, "bob", "10.0.0.8", later);
+    EXPECT_EQ(loginLockedUntil(store, "ana", "10.0.0.9"), 0);
+    EXPECT_EQ(recordLoginFailure(store, "ana", "10.0.0.9", later), later) << "its count starts over";
 }
 
 TEST_F(Server, SessionsAreStoredHashedBoundedPerPlayerAndTheDatabaseIsPrivate)
@@ -395,6 +433,24 @@ TEST(ServerText, CutsAndLogEscapes)
     for (const Cut &c : cuts) EXPECT_EQ(cutAtLetter(c.text, c.bytes), c.cut) << c.text;
     EXPECT_EQ(escapeForLog("/quillo/a\n2026-01-01 forged\r\x1b\\"), "/quillo/a\\x0a2026-01-01 forged\\x0d\\x1b\\x5c");
     EXPECT_EQ(escapeForLog("\xc3\xa9"), "\\xc3\\xa9");
+}
+
+TEST(ServerText, LimitsCountAnIPv6ClientByItsSlash64)
+{
+    struct Case {
+        const char *address;
+        const char *key;
+    } cases[] = {
+        {"10.1.2.3", "10.1.2.3"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::ffff", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::1", "::/64"},
+        {"::ffff:10.1.2.3", "10.1.2.3"},
+        {"not an address", "not an address"},
+        {"", ""},
+    };
+    for (const Case &c : cases) EXPECT_EQ(limitAddress(c.address), c.key) << c.address;
 }
 
 TEST_F(Server, ABulkImportChecksEachLevelAsAnUploadByTheAuthorItNames)

@@ -10,6 +10,7 @@ bool netVote(int levelId, char value) { return do_vote(levelId, value) == 0; }
 int netTakeVoteDone() { return takeVoteDone(); }
 int netTakeVoteResult() { return takeVoteResult(); }
 int netSendLevel(const char *path) { return do_sendlevel(path); }
+int netSendLevelWithRun(const char *levelPath, const char *runPath) { return do_sendlevel_run(levelPath, runPath); }
 int netLastFailure() { return net().failure; }
 
 void netFailureTags(int failure, const char **title, const char **text)

@@ -22,6 +22,9 @@ enum NetVoteResult {
 };
 // Starts the upload of a level file; 0 when it started, 1 otherwise.
 int netSendLevel(const char *path);
+// The same with the replay file of the author's clear run, which the server
+// plays again instead of trusting the level's beaten word.
+int netSendLevelWithRun(const char *levelPath, const char *runPath);
 
 // Why the last network request failed, as the player is told.
 enum NetFailure {

@@ -223,6 +223,44 @@ int do_sendlevel(const char *path)
     return startWorker(request, true);
 }
 
+int do_sendlevel_run(const char *levelPath, const char *runPath)
+{
+    if (!claim()) return 1;
+    NetRecord &n = net();
+    copyText(n.uploadPath, sizeof n.uploadPath, levelPath);
+    NetRequest *request = newRequest(kRequestUpload, "/quillo/upload_run.php");
+    request->fields = {{"Smola", "kv gdi ktv."}};
+    request->filePath = n.uploadPath;
+    request->runPath = runPath ? runPath : "";
+    return startWorker(request, true);
+}
+
+int do_submit_run(int levelId, const char *runPath)
+{
+    if (!runPath || !*runPath || !claim()) return 1;
+    NetRequest *request = newRequest(kRequestSubmitRun, "/quillo/submit_run.php");
+    request->fields = {{"id", decimal(levelId)}};
+    request->runPath = runPath;
+    return startWorker(request, false);
+}
+
+int do_getboard(int levelId)
+{
+    if (!claim()) return 1;
+    NetRequest *request = newRequest(kRequestBoard, "/quillo/board.php");
+    request->fields = {{"id", decimal(levelId)}};
+    return startWorker(request, true);
+}
+
+int do_download_run(int runId, const char *path)
+{
+    if (!path || !*path || !claim()) return 1;
+    NetRequest *request = newRequest(kRequestRunDownload, "/quillo/run_dl.php");
+    request->fields = {{"run", decimal(runId)}};
+    request->savePath = path;
+    return startWorker(request, false);
+}
+
 void setConnectionAllowed(bool allowed) { net().connectionAllowed = allowed ? 1 : 0; }
 bool isConnectionAllowed() { return net().connectionAllowed != 0; }
 bool isLoggedIn() { return net().loggedIn != 0; }

@@ -22,6 +22,17 @@
 //   kNetUploadDone              requesting state                    upload accepted
 //   kNetUploadFailed            requesting state                    upload failed; arg1 = upload code
 //   kNetVoteStarted             requesting state                    vote started
+//   kNetEventRunSent            requesting state                    run sent to a board
+//   kNetEventRunVerified        requesting state                    run verified; the answer is stored
+//   kNetEventRunFailed          requesting state                    run refused or failed; arg1 = upload code (0 transfer failed)
+//   kNetEventBoardAsked         "online-browser"                    board asked for
+//   kNetEventBoardAnswered      "online-browser"                    board answered; the answer is stored
+//   kNetEventBoardFailed        "online-browser"                    no board (refused or failed)
+//   kNetEventRunFetching        requesting state                    run download started
+//   kNetEventRunSaved           requesting state                    run saved to its path
+//   kNetEventRunFetchFailed     requesting state                    run download failed
+//
+// An upload with its clear run answers with the upload's events (-31, 30, 31).
 //
 // The "requesting state" is the state that was current when the request was
 // started on the main thread (read there, never from the worker).
@@ -44,6 +55,19 @@ enum {
     kNetBusy = 1,       // a request is claimed or running
 };
 
+// Events of the run and board requests.
+enum NetRunEvent {
+    kNetEventRunSent = -51,
+    kNetEventRunVerified = 50,
+    kNetEventRunFailed = 51,
+    kNetEventBoardAsked = -61,
+    kNetEventBoardAnswered = 60,
+    kNetEventBoardFailed = 61,
+    kNetEventRunFetching = -71,
+    kNetEventRunSaved = 70,
+    kNetEventRunFetchFailed = 71,
+};
+
 // Query types (form field `OPTION`).
 enum {
     kQueryNewest = 1,
@@ -54,6 +78,7 @@ enum {
 // Bounds on what the server may send; anything bigger fails the transfer.
 const int kNetMaxResponse = 256 * 1024;       // stored answers (login, query, upload, vote)
 const int kNetMaxDownload = 256 * 1024;       // a downloaded level file
+const int kNetMaxRun = 64 * 1024;             // a downloaded replay file
 
 // The file a download is written to (atomically, only after a complete transfer).
 extern const char *const kNetDownloadPath;   // "temp.qlv"
@@ -66,6 +91,12 @@ int do_getlevels_t(const char *title, const char *idText, int page);
 int do_download(int levelId);                                // body goes to "temp.qlv"
 int do_vote(int levelId, char value);
 int do_sendlevel(const char *path);                          // file field `LEVEL`
+// The level with the replay file of its clear run (file field `RUN`).
+int do_sendlevel_run(const char *levelPath, const char *runPath);
+int do_submit_run(int levelId, const char *runPath);         // a run for the level's board
+int do_getboard(int levelId);
+// Saves the run to `path` (atomically, only after a complete transfer).
+int do_download_run(int runId, const char *path);
 
 // ---- Consent and session
 void setConnectionAllowed(bool allowed);

@@ -14,7 +14,16 @@ struct SDL_mutex;
 struct SDL_Thread;
 class GameState;
 
-enum NetRequestKind { kRequestLogin, kRequestQuery, kRequestDownload, kRequestUpload, kRequestVote };
+enum NetRequestKind {
+    kRequestLogin,
+    kRequestQuery,
+    kRequestDownload,
+    kRequestUpload,
+    kRequestVote,
+    kRequestSubmitRun,
+    kRequestBoard,
+    kRequestRunDownload,
+};
 
 // One request, copied on the main thread when it starts so the worker never
 // reads fields the screens may change meanwhile.
@@ -23,6 +32,8 @@ struct NetRequest {
     std::string url;                                        // server address + path
     std::vector<std::pair<std::string, std::string>> fields; // form fields, in order
     std::string filePath;                                   // upload: the file for `LEVEL`
+    std::string runPath;                                    // the file for `RUN`, if any
+    std::string savePath;                                   // run download: where it goes
     GameState *requester;                                   // current state at the start, may be null
 };
 

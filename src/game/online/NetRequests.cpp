@@ -96,6 +96,12 @@ bool perform(const NetRequest &request, Sink &sink)
         CURLcode added = curl_mime_filedata(part, request.filePath.c_str());
         logInfo("thread_func_sendlevel: curl_formadd says: %d", (int)added);
     }
+    if (!request.runPath.empty()) {
+        curl_mimepart *part = curl_mime_addpart(form);
+        curl_mime_name(part, "RUN");
+        if (curl_mime_filedata(part, request.runPath.c_str()) != CURLE_OK)
+            logError("Cannot attach the run %s", request.runPath.c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
@@ -231,6 +237,59 @@ void runUpload(const NetRequest &request)
         post(request.requester, kNetUploadFailed, refusal);
 }
 
+void runSubmitRun(const NetRequest &request)
+{
+    post(request.requester, kNetEventRunSent);
+    Sink sink;
+    sink.limit = kNetMaxResponse;
+    if (!perform(request, sink)) {
+        post(request.requester, kNetEventRunFailed, 0);
+        return;
+    }
+    storeResponse(sink.data);
+    RunStanding standing;
+    int refusal = kUploadCodeUnknown;
+    RunAnswer said = readRunAnswer(sink.data, &standing, &refusal);
+    if (said == kRunAnswerKept || said == kRunAnswerBestStays)
+        post(request.requester, kNetEventRunVerified);
+    else
+        post(request.requester, kNetEventRunFailed, refusal);
+}
+
+void runBoard(const NetRequest &request)
+{
+    postEvent(kStateOnlineBrowser, kNetEventBoardAsked);
+    Sink sink;
+    sink.limit = kNetMaxResponse;
+    bool ok = perform(request, sink);
+    if (!ok) sink.data.clear();
+    storeResponse(sink.data);
+    LevelBoard board;
+    ok = ok && readBoardAnswer(sink.data, &board);
+    postEvent(kStateOnlineBrowser, ok ? kNetEventBoardAnswered : kNetEventBoardFailed);
+}
+
+// Like a level download: a side file replaces the target only after a
+// complete transfer.
+void runRunDownload(const NetRequest &request)
+{
+    post(request.requester, kNetEventRunFetching);
+    std::string part = request.savePath + ".part";
+    Sink sink;
+    sink.limit = kNetMaxRun;
+    sink.file = fopen(part.c_str(), "wb");
+    bool ok = false;
+    if (!sink.file) {
+        logError("Cannot open %s for writing", part.c_str());
+    } else {
+        ok = perform(request, sink);
+        if (fclose(sink.file) != 0) ok = false;
+        ok = ok && rename(part.c_str(), request.savePath.c_str()) == 0;
+        if (!ok) remove(part.c_str());
+    }
+    post(request.requester, ok ? kNetEventRunSaved : kNetEventRunFetchFailed);
+}
+
 void runVote(const NetRequest &request)
 {
     post(request.requester, kNetVoteStarted);
@@ -256,6 +315,9 @@ void runNetRequest(const NetRequest &request)
     case kRequestDownload: runDownload(request); break;
     case kRequestUpload: runUpload(request); break;
     case kRequestVote: runVote(request); break;
+    case kRequestSubmitRun: runSubmitRun(request); break;
+    case kRequestBoard: runBoard(request); break;
+    case kRequestRunDownload: runRunDownload(request); break;
     }
     net().status = kNetNoHandle;
     logInfo("ALL DONE! \n");

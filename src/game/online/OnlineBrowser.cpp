@@ -19,6 +19,7 @@
 #include "online/NetEvents.h"
 #include "online/NetInterface.h"
 #include "online/NetMan.h"
+#include "online/RunWatch.h"
 #include "render/ResourceQueue.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
@@ -39,6 +40,13 @@ Colour blend(const Colour &a, const Colour &b, float t)
 }
 
 }  // namespace
+
+void formatRunTime(int elapsedMs, char *text, int size)
+{
+    if (elapsedMs < 0) elapsedMs = 0;
+    int hundredths = elapsedMs / 10;
+    snprintf(text, size, "%d:%02d.%02d", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+}
 
 Colour ratingColour(int rating)
 {
@@ -119,12 +127,19 @@ void OnlineBrowser::create()
     pageLabel = new GLabel(this);
     pageLabel->align = 2;
     pageLabel->setText("1/1");
-    pageLabel->setSize(100, 46);
+    pageLabel->setSize(80, 46);
     pageLabel->setPosition(152, 388);
     guiRoot()->addChild(pageLabel);
-    btnNext = addButton("OB_NEXT", 254, 388, 70, 46);
-    btnDownload = addButton("OB_DOWNLOAD", 400, 388, 170, 46);
-    btnBack = addButton("OB_BACK", 580, 388, 140, 46);
+    btnNext = addButton("OB_NEXT", 234, 388, 70, 46);
+    // Over the paging while the board is shown.
+    ownLabel = new GLabel(this);
+    ownLabel->setSize(230, 46);
+    ownLabel->setPosition(80, 388);
+    ownLabel->visible = false;
+    guiRoot()->addChild(ownLabel);
+    btnBoard = addButton("OB_BOARD", 314, 388, 120, 46);
+    btnDownload = addButton("OB_DOWNLOAD", 444, 388, 130, 46);
+    btnBack = addButton("OB_BACK", 584, 388, 136, 46);
     addBackButton(btnBack);
 
     message_ = createMessageBox("", "", this);
@@ -261,6 +276,11 @@ void OnlineBrowser::onGuiEvent(const GuiEvent &event)
     if (sender == btnBack) {
         setText(params(), kParamsSlotBrowser, "path", "");
         switchTo(kStateMainMenu, kSlideFromLeft);
+    } else if (sender == btnBoard) {
+        if (boardShown_) listLevels();
+        else askBoard();
+    } else if (sender == btnDownload && boardShown_) {
+        downloadRun();
     } else if (sender == btnNew || sender == btnRating || sender == btnMy) {
         if (sender == btnMy) setByWhom(getUserName());
         queryType_ = sender == btnNew ? kQueryNewest : sender == btnRating ? kQueryByRating : kQueryOwn;
@@ -292,7 +312,8 @@ void OnlineBrowser::onGuiEvent(const GuiEvent &event)
         downloadPending_ = true;
         showMessage("OB_DOWNLOADING", true);
     } else if (sender == message_.first) {
-        queryPending_ = downloadPending_ = false;   // a wait cancelled: its answer is ignored
+        // A wait cancelled: its answer is ignored.
+        queryPending_ = downloadPending_ = boardPending_ = runPending_ = false;
         hideMessage();
     }
 }
@@ -302,6 +323,22 @@ void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent;
     (void)flag;
     logInfo("Got event of id: %d", event.id);
+    switch (event.id) {
+    case kNetEventBoardAnswered:
+    case kNetEventBoardFailed:
+        if (!boardPending_) return;
+        boardPending_ = false;
+        if (event.id == kNetEventBoardAnswered) readBoard();
+        else showFailure();
+        return;
+    case kNetEventRunSaved:
+    case kNetEventRunFetchFailed:
+        if (!runPending_) return;
+        runPending_ = false;
+        runSaved(event.id == kNetEventRunSaved);
+        return;
+    default: break;
+    }
     if ((event.id == kNetQueryListed || event.id == kNetQueryEmpty) && !queryPending_) {
         logInfo("List answer after the wait was cancelled: ignored");
         return;
@@ -309,6 +346,7 @@ void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)
     if (event.id == kNetQueryListed) {
         hideMessage();
         queryPending_ = false;
+        boardShown_ = false;
         readList();
     } else if (event.id == kNetQueryEmpty) {
         queryPending_ = false;
@@ -329,10 +367,19 @@ void OnlineBrowser::readList()
     }
     page_ = list_.page;
     pageCount_ = list_.pageCount;
+    logInfo("Level count : %d", list_.count);
+    listLevels();
+}
+
+void OnlineBrowser::listLevels()
+{
+    boardShown_ = false;
+    for (GenericElement *paging : {(GenericElement *)btnPrev, (GenericElement *)btnNext, (GenericElement *)pageLabel})
+        paging->visible = true;
+    ownLabel->visible = false;
     char label[32];
     snprintf(label, sizeof label, "%d/%d", page_, pageCount_);
     pageLabel->setText(label);
-    logInfo("Level count : %d", list_.count);
     results->clearItems();
     for (int i = 0; i < list_.count; ++i) {
         const OnlineEntry &e = list_.entries[i];
@@ -341,4 +388,84 @@ void OnlineBrowser::readList()
         results->addItem(line, ratingColour(e.rating));
     }
     noResults->visible = list_.count == 0;
+}
+
+void OnlineBrowser::askBoard()
+{
+    int row = results->selection();
+    if (row < 0 || row >= list_.count) {
+        showMessage("OB_PICK_LEVEL", false);
+        return;
+    }
+    if (do_getboard((int)list_.entries[row].id) != 0) {
+        showMessage("NET_BUSY1", false, "NET_BUSY2");
+        return;
+    }
+    boardLevel_ = (int)list_.entries[row].id;
+    boardPending_ = true;
+    showMessage("OB_PLEASE_WAIT", true);
+}
+
+void OnlineBrowser::readBoard()
+{
+    std::string answer;
+    if (getData(answer) != 0 || !readBoardAnswer(answer, &board_)) {
+        showMessage("NET_SERVER_ERROR1", false, "NET_SERVER_ERROR2");
+        return;
+    }
+    hideMessage();
+    showBoard();
+}
+
+// One line per run: place, player, time and score; below, the player's own.
+void OnlineBrowser::showBoard()
+{
+    boardShown_ = true;
+    for (GenericElement *paging : {(GenericElement *)btnPrev, (GenericElement *)btnNext, (GenericElement *)pageLabel})
+        paging->visible = false;
+    results->clearItems();
+    results->scrollOffset = 0;
+    char time[24], line[128];
+    for (int i = 0; i < board_.count; ++i) {
+        const BoardRunEntry &run = board_.runs[i];
+        formatRunTime(run.elapsedMs, time, sizeof time);
+        snprintf(line, sizeof line, "%d. %s  %s  %d", i + 1, run.player, time, run.score);
+        results->addItem(line, kWhite);
+    }
+    noResults->visible = false;
+    ownLabel->visible = true;
+    if (board_.ownRank > 0) {
+        formatRunTime(board_.own.elapsedMs, time, sizeof time);
+        snprintf(line, sizeof line, "%s #%d  %s  %d", lookupTag("OB_YOU"), board_.ownRank, time, board_.own.score);
+    } else {
+        snprintf(line, sizeof line, "%s -", lookupTag("OB_YOU"));
+    }
+    ownLabel->setText(line);
+}
+
+void OnlineBrowser::downloadRun()
+{
+    int row = results->selection();
+    if (row < 0 || row >= board_.count) {
+        showMessage("OB_PICK_RUN", false);
+        return;
+    }
+    makeDirectory("Runs");
+    boardRunPath(boardLevel_, board_.runs[row].runId, runPath_, sizeof runPath_);
+    if (do_download_run(board_.runs[row].runId, runPath_) != 0) {
+        showMessage("NET_BUSY1", false, "NET_BUSY2");
+        return;
+    }
+    runPending_ = true;
+    showMessage("OB_DOWNLOADING", true);
+}
+
+void OnlineBrowser::runSaved(bool saved)
+{
+    if (!saved) {
+        showFailure();
+        return;
+    }
+    hideMessage();
+    if (!watchReplayFile(runPath_, boardLevel_)) showMessage("OB_RUN_SAVED", false);
 }

@@ -2,13 +2,16 @@
 // page at a time (newest, best rated, or the player's own), searches by
 // title or by level id, and downloads the chosen level into one of the 50
 // slots of the downloaded-levels collection ("net"), picked in the slot
-// browser.
+// browser. For the chosen level it shows the board: the 10 best verified
+// runs (player, time, score) and the player's own place, and downloads a
+// board run into "Runs/" to be watched.
 #pragma once
 
 #include "StateNames.h"
 #include "gui/MessageBox.h"
 #include "app/GameState.h"
 #include "online/LevelList.h"
+#include "online/NetAnswers.h"
 #include "render/Renderer.h"
 
 class GButton;
@@ -17,6 +20,9 @@ class GLabel;
 class GList;
 class Level;
 struct Texture;
+
+// A run's play time as "m:ss.cc".
+void formatRunTime(int elapsedMs, char *text, int size);
 
 // The colour a level's line is listed in: cyan without a rating, red to
 // yellow below 50, yellow to green from 50 to 100.
@@ -46,6 +52,11 @@ public:
     bool queryPending() const { return queryPending_; }
     bool downloadPending() const { return downloadPending_; }
     bool awaitingSave() const { return awaitingSave_; }
+    bool boardShown() const { return boardShown_; }
+    int boardLevel() const { return boardLevel_; }
+    const LevelBoard &board() const { return board_; }
+    bool boardPending() const { return boardPending_; }
+    bool runPending() const { return runPending_; }
     const DialogParts &message() const { return message_; }
     bool messageOpen() const { return overlayActive() && overlay() == (GenericElement *)message_.panel; }
 
@@ -55,13 +66,15 @@ public:
     GButton *btnPrev = nullptr;
     GButton *btnNext = nullptr;
     GButton *btnSearch = nullptr;    // OB_SEARCH
-    GButton *btnDownload = nullptr;  // OB_DOWNLOAD
+    GButton *btnDownload = nullptr;  // OB_DOWNLOAD: the level, or on the board the chosen run
+    GButton *btnBoard = nullptr;     // OB_BOARD: the chosen level's board, again back to the list
     GButton *btnBack = nullptr;      // OB_BACK
     GInputBox *titleBox = nullptr;   // OB_SEARCH_BY_TITLE
     GInputBox *idBox = nullptr;      // OB_BY_ID, digits only
     GList *results = nullptr;
     GLabel *noResults = nullptr;     // OB_NO_RESULTS over the empty list
     GLabel *pageLabel = nullptr;     // "%d/%d"
+    GLabel *ownLabel = nullptr;      // on the board: the player's place, time and score
 
 private:
     GButton *addButton(const char *tag, float x, float y, float w, float h);
@@ -73,6 +86,12 @@ private:
     void showFailure();
     void hideMessage();
     void readList();
+    void listLevels();
+    void askBoard();
+    void readBoard();
+    void showBoard();
+    void downloadRun();
+    void runSaved(bool saved);
     void downloadFinished();
     void saveDownload();
 
@@ -84,6 +103,12 @@ private:
     bool downloadPending_ = false;
     bool awaitingSave_ = false;       // the slot browser is choosing a slot
     bool listReset_ = false;          // scroll the list back up on the next visit
+    bool boardShown_ = false;         // the list shows board_ instead of list_
+    bool boardPending_ = false;
+    bool runPending_ = false;
+    int boardLevel_ = 0;              // the level board_ belongs to
+    LevelBoard board_ = {};
+    char runPath_[64] = {};           // where the run being downloaded goes
     float spinnerAngle_ = 0;
     Level *download_ = nullptr;       // the downloaded level, kept apart from the editor's
     DialogParts message_ = {};        // title line and OK; spare = spinner
