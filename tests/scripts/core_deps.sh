@@ -12,6 +12,7 @@ BINARIES=(
     "$BUILD/tools/quillo-server"
     "$BUILD/tools/qlv"
     "$BUILD/tools/campaignindex"
+    "$BUILD/tools/replay"
     "${QUILLO_CORE_TEST:-}"
 )
 FORBIDDEN='lib(SDL[0-9]?(_[a-z]+)?|EGL|GLESv1_CM|X11|chipmunk)[-.]'
