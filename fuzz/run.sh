@@ -8,7 +8,7 @@ set -uo pipefail
 dir=$1 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level tilemap archive pvr settings language gui tileset levellist credentials answers server)
+[ ${#targets[@]} -gt 0 ] || targets=(level tilemap archive pvr settings language gui tileset levellist credentials answers server replay)
 here=$(cd "$(dirname "$0")" && pwd)
 
 dictionary() {

@@ -31,3 +31,21 @@ struct Replay {
     uint16_t sensitivity = 100;     // the `sensitivity` setting, percent
     std::vector<PlayInput> frames;  // one per logic frame, from the level's start
 };
+
+// The layout written by encodeReplay; a reader refuses any other.
+const uint16_t kReplayFormatVersion = 1;
+
+// The replay as the bytes of a replay file (replacing `bytes`). False, with
+// the reason logged, when it cannot be stored: more than kMaxReplayFrames
+// frames, a frame rate of 0, or flag or input bits the format does not know.
+bool encodeReplay(const Replay &replay, std::vector<uint8_t> &bytes);
+// Reads the bytes of a replay file. False, with the reason logged and
+// `replay` untouched, for anything but a whole, intact file of this format.
+bool decodeReplay(const uint8_t *bytes, size_t size, Replay &replay);
+
+// The checksum a replay file ends with (CRC-32 of the bytes before it).
+uint32_t replayChecksum(const uint8_t *bytes, size_t count);
+
+// Writes the file atomically (temporary file, then rename).
+bool saveReplay(const char *path, const Replay &replay);
+bool loadReplay(const char *path, Replay &replay);
