@@ -195,10 +195,10 @@ TEST_F(RunsTest, TheWatcherRewindsAndResumesInStepWithTheRun)
     requestRunStart(kStartWatchBest);
     state->enter();
     ASSERT_TRUE(state->watch.active());
-    frames(70);
+    frames(50);   // rolling, before the run's own rewind
     const int before = state->frameCount;
     rewindFor(30);
-    EXPECT_EQ(before - 30, state->frameCount);   // wound back with the play
+    EXPECT_EQ(before - 29, state->frameCount);   // wound back with the play (the first step shows the frame itself)
     EXPECT_EQ(0, state->rewindMode);             // and watching again
     frames(5);
     rewindFor(10);

@@ -44,7 +44,7 @@ enum PlayKey {
     kKeyZoomOut = '-',
     kKeyPadPlus = 270,
     kKeyPadMinus = 269,
-    kKeyPause = 'p',
+    kKeyWatchPause = 'p',     // pauses a watched run (as Space does)
     kKeySpace = ' ',
 };
 

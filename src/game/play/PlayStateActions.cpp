@@ -141,6 +141,7 @@ void PlayState::startForward()
 bool PlayState::resumeLive()
 {
     if (paused || (watch.active() && !viewerRewind) || !sim.resumeLive()) return false;
+    if (viewerRewind) watch.resumeFromRecorder();
     viewerRewind = false;
     input.pressed |= kPressResume;
     slideOut(widgets.btnRevFwd);

@@ -88,7 +88,7 @@ void PlayState::keyWhileWatching(int key)
 {
     switch (key) {
     case kKeySpace:
-    case kKeyPause:
+    case kKeyWatchPause:
         if (paused) resume();
         else pause();
         break;

@@ -10,13 +10,13 @@ const char *const kSpeedTexts[kWatchSpeedCount] = {"0.25x", "0.5x", "1x", "2x", 
 
 }  // namespace
 
-WatchMode::WatchMode() : tape(), watching(false), at(0), pace(kWatchNormal), quarters(0) {}
+WatchMode::WatchMode() : tape(), watching(false), at(0), mark(0), pace(kWatchNormal), quarters(0) {}
 
 void WatchMode::start(const Replay &run)
 {
     tape = run;
     watching = true;
-    at = 0;
+    at = mark = 0;
     pace = kWatchNormal;
     quarters = 0;
 }
@@ -29,16 +29,17 @@ void WatchMode::stop()
 
 void WatchMode::restart()
 {
-    at = 0;
+    at = mark = 0;
     quarters = 0;
 }
 
-void WatchMode::attach(PlaySim &sim) { sim.recorder.addIntChannel(&at); }
+void WatchMode::attach(PlaySim &sim) { sim.recorder.addIntChannel(&mark); }
 
 bool WatchMode::next(PlayInput &input)
 {
     if (atEnd()) return false;
     input = tape.frames[at++];
+    mark = at;
     return true;
 }
 

@@ -2,7 +2,9 @@
 // are fed to the play logic in place of live input, at one of five speeds,
 // with pause. The watcher may rewind with the play's own recorder: the input
 // cursor rides in it as a channel, so resuming from a rewound frame goes on
-// with the inputs that followed that frame. No window, sound or drawing.
+// with the inputs that followed that frame. The run's own rewinds restore
+// that channel too, so the cursor is taken from it only when the watcher
+// resumes. No window, sound or drawing.
 #pragma once
 
 #include "play/PlayInput.h"
@@ -27,6 +29,9 @@ public:
     const Replay &run() const { return tape; }
     // Adds the cursor to the recorder of `sim` (after every load or reset).
     void attach(PlaySim &sim);
+    // The watcher resumed from a rewound frame: the inputs go on from the
+    // one that followed it.
+    void resumeFromRecorder() { at = mark; }
 
     // The next recorded input; false once the run has run out.
     bool next(PlayInput &input);
@@ -44,7 +49,8 @@ public:
 private:
     Replay tape;
     bool watching;
-    int at;             // next input to feed (a recorder channel)
+    int at;             // next input to feed
+    int mark;           // `at` as the recorder keeps it with each live frame
     WatchSpeed pace;
     int quarters;       // quarter frames owed by the slow speeds
 };
