@@ -7,6 +7,8 @@
 #include "util/Log.h"
 #include "util/UserFolders.h"
 
+const char *const kGameArchives[3] = {"quillo-data-1.pk7", "quillo-data-2.pk7", "quillo-arm-patch-2.pk7"};
+
 #ifndef QUILLO_DATA_FROM_BINARY
 #define QUILLO_DATA_FROM_BINARY "../share/quillo"
 #endif

@@ -12,6 +12,9 @@
 
 #include <string>
 
+// The game's archives, in mounting order.
+extern const char *const kGameArchives[3];
+
 // Decides the folders for a game binary at `binaryPath` and moves into the
 // data folder. False (after a log line) when the installed game cannot make
 // or enter its folders; the game must not start then.

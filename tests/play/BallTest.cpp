@@ -207,36 +207,43 @@ TEST(BallCollision, FloorRestsBelowThresholdAndBouncesAbove)
     }
 }
 
-TEST(BallCollision, WallsAndCeilingTurnTheBallBack)
+// The same hit on each of the four sides of the ball's cell: 4 pixels per
+// frame into rubber (elasticity 0.8, friction 0.9), half a pixel of the
+// move past the contact line. The ball comes back at 3.2, the speed along
+// the surface keeps 0.9 of itself and the impact sounds at 0.256. The
+// places pin where each side puts the ball back: a floor and a right wall
+// by 7/8 of the bounce (the floor keeps it below its line, the ball rises
+// from there), a ceiling and a left wall by 9/8 of it.
+TEST(BallCollision, EverySideThrowsTheBallBackByItsTile)
 {
-    const int rubber = indexOfRepr(playTileSet(), '%');
-    BallRig rig;
-    rig.map.setCell(9, 10, rubber);    // left wall
-    rig.map.setCell(11, 12, rubber);   // right wall
-    rig.map.setCell(10, 13, rubber);   // ceiling of (10, 14)
-
-    // Every hit at 4 pixels per frame bounces at 3.2 and starts the impact sound.
-    rig.place(10 * 64 + 34, centreOf(10), -4, 1);
-    rig.step();
-    EXPECT_EQ(5, rig.ball.impactCooldown);
-    EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[0]);
-    EXPECT_FLOAT_EQ(0.9f, rig.ball.velocity[1]);
-    EXPECT_GT(rig.ball.x, 10 * 64 + 32);
-
-    rig.ball.impactCooldown = 0;
-    rig.place(10 * 64 + 30, centreOf(12), 4, 0);
-    rig.step();
-    EXPECT_EQ(5, rig.ball.impactCooldown);
-    EXPECT_FLOAT_EQ(-3.2f, rig.ball.velocity[0]);
-    EXPECT_LT(rig.ball.x, 10 * 64 + 32);
-
-    rig.ball.impactCooldown = 0;
-    rig.place(centreOf(10), 14 * 64 + 34, 0, -4);
-    rig.step();
-    EXPECT_EQ(5, rig.ball.impactCooldown);
-    EXPECT_FLOAT_EQ(3.2f, rig.ball.velocity[1]);
-    EXPECT_GT(rig.ball.y, 14 * 64 + 32);
-    EXPECT_TRUE(rig.ball.contact);
+    const float L = 10 * 64 + 32;   // contact line of cell 10 on either axis
+    struct Case {
+        const char *side;
+        int wallColumn, wallRow;
+        float x, y, vx, vy;     // before the step
+        float ex, ey, evx, evy; // after it
+    } cases[] = {
+        {"floor", 10, 11, L, L - 3.5f, 1, 4, L + 1, L + 2.8f, 0.9f, -3.2f},
+        {"ceiling", 10, 9, L, L + 3.5f, 1, -4, L + 1, L + 3.6f, 0.9f, 3.2f},
+        {"left wall", 9, 10, L + 3.5f, L, -4, 1, L + 3.6f, L + 1, 3.2f, 0.9f},
+        {"right wall", 11, 10, L - 3.5f, L, 4, 1, L - 2.8f, L + 1, -3.2f, 0.9f},
+    };
+    for (const Case &c : cases) {
+        BallRig rig;
+        rig.map.setCell(c.wallColumn, c.wallRow, indexOfRepr(playTileSet(), '%'));
+        rig.place(c.x, c.y, c.vx, c.vy);
+        rig.step();
+        EXPECT_FLOAT_EQ(c.evx, rig.ball.velocity[0]) << c.side;
+        EXPECT_FLOAT_EQ(c.evy, rig.ball.velocity[1]) << c.side;
+        EXPECT_NEAR(c.ex, rig.ball.x, 1e-3) << c.side;
+        EXPECT_NEAR(c.ey, rig.ball.y, 1e-3) << c.side;
+        EXPECT_TRUE(rig.ball.contact) << c.side;
+        EXPECT_FALSE(rig.ball.onGround) << c.side;
+        EXPECT_EQ(5, rig.ball.impactCooldown) << c.side;
+        ASSERT_EQ(1, rig.events.count) << c.side;
+        EXPECT_EQ(kEventImpact, rig.events.items[0].kind) << c.side;
+        EXPECT_FLOAT_EQ(0.256f, rig.events.items[0].volume) << c.side;
+    }
 }
 
 TEST(BallCollision, StillBallPressedIntoAWallIsPutBackWithoutNaN)

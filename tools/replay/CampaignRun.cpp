@@ -2,18 +2,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
-#include "gui/GButton.h"
-#include "hl/MainLoop.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
+#include "ScriptInput.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/LocalRecords.h"
-#include "level/SlotBrowserState.h"
-#include "level/SlotList.h"
-#include "play/PlayState.h"
+#include "play/PlaySim.h"
+#include "play/ReplayFile.h"
 
 bool loadCampaignList(const char *path, std::vector<CampaignStep> &steps, std::string &error)
 {
@@ -46,84 +43,81 @@ bool loadCampaignList(const char *path, std::vector<CampaignStep> &steps, std::s
 
 namespace {
 
-// The campaign slot whose file the game names `levelPath`; -1 for none.
+const int kCampaignLevels = 30;
+
+// The campaign slot of a level file the game names "Levels/campaign<n>.qlv"; -1 for none.
 int campaignSlotOf(const std::string &levelPath)
 {
-    for (int n = 0; n < kCampaignSlots; ++n) {
-        char path[64];
-        slotPath("campaign", n, path, sizeof path);
-        if (levelPath == path) return n;
-    }
-    return -1;
+    int slot = -1;
+    char rest = 0;
+    if (std::sscanf(levelPath.c_str(), "Levels/campaign%d.ql%c", &slot, &rest) != 2 || rest != 'v') return -1;
+    return slot >= 0 && slot < kCampaignLevels && levelPath == "Levels/campaign" + std::to_string(slot) + ".qlv"
+               ? slot
+               : -1;
 }
 
-// What the main menu does for its campaign button, then the player's choice.
-bool chooseFirstLevel(SlotBrowserState *browser, int slot)
-{
-    setGameMode(kModeCampaign);
-    setPlayTestFlag(false);
-    openSlotList(campaignSlots(), kCampaignSlots, "campaign", "campaign");
-    requestSlotBrowser({0, kSlideNone, campaignProgress(), "play-state", "play-state", kSlideNone, 0});
-    setChooseModeFlag(true);
-    switchTo(browser, kSlideNone);
-    return browser->choose(slot);
-}
-
-// The next-level button of the finished level, as a tap reports it.
-void pressNext(PlayState *play)
-{
-    GuiEvent event = {};
-    event.sender = play->widgets.btnNext;
-    event.kind = 1;
-    if (event.sender) play->onGuiEvent(event);
-}
-
-void printResult(const CampaignStep &step, const PlayState &play)
+void printResult(const CampaignStep &step, const PlaySim &sim)
 {
     std::printf("%s %s frames=%d score=%d stars=%d/%d progress=%d\n", step.levelPath.c_str(),
-                play.finished ? "complete" : "incomplete", play.frameCount, play.scoring.score,
-                play.stars.collected, play.stars.starCount, campaignProgress());
+                sim.finished ? "complete" : "incomplete", sim.frameCount, sim.scoring.score, sim.stars.collected,
+                sim.stars.starCount, campaignProgress());
+}
+
+// Plays one level from its file; false when it does not load.
+bool playLevel(const CampaignStep &step, Level &level, PlaySim &sim)
+{
+    std::vector<PlayInput> inputs;
+    std::string error;
+    if (!level.loadLevel(step.levelPath.c_str()) || !scriptToInputs(step.script, inputs, error)) return false;
+    std::unique_ptr<PlayGrid> grid(new PlayGrid());
+    fillLevelGrid(*grid, level, *currentTileSet());
+    PlaySetup setup;
+    if (step.script.usesJoystick) setup.flags |= kReplayJoystick;
+    sim.load(*grid, setup);
+    for (const PlayInput &input : inputs) {
+        sim.step(input);
+        sim.events.clear();
+    }
+    return true;
 }
 
 }  // namespace
 
 int runCampaign(std::vector<CampaignStep> &steps)
 {
-    initGameData();
-    Level *level = new Level(0);
-    setCurrentLevel(level);
-    PlayState *play = new PlayState();
-    SlotBrowserState *browser = new SlotBrowserState();
-    registerState(play);
-    registerState(browser);
-    startMainLoop();
-    setStepsPerFrame(1);
-    setTransitionsEnabled(false);
-
+    loadLocalRecords();
+    updateCampaignProgress();
+    std::unique_ptr<Level> level(new Level(0));
+    std::unique_ptr<PlaySim> sim(new PlaySim());
     int failures = 0;
-    const int first = campaignSlotOf(steps[0].levelPath);
-    if (first < 0 || !chooseFirstLevel(browser, first)) {
-        std::printf("%s cannot be chosen in the slot browser\n", steps[0].levelPath.c_str());
-        return 1;
-    }
+    int previous = -1;
     for (size_t i = 0; i < steps.size(); ++i) {
-        const char *entered = getText(params(), "slot-browser", "path", "");
-        if (currentState() != play || steps[i].levelPath != entered) {
-            std::printf("%s not reached: the game went to \"%s\"\n", steps[i].levelPath.c_str(), entered);
+        const int slot = campaignSlotOf(steps[i].levelPath);
+        // The first level is chosen among the open ones; each further one
+        // is the slot after the level just finished.
+        const bool open = slot >= 0 && slot <= campaignProgress() && (i == 0 || slot == previous + 1);
+        if (!open) {
+            std::printf("%s not reached: progress is %d\n", steps[i].levelPath.c_str(), campaignProgress());
             ++failures;
             break;
         }
-        ReplayPlayer player(steps[i].script);
-        while (player.applyNextFrame() && runLoopIteration()) {
-        }
-        printResult(steps[i], *play);
-        if (!play->finished) {
+        if (!playLevel(steps[i], *level, *sim)) {
+            std::printf("%s does not load\n", steps[i].levelPath.c_str());
             ++failures;
             break;
         }
-        if (i + 1 < steps.size()) pressNext(play);
+        if (sim->finished) {
+            recordFinish(level->levelId, sim->scoring.score);
+            updateCampaignProgress();
+        }
+        printResult(steps[i], *sim);
+        if (!sim->finished) {
+            ++failures;
+            break;
+        }
+        previous = slot;
     }
-    std::printf("campaign progress=%d/%d\n", campaignProgress(), kCampaignSlots);
+    std::printf("campaign progress=%d/%d\n", campaignProgress(), kCampaignLevels);
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;
 }

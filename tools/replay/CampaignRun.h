@@ -1,7 +1,7 @@
 // Plays the campaign in one process the way a player goes through it: the
-// first level is chosen in the slot browser, every further one is reached
-// with the next-level button of the finished level. The game's local
-// records (scores, progress, slot index) live in the working directory.
+// first level must be open to choose, every further one must be the next
+// slot, opened by finishing the one before. The game's local records
+// (scores, progress) live in the working directory.
 #pragma once
 
 #include <string>
@@ -23,5 +23,5 @@ bool loadCampaignList(const char *path, std::vector<CampaignStep> &steps, std::s
 
 // Plays the steps in order; prints one result line per level and a last
 // line with the campaign progress. The tileset must be current. Returns 0
-// when every level was completed and reached through the next-level path.
+// when every level was completed and each opened the next.
 int runCampaign(std::vector<CampaignStep> &steps);

@@ -1,7 +1,5 @@
 #include "PlayerBot.h"
 
-#include <SDL/SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,11 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "ReplayScript.h"
-#include "hl/Input.h"
-#include "hl/MainLoop.h"
-#include "hl/StateManager.h"
-#include "play/PlayState.h"
+#include "play/PlaySim.h"
 
 namespace {
 
@@ -21,7 +15,45 @@ const int kSampleFrames = 10;        // a waypoint at least every 10 frames, and
 const float kFlickPerPixel = 0.05f;  // jump strength per pixel of drag
 const float kMaxSpeed = 10.0f;       // the ball's speed limit, pixels per frame
 const int kPatience = 240;           // frames the bot tries for a jump before carrying on
-const int kFlickOrigin[2] = {400, 300};
+
+// The keys the bot uses (SDL 1.2 codes, as a script names them).
+enum BotKey { kKeySteerLeft = 'a', kKeySteerRight = 'd', kKeyRewind = 'q', kKeyResume = 'r' };
+
+// The bot's hands on the controls: what it holds and what it did since the
+// last frame, as the play input of the next frame.
+struct Hands {
+    bool left = false, right = false, rewind = false;
+    uint8_t pressed = 0;
+    int16_t flick[2] = {0, 0};
+
+    void key(int code, bool down)
+    {
+        if (code == kKeySteerLeft) left = down;
+        if (code == kKeySteerRight) right = down;
+        if (code == kKeyRewind) {
+            if (down && !rewind) pressed |= kPressRewind;
+            rewind = down;
+        }
+        if (code == kKeyResume && down) pressed |= kPressResume;
+    }
+    void flickBy(int dx, int dy)
+    {
+        pressed |= kPressFlick;
+        flick[0] = (int16_t)dx;
+        flick[1] = (int16_t)dy;
+    }
+    PlayInput take()
+    {
+        PlayInput input = {};
+        input.held = (uint8_t)((left ? kHeldLeft : 0) | (right ? kHeldRight : 0) | (rewind ? kHeldRewind : 0));
+        input.pressed = pressed;
+        input.flick[0] = flick[0];
+        input.flick[1] = flick[1];
+        pressed = 0;
+        flick[0] = flick[1] = 0;
+        return input;
+    }
+};
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -46,7 +78,7 @@ struct Sight {
     bool halted;   // the rewind buttons are up: play does not run
 };
 
-Sight look(const PlayState &play)
+Sight look(const PlaySim &play)
 {
     return {play.ball.x,
             play.ball.y,
@@ -93,14 +125,15 @@ public:
     }
 
     // Decides on what was seen `reactionFrames` ago and acts on what is due.
-    void frame(int now, const std::vector<Sight> &seen)
+    void frame(int now, const std::vector<Sight> &seen, Hands &hands)
     {
+        hands_ = &hands;
         const int at = std::max(0, (int)seen.size() - 1 - settings_.reactionFrames);
         decide(now, seen[at], (int)seen.size() - 1 - at);
         act(now, seen.back().halted);
     }
 
-    void trace(int now, const PlayState &play) const
+    void trace(int now, const PlaySim &play) const
     {
         std::printf("bot %d clock=%.1f pos=%.0f,%.0f vel=%.2f,%.2f guess=%.0f,%.0f,%.2f steer=%d charge=%.2f stars=%d "
                     "off=%.0f rewinds=%d\n",
@@ -110,10 +143,11 @@ public:
 
     bool gaveUp() const { return rewinds_ >= kMaxRewinds && !rewinding_; }
 
-    void releaseAll()
+    void releaseAll(Hands &hands)
     {
+        hands_ = &hands;
         setSteer(0);
-        injectKey(kKeyRewind, false);
+        hands.key(kKeyRewind, false);
     }
 
 private:
@@ -389,14 +423,10 @@ private:
             const Action a = pending_[i];
             pending_.erase(pending_.begin() + (long)i);
             if (a.kind == kActFlick) {
-                injectPointer(SDL_MOUSEMOTION, kFlickOrigin[0], kFlickOrigin[1]);
-                injectPointer(SDL_MOUSEBUTTONDOWN, kFlickOrigin[0], kFlickOrigin[1]);
-                int x = kFlickOrigin[0] + (int)std::lround(a.dragX), y = kFlickOrigin[1] + (int)std::lround(a.dragY);
-                injectPointer(SDL_MOUSEMOTION, x, y);
-                injectPointer(SDL_MOUSEBUTTONUP, x, y);
+                hands_->flickBy((int)std::lround(a.dragX), (int)std::lround(a.dragY));
                 flickPending_ = false;
             } else if (a.kind == kActKey) {
-                injectKey(a.steer, a.down);
+                hands_->key(a.steer, a.down);
             } else {
                 setSteer(a.steer);
             }
@@ -417,13 +447,14 @@ private:
     void setSteer(int steer)
     {
         if (steer == steer_) return;
-        if (steer_ != 0) injectKey(steer_ > 0 ? kKeySteerRight : kKeySteerLeft, false);
-        if (steer != 0) injectKey(steer > 0 ? kKeySteerRight : kKeySteerLeft, true);
+        if (steer_ != 0) hands_->key(steer_ > 0 ? kKeySteerRight : kKeySteerLeft, false);
+        if (steer != 0) hands_->key(steer > 0 ? kKeySteerRight : kKeySteerLeft, true);
         steer_ = steer;
     }
 
     const BotRoute &route_;
     BotSettings settings_;
+    Hands *hands_ = nullptr;          // the controls of the frame being decided
     std::mt19937 rng_;
     std::normal_distribution<float> spread_;
     float clock_ = -1;                // the route's time the ball is at
@@ -501,58 +532,62 @@ std::string formatRouteLines(const BotRoute &route)
     return text + "\n";
 }
 
-void RouteRecorder::beforeFrame(const PlayState &play, const ReplayPlayer &player)
+void RouteRecorder::beforeFrame(const PlaySim &play)
 {
     x_ = play.ball.x;
     y_ = play.ball.y;
     vx_ = play.ball.velocity[0];
     vy_ = play.ball.velocity[1];
     charge_ = play.controls.jumpCharge;
-    ups_ = player.pointerUps();
 }
 
-void RouteRecorder::afterFrame(const PlayState &play, const ReplayPlayer &player)
+void RouteRecorder::afterFrame(const PlaySim &play, const PlayInput &input)
 {
     if (play.finished && !route.points.empty() && route.frames == play.frameCount) return;   // done
     route.frames = play.frameCount;
     const int frame = frame_++;
-    // The steering held during the frame, as the play state read it.
-    const int steer = (isKeyDown(kKeySteerRight) || isKeyDown(kKeyRight) ? 1 : 0) -
-                      (isKeyDown(kKeySteerLeft) || isKeyDown(kKeyLeft) ? 1 : 0);
+    // The steering held during the frame.
+    const int steer = ((input.held & kHeldRight) ? 1 : 0) - ((input.held & kHeldLeft) ? 1 : 0);
     // A change of steering gets a waypoint of its own; after a jump or a
     // knock (a speed change no steering makes) so does the next frame.
     const bool knocked = std::fabs(play.ball.velocity[0] - lastVx_) > 0.5f;
     lastVx_ = play.ball.velocity[0];
     const bool changed = steer != steer_;
     steer_ = steer;
-    const bool jumped = player.pointerUps() > ups_ && charge_ >= 1.0f && play.controls.jumpCharge < 1.0f;
+    const bool flicked = (input.pressed & kPressFlick) != 0;
+    const bool jumped = flicked && charge_ >= 1.0f && play.controls.jumpCharge < 1.0f;
+    if (flicked) {
+        drag_[0] = input.flick[0];
+        drag_[1] = input.flick[1];
+    }
     const bool forced = sampleNext_;
     sampleNext_ = jumped || knocked;
     if (!jumped && !changed && !forced && frame - lastSample_ < kSampleFrames) return;
     // The place and speed before the frame, with what was done in it.
-    const int *drag = player.lastDrag();
-    route.points.push_back({frame, x_, y_, vx_, vy_, steer, jumped, jumped ? (float)drag[0] : 0.0f,
-                            jumped ? (float)drag[1] : 0.0f});
+    route.points.push_back({frame, x_, y_, vx_, vy_, steer, jumped, jumped ? (float)drag_[0] : 0.0f,
+                            jumped ? (float)drag_[1] : 0.0f});
     lastSample_ = frame;
 }
 
-bool runBot(PlayState &play, const BotRoute &route, const BotSettings &settings, unsigned seed)
+bool runBot(PlaySim &play, const BotRoute &route, const BotSettings &settings, unsigned seed)
 {
-    switchTo(&play, kSlideNone);   // the level from its start, as a restart does
+    play.reset();   // the level from its start, as a restart does
     Bot bot(route, settings, seed);
+    Hands hands;
     std::vector<Sight> seen;
     const int limit = route.frames * 3 + 900;   // the frame cap, rewinds included
     bool done = false;
     for (int now = 0; now < limit && !done; ++now) {
         seen.push_back(look(play));
-        bot.frame(now, seen);
+        bot.frame(now, seen, hands);
         if (settings.trace) bot.trace(now, play);
-        if (!runLoopIteration()) break;
+        play.step(hands.take());
+        play.events.clear();
         done = play.finished;
         if (play.rewindMode != 0 && bot.gaveUp()) break;
     }
-    bot.releaseAll();
-    injectPointer(SDL_MOUSEBUTTONUP, kFlickOrigin[0], kFlickOrigin[1]);
-    runLoopIteration();
+    bot.releaseAll(hands);   // and one more frame with the hands off
+    play.step(hands.take());
+    play.events.clear();
     return done;
 }

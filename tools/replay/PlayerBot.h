@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-class PlayState;
-class ReplayPlayer;
+class PlaySim;
+struct PlayInput;
 
 // A point the ball should pass (world pixels) with the velocity it should
 // have there and the steering held there (-1 left, 0, 1 right); a jump
@@ -45,8 +45,8 @@ std::string formatRouteLines(const BotRoute &route);
 // after the frame ran.
 class RouteRecorder {
 public:
-    void beforeFrame(const PlayState &play, const ReplayPlayer &player);
-    void afterFrame(const PlayState &play, const ReplayPlayer &player);
+    void beforeFrame(const PlaySim &play);
+    void afterFrame(const PlaySim &play, const PlayInput &input);
     BotRoute route;
 
 private:
@@ -54,11 +54,11 @@ private:
     int steer_ = 0;
     float lastVx_ = 0;          // horizontal speed after the last frame
     bool sampleNext_ = false;   // the next frame gets a waypoint
-    int ups_ = 0;
+    int drag_[2] = {0, 0};      // the last flick's drag
     int frame_ = 0;             // frames recorded so far
     int lastSample_ = -1000;
 };
 
 // One run of the bot from the level's start with `seed`; true when the
 // level was finished (which needs every star).
-bool runBot(PlayState &play, const BotRoute &route, const BotSettings &settings, unsigned seed);
+bool runBot(PlaySim &play, const BotRoute &route, const BotSettings &settings, unsigned seed);

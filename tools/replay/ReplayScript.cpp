@@ -1,14 +1,9 @@
 #include "ReplayScript.h"
 
-#include <SDL/SDL.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include "hl/Input.h"
 
 namespace {
 
@@ -19,8 +14,8 @@ struct KeyName {
     const char *name;
     int code;
 };
-const KeyName kKeyNames[] = {{"left", SDLK_LEFT}, {"right", SDLK_RIGHT}, {"up", SDLK_UP},
-                             {"down", SDLK_DOWN}, {"space", SDLK_SPACE}, {"escape", SDLK_ESCAPE}};
+const KeyName kKeyNames[] = {{"left", kScriptKeyLeft}, {"right", kScriptKeyRight}, {"up", kScriptKeyUp},
+                             {"down", kScriptKeyDown}, {"space", kScriptKeySpace}, {"escape", kScriptKeyEscape}};
 
 bool parseInt(const std::string &word, long low, long high, int *out)
 {
@@ -45,7 +40,7 @@ bool parseKey(const std::string &word, int *code)
         *code = (unsigned char)word[0];
         return true;
     }
-    return parseInt(word, 0, kInputKeyCount - 1, code);
+    return parseInt(word, 0, kScriptKeyCount - 1, code);
 }
 
 bool parseLine(std::istringstream &in, const std::string &command, ReplayScript &script, std::string &why)
@@ -88,30 +83,6 @@ bool parseLine(std::istringstream &in, const std::string &command, ReplayScript 
 
 }  // namespace
 
-void injectPointer(int type, int x, int y)
-{
-    SDL_Event event = {};
-    event.type = (Uint8)type;
-    if (type == SDL_MOUSEMOTION) {
-        event.motion.x = (Uint16)x;
-        event.motion.y = (Uint16)y;
-        event.motion.state = isButtonDown(1) ? SDL_BUTTON(1) : 0;
-    } else {
-        event.button.button = 1;
-        event.button.x = (Uint16)x;
-        event.button.y = (Uint16)y;
-    }
-    injectEvent(event);
-}
-
-void injectKey(int code, bool down)
-{
-    SDL_Event event = {};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.sym = (SDLKey)code;
-    injectEvent(event);
-}
-
 bool parseReplayScript(const std::string &text, ReplayScript &script, std::string &error)
 {
     std::istringstream lines(text);
@@ -139,75 +110,4 @@ bool loadReplayScript(const char *path, ReplayScript &script, std::string &error
     std::stringstream text;
     text << file.rdbuf();
     return parseReplayScript(text.str(), script, error);
-}
-
-void makeScriptJoystick()
-{
-    if (deviceCount() < 1) return;
-    InputDevice &joy = device(0);
-    joy.kind = kDeviceJoystick;
-    joy.handle = nullptr;   // never sampled from SDL: the script sets it
-    joy.axisCount = 8;
-    joy.buttonCount = 16;
-    std::fill(joy.axes, joy.axes + 8, 0.0f);
-    std::fill(joy.buttonsDown, joy.buttonsDown + 16, false);
-}
-
-void ReplayPlayer::holdKeys(const std::vector<int> &keys)
-{
-    for (int code : held_)
-        if (std::find(keys.begin(), keys.end(), code) == keys.end()) injectKey(code, false);
-    for (int code : keys)
-        if (std::find(held_.begin(), held_.end(), code) == held_.end()) injectKey(code, true);
-    held_ = keys;
-}
-
-void ReplayPlayer::apply(const ReplayCommand &c)
-{
-    switch (c.kind) {
-    case ReplayCommand::PointerDown:
-        injectPointer(SDL_MOUSEMOTION, c.a, c.b);
-        injectPointer(SDL_MOUSEBUTTONDOWN, c.a, c.b);
-        downX_ = c.a;
-        downY_ = c.b;
-        break;
-    case ReplayCommand::PointerMove:
-        injectPointer(SDL_MOUSEMOTION, c.a, c.b);
-        break;
-    case ReplayCommand::PointerUp:
-        injectPointer(SDL_MOUSEMOTION, c.a, c.b);
-        injectPointer(SDL_MOUSEBUTTONUP, c.a, c.b);
-        lastDrag_[0] = c.a - downX_;
-        lastDrag_[1] = c.b - downY_;
-        ++pointerUps_;
-        break;
-    case ReplayCommand::Axis:
-        if (deviceCount() > 0) device(0).axes[c.a] = c.value;
-        break;
-    case ReplayCommand::Button:
-        if (deviceCount() > 0) device(0).buttonsDown[c.a] = c.b != 0;
-        break;
-    case ReplayCommand::Frames:
-        break;
-    }
-}
-
-bool ReplayPlayer::applyNextFrame()
-{
-    if (remaining_ > 0) {
-        --remaining_;
-        return true;
-    }
-    while (next_ < script_.commands.size()) {
-        const ReplayCommand &c = script_.commands[next_++];
-        if (c.kind != ReplayCommand::Frames) {
-            apply(c);
-            continue;
-        }
-        holdKeys(c.keys);
-        remaining_ = c.count - 1;
-        return true;
-    }
-    holdKeys({});
-    return false;
 }

@@ -1,26 +1,26 @@
-// replay: plays a level headless with the game's own play state, frame by
-// frame, from a plain text input script, and reports whether the level was
-// completed.
+// replay: plays a level with the game's play logic alone (no window, no
+// sound), frame by frame, from a plain text input script, and reports
+// whether the level was completed.
 //
-//   replay [--data DIR] [--trace] LEVEL.qlv INPUT.txt
+//   replay [--data DIR | --tileset FILE] [--trace] LEVEL.qlv INPUT.txt
 //   replay [--data DIR] --campaign RECORDS LIST.txt
 //   replay [--data DIR] --route LEVEL.qlv INPUT.txt
 //   replay [--data DIR] --bot SOURCE.txt [--runs N] [--seed S] LEVEL.qlv
 //
-// The tileset and the other game data come from the archives in the working
-// directory or in DIR; an installed replay without archives in the working
-// directory reads the installed game's. The script format is described in
-// README.md. The last line printed is "complete frames=N score=S stars=C/T"
-// or "incomplete frames=N stars=C/T"; the exit status is 0 only when complete.
-// With --campaign the levels of LIST.txt are played in a row through the
-// slot browser and the next-level button, with the local records in RECORDS.
-// --route prints the waypoints of a script's run for the level source;
-// --bot lets the player bot follow the route of SOURCE.txt N times.
-#include <SDL/SDL.h>
-
+// The tileset comes from the archives in the working directory or in DIR,
+// or from a plain descriptor with --tileset; an installed replay without
+// archives in the working directory reads the installed game's. The script
+// format is described in README.md. The last line printed is
+// "complete frames=N score=S stars=C/T" or "incomplete frames=N stars=C/T";
+// the exit status is 0 only when complete. With --campaign the levels of
+// LIST.txt are played in a row, each unlocked by the one before, with the
+// local records in RECORDS. --route prints the waypoints of a script's run
+// for the level source; --bot lets the player bot follow the route of
+// SOURCE.txt N times.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,26 +30,22 @@
 #include "GameFolders.h"
 #include "PlayerBot.h"
 #include "ReplayScript.h"
-#include "Startup.h"
+#include "ScriptInput.h"
 #include "hl/ArchiveFS.h"
-#include "hl/Input.h"
-#include "hl/MainLoop.h"
-#include "hl/Settings.h"
-#include "hl/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
-#include "play/PlayState.h"
-#include "render/Renderer.h"
-#include "render/ResourceQueue.h"
-#include "util/Log.h"
+#include "level/TileMap.h"
+#include "play/PlaySim.h"
+#include "play/ReplayFile.h"
 #include "util/UserFolders.h"
 
 namespace {
 
 struct Options {
     const char *dataDir = nullptr;
+    const char *tilesetPath = nullptr;
     const char *levelPath = nullptr;
     const char *scriptPath = nullptr;
     const char *recordsDir = nullptr;   // --campaign: the game's working folder
@@ -67,6 +63,8 @@ bool parseOptions(int argc, char **argv, Options &options)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
             options.dataDir = argv[++i];
+        else if (std::strcmp(argv[i], "--tileset") == 0 && i + 1 < argc)
+            options.tilesetPath = argv[++i];
         else if (std::strcmp(argv[i], "--trace") == 0)
             options.trace = true;
         else if (std::strcmp(argv[i], "--campaign") == 0 && i + 1 < argc)
@@ -104,67 +102,47 @@ void mountData(const char *dataDir)
     std::string installed = installedGameData(runningBinaryPath().c_str());
     struct stat st;
     if (!dataDir && !installed.empty() && stat(kGameArchives[0], &st) != 0) dataDir = installed.c_str();
-    if (!dataDir) {
-        mountGameArchives();
-        return;
-    }
     for (const char *archive : kGameArchives) {
-        std::string path = std::string(dataDir) + "/" + archive;
+        std::string path = dataDir ? std::string(dataDir) + "/" + archive : shippedFile(archive);
         ArchiveFS::mount(path.c_str());
     }
 }
 
-bool prepareTileSet()
+// The tileset from a plain descriptor, or else from the mounted archives.
+RTileSet *loadTileSet(const char *path)
 {
-    RTileSet *tileset = new RTileSet(nullptr, "media/tileset.xml");
-    loadPendingResources();
-    tileset->assignAtlasRegions();
-    if (!initSpecialTiles(tileset)) return false;
-    setCurrentTileSet(tileset);
-    return true;
-}
-
-// The game-wide data the play state reads: tileset and current level.
-bool prepareLevel(const char *levelPath)
-{
-    if (!prepareTileSet()) return false;
-    Level *level = new Level(0);
-    setCurrentLevel(level);
-    if (!level->loadLevel(levelPath)) {
-        std::fprintf(stderr, "replay: cannot load level %s\n", levelPath);
-        return false;
-    }
-    // The level in memory is played as it is: no slot file is read again and
-    // no local record is written.
-    setPlayTestFlag(true);
-    return true;
-}
-
-// Replays run with the default settings, uncapped, one logic step per frame
-// and no slides between screens, whatever settings.ini holds.
-void prepareSettings()
-{
-    SettingsStore &store = settings();
-    clearStore(store);
-    setInt(store, "vid", "uncapped", 1);
-    setInt(store, "vid", "transitions", 0);
+    std::unique_ptr<RTileSet> tileset(path ? new RTileSet() : new RTileSet(nullptr, "media/tileset.xml"));
+    if (path && !tileset->loadFromFile(path)) return nullptr;
+    if (tileset->tileCount() == 0 || !initSpecialTiles(tileset.get())) return nullptr;
+    setCurrentTileSet(tileset.get());
+    return tileset.release();
 }
 
 // One line per frame for writing scripts: ball position and velocity,
 // rewind mode, stars and score.
-void traceFrame(int frame, const PlayState &play)
+void traceFrame(int frame, const PlaySim &sim)
 {
     std::printf("frame %d live=%d pos=%.1f,%.1f vel=%.2f,%.2f cell=%d,%d rewind=%d charge=%.2f stars=%d/%d score=%d\n",
-                frame, play.frameCount, play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1],
-                play.ball.cell[0], play.ball.cell[1], play.rewindMode, play.controls.jumpCharge,
-                play.stars.collected, play.stars.starCount, play.scoring.score);
+                frame, sim.frameCount, sim.ball.x, sim.ball.y, sim.ball.velocity[0], sim.ball.velocity[1],
+                sim.ball.cell[0], sim.ball.cell[1], sim.rewindMode, sim.controls.jumpCharge, sim.stars.collected,
+                sim.stars.starCount, sim.scoring.score);
 }
 
-}  // namespace
+int printResult(const PlaySim &sim)
+{
+    std::fflush(stdout);
+    if (sim.finished) {
+        std::printf("complete frames=%d score=%d stars=%d/%d\n", sim.frameCount, sim.scoring.score,
+                    sim.stars.collected, sim.stars.starCount);
+        return 0;
+    }
+    std::printf("incomplete frames=%d stars=%d/%d\n", sim.frameCount, sim.stars.collected, sim.stars.starCount);
+    return 1;
+}
 
 // The bot's runs, one line each, then the share that finished with every
 // star (finishing needs them all).
-int botMain(const Options &options, PlayState &play, const BotRoute &route)
+int botMain(const Options &options, PlaySim &sim, const BotRoute &route)
 {
     BotSettings settings;
     settings.trace = options.trace;
@@ -174,10 +152,10 @@ int botMain(const Options &options, PlayState &play, const BotRoute &route)
     int finished = 0;
     for (int run = 0; run < options.runs; ++run) {
         const unsigned seed = options.seed + (unsigned)run;
-        const bool done = runBot(play, route, settings, seed);
+        const bool done = runBot(sim, route, settings, seed);
         finished += done ? 1 : 0;
         std::printf("run %d seed %u %s frames=%d stars=%d/%d\n", run + 1, seed, done ? "complete" : "incomplete",
-                    play.frameCount, play.stars.collected, play.stars.starCount);
+                    sim.frameCount, sim.stars.collected, sim.stars.starCount);
     }
     std::printf("bot runs=%d allstars=%d share=%d%%\n", options.runs, finished, finished * 100 / options.runs);
     return 0;
@@ -199,23 +177,19 @@ int campaignMain(const Options &options)
         std::free(data);
         return 2;
     }
-    setRendererHeadless(true);
     mountData(data);
     std::free(data);
-    prepareSettings();
-    initInput(800, 480);
-    for (const CampaignStep &step : steps)
-        if (step.script.usesJoystick) makeScriptJoystick();
-    initStateManager();
-    if (!prepareTileSet()) return 2;
+    if (!loadTileSet(options.tilesetPath)) return 2;
     return runCampaign(steps);
 }
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: replay [--data DIR] [--trace] [--route] LEVEL.qlv INPUT.txt\n"
+        std::fprintf(stderr, "usage: replay [--data DIR | --tileset FILE] [--trace] [--route] LEVEL.qlv INPUT.txt\n"
                              "       replay [--data DIR] --campaign RECORDS LIST.txt\n"
                              "       replay [--data DIR] --bot SOURCE.txt [--runs N] [--seed S] LEVEL.qlv\n");
         return 2;
@@ -223,47 +197,37 @@ int main(int argc, char **argv)
     if (options.recordsDir) return campaignMain(options);
     ReplayScript script;
     BotRoute route;
+    std::vector<PlayInput> inputs;
     std::string error;
     if (options.botSource ? !loadBotRoute(options.botSource, route, error)
-                          : !loadReplayScript(options.scriptPath, script, error)) {
+                          : !loadReplayScript(options.scriptPath, script, error) ||
+                                !scriptToInputs(script, inputs, error)) {
         std::fprintf(stderr, "replay: %s\n", error.c_str());
         return 2;
     }
-    setRendererHeadless(true);
-    mountData(options.dataDir);
-    prepareSettings();
-    initInput(800, 480);
-    if (script.usesJoystick) makeScriptJoystick();
-    initStateManager();
-    if (!prepareLevel(options.levelPath)) return 2;
+    if (!options.tilesetPath) mountData(options.dataDir);
+    RTileSet *tileset = loadTileSet(options.tilesetPath);
+    std::unique_ptr<Level> level(tileset ? new Level(0) : nullptr);
+    if (!level || !level->loadLevel(options.levelPath)) {
+        std::fprintf(stderr, "replay: cannot load level %s\n", options.levelPath);
+        return 2;
+    }
+    std::unique_ptr<PlaySim> sim(new PlaySim());
+    std::unique_ptr<PlayGrid> grid(new PlayGrid());
+    fillLevelGrid(*grid, *level, *tileset);
+    PlaySetup setup;
+    if (script.usesJoystick) setup.flags |= kReplayJoystick;
+    sim->load(*grid, setup);
+    if (options.botSource) return botMain(options, *sim, route);
 
-    PlayState *play = new PlayState();
-    registerState(play);
-    startMainLoop();
-    setStepsPerFrame(1);
-    setTransitionsEnabled(false);
-    if (options.botSource) return botMain(options, *play, route);
-    switchTo(play, kSlideNone);
-
-    // One main-loop iteration per frame: events, one logic step, the drawing
-    // record (never executed: the renderer is headless).
-    ReplayPlayer player(script);
     RouteRecorder recorder;
-    for (int frame = 1;; ++frame) {
-        recorder.beforeFrame(*play, player);
-        if (!player.applyNextFrame() || !runLoopIteration()) break;
-        recorder.afterFrame(*play, player);
-        if (options.trace) traceFrame(frame, *play);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        recorder.beforeFrame(*sim);
+        sim->step(inputs[i]);
+        sim->events.clear();
+        recorder.afterFrame(*sim, inputs[i]);
+        if (options.trace) traceFrame((int)i + 1, *sim);
     }
     if (options.route) std::fputs(formatRouteLines(recorder.route).c_str(), stdout);
-
-    const int frames = play->frameCount;
-    const int collected = play->stars.collected, total = play->stars.starCount;
-    std::fflush(stdout);
-    if (play->finished) {
-        std::printf("complete frames=%d score=%d stars=%d/%d\n", frames, play->scoring.score, collected, total);
-        return 0;
-    }
-    std::printf("incomplete frames=%d stars=%d/%d\n", frames, collected, total);
-    return 1;
+    return printResult(*sim);
 }

@@ -30,8 +30,7 @@ private:
     bool solid(int column, int row) const { return g.solid(column, row); }
     bool dropIntoNarrowHole(float h);
     bool collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right);
-    void collideVertical(float ly, float h);
-    void collideHorizontal(float lx, float h);
+    void collideAxis(int axis, float local, float h);
     void impact(float measure);
 
     BallBody &b;
@@ -106,7 +105,7 @@ void Collision::collide()
     if (b.onGround) b.contact = 1;
 
     if (ly >= h && dropIntoNarrowHole(h)) {
-        collideHorizontal(b.x - c * T, h);
+        collideAxis(0, b.x - c * T, h);
         return;
     }
     // Corners, in the order lower-right, lower-left, upper-left, upper-right.
@@ -115,8 +114,8 @@ void Collision::collide()
     if (lx <= h && ly <= h) collideCorner(c - 1, r - 1, c * T, r * T, true, false);
     if (lx >= h && ly <= h) collideCorner(c + 1, r - 1, (c + 1) * T, r * T, true, true);
 
-    collideVertical(ly, h);
-    collideHorizontal(lx, h);
+    collideAxis(1, ly, h);
+    collideAxis(0, lx, h);
 }
 
 // A hole one cell wide is exactly as wide as the ball: the two corners at
@@ -174,69 +173,37 @@ bool Collision::collideCorner(int cornerColumn, int cornerRow, float px, float p
 // did not move along that axis (it is simply put back on the line).
 static float pastFraction(float past, float v) { return v != 0 ? past / v : 0.0f; }
 
-void Collision::collideVertical(float ly, float h)
+// The ball against the cell beside its own on one axis (0 across, 1 down):
+// on the far side of its cell's middle the next cell on (right wall, floor),
+// else the one before (left wall, ceiling). A solid tile there stops the
+// ball at the line half a tile from it and throws it back by its
+// elasticity; the speed along the surface loses its friction. A floor is
+// the one surface a slow ball rests on, and a bounce off it keeps the rest
+// of the move below the line (the ball rises from there on the next step).
+void Collision::collideAxis(int axis, float local, float h)
 {
-    const float T = b.width;
-    const float cy = b.cell[1] * T + h;
-    float *velocity = b.velocity;
-    if (ly >= h) {
-        const PlayCell &floor = g.at(b.cell[0], b.cell[1] + 1);
-        if (!floor.solid || b.y <= cy) return;
-        float before = b.y;
-        b.y = cy;
-        b.contact = 1;
-        if (velocity[1] < b.restThreshold) {
-            b.onGround = 1;
-            velocity[1] = 0;
-            return;
-        }
-        float v = velocity[1];
-        float f = pastFraction(before - cy, v);
-        float bounced = -floor.elasticity * v;
-        velocity[1] = bounced;
-        b.y = cy - (1 - f) * bounced;
-        velocity[0] *= floor.friction;
-        impact(std::fabs(bounced));
-    } else {
-        const PlayCell &ceiling = g.at(b.cell[0], b.cell[1] - 1);
-        if (!ceiling.solid || b.y >= cy) return;
-        float v = velocity[1];
-        float f = pastFraction(cy - b.y, v);
-        float bounced = -ceiling.elasticity * v;
-        b.y = cy + (1 - f) * bounced;
-        velocity[1] = bounced;
-        velocity[0] *= ceiling.friction;
-        b.contact = 1;
-        impact(bounced);
+    const bool farSide = local >= h;
+    const int step = farSide ? 1 : -1;
+    const PlayCell &wall = g.at(b.cell[0] + (axis == 0 ? step : 0), b.cell[1] + (axis == 1 ? step : 0));
+    const float open = farSide ? -1.0f : 1.0f;   // from the surface into the ball's cell
+    const bool floor = axis == 1 && farSide;
+    float &pos = axis == 0 ? b.x : b.y;
+    float &along = b.velocity[axis];
+    float &across = b.velocity[1 - axis];
+    const float line = b.cell[axis] * b.width + h;
+    if (!wall.solid || (pos - line) * open >= 0) return;
+    const float past = (line - pos) * open;
+    pos = line;
+    b.contact = 1;
+    if (floor && along < b.restThreshold) {
+        b.onGround = 1;
+        along = 0;
+        return;
     }
-}
-
-void Collision::collideHorizontal(float lx, float h)
-{
-    const float T = b.width;
-    const float cx = b.cell[0] * T + h;
-    float *velocity = b.velocity;
-    if (lx < h) {
-        const PlayCell &wall = g.at(b.cell[0] - 1, b.cell[1]);
-        if (!wall.solid || b.x >= cx) return;
-        float v = velocity[0];
-        float f = pastFraction(cx - b.x, v);
-        float bounced = -wall.elasticity * v;
-        b.x = cx + (1 - f) * bounced;
-        velocity[0] = bounced;
-        velocity[1] *= wall.friction;
-        b.contact = 1;
-        impact(bounced);
-    } else {
-        const PlayCell &wall = g.at(b.cell[0] + 1, b.cell[1]);
-        if (!wall.solid || b.x <= cx) return;
-        float v = velocity[0];
-        float f = pastFraction(b.x - cx, v);
-        float bounced = -wall.elasticity * v;
-        b.x = cx + (1 - f) * bounced;
-        velocity[0] = bounced;
-        velocity[1] *= wall.friction;
-        b.contact = 1;
-        impact(-bounced);
-    }
+    const float f = pastFraction(past, along);
+    const float bounced = -wall.elasticity * along;
+    along = bounced;
+    pos = floor ? line - (1 - f) * bounced : line + (1 - f) * bounced;
+    across *= wall.friction;
+    impact(open * bounced);
 }

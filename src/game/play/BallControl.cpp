@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "level/SpecialTiles.h"
+#include "level/TileKinds.h"
 #include "play/Feats.h"
 #include "play/PlaySim.h"
 
@@ -90,18 +90,18 @@ bool applyTileEffect(PlayControls &controls, BallBody &ball, const PlayGrid &gri
     bool fired = true;
     const int id = grid.at(ball.cell[0], ball.cell[1]).id;
     switch (id) {
-    case 11: v[1] -= 0.22f; break;
-    case 13: v[1] += 0.22f; break;
-    case 14: v[0] -= 0.22f; break;
-    case 12: v[0] += 0.22f; break;
-    case 7: fired = v[1] > 0; if (fired) v[1] *= -0.9f; break;
-    case 8: fired = v[0] < 0; if (fired) v[0] *= -0.9f; break;
-    case 9: fired = v[1] < 0; if (fired) v[1] *= -0.9f; break;
-    case 10: fired = v[0] > 0; if (fired) v[0] *= -0.9f; break;
-    case kFirstPortalInId:
-    case kFirstPortalInId + 1:
-    case kFirstPortalInId + 2:
-        fired = startTransit(controls, ball, id - kFirstPortalInId, (float)grid.tileWidth, events);
+    case kTileBoostUp: v[1] -= 0.22f; break;
+    case kTileBoostDown: v[1] += 0.22f; break;
+    case kTileBoostLeft: v[0] -= 0.22f; break;
+    case kTileBoostRight: v[0] += 0.22f; break;
+    case kTileOneWayDown: fired = v[1] > 0; if (fired) v[1] *= -0.9f; break;
+    case kTileOneWayLeft: fired = v[0] < 0; if (fired) v[0] *= -0.9f; break;
+    case kTileOneWayUp: fired = v[1] < 0; if (fired) v[1] *= -0.9f; break;
+    case kTileOneWayRight: fired = v[0] > 0; if (fired) v[0] *= -0.9f; break;
+    case kTilePortalIn1:
+    case kTilePortalIn2:
+    case kTilePortalIn3:
+        fired = startTransit(controls, ball, id - kTilePortalIn1, (float)grid.tileWidth, events);
         break;
     default: fired = false; break;
     }

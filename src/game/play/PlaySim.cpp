@@ -4,6 +4,7 @@
 
 #include "level/Level.h"
 #include "level/SpecialTiles.h"
+#include "level/TileKinds.h"
 #include "level/TileMap.h"
 
 bool PlayEvents::has(PlayEventKind kind) const
@@ -102,12 +103,12 @@ void PlaySim::scanMap()
     for (int r = 0; r < kPlayMapSize; ++r) {
         for (int c = 0; c < kPlayMapSize; ++c) {
             int id = grid.cells[c][r].id;
-            if (id == kStarId && addStar(stars, c, r)) {
+            if (id == kTileStar && addStar(stars, c, r)) {
                 recorder.addFloatChannel(&stars.starScale[c][r]);
                 recorder.addIntChannel(&stars.starState[c][r]);
-            } else if (id >= kFirstPortalOutId && id < kFirstPortalOutId + 3) {
-                controls.exitPortal[id - kFirstPortalOutId][0] = c;
-                controls.exitPortal[id - kFirstPortalOutId][1] = r;
+            } else if (id >= kTilePortalOut1 && id < kTilePortalOut1 + kPortalPairs) {
+                controls.exitPortal[id - kTilePortalOut1][0] = c;
+                controls.exitPortal[id - kTilePortalOut1][1] = r;
             }
         }
     }
@@ -252,7 +253,7 @@ bool PlaySim::leaveMap()
 
 void PlaySim::checkFinish()
 {
-    bool onFinish = grid.at(ball.cell[0], ball.cell[1]).id == 1;
+    bool onFinish = grid.at(ball.cell[0], ball.cell[1]).id == kTileFinish;
     if (stars.collected >= stars.starCount) {
         finishLook = kFinishDone;
         if (!finished && onFinish) finish();

@@ -12,6 +12,7 @@
 #include "hl/Input.h"
 #include "hl/Video.h"
 #include "level/RTileSet.h"
+#include "level/TileKinds.h"
 #include "level/TileMap.h"
 #include "play/PlayState.h"
 #include "play/PlayWidgets.h"
@@ -160,13 +161,17 @@ void drawSpecialTile(const PlayState &state, const RTile *tile, int column, int 
     const float p = state.stars.pulse;
     const bool boosters = inPass(pass, kPassBoosters);
     switch (tile->id) {
-    case 11: if (boosters) drawBooster(tile->texture, x, y, w, p, 0, -1); break;
-    case 12: if (boosters) drawBooster(tile->texture, x, y, w, p, 1, 0); break;
-    case 13: if (boosters) drawBooster(tile->texture, x, y, w, p, 0, 1); break;
-    case 14: if (boosters) drawBooster(tile->texture, x, y, w, p, -1, 0); break;
-    case 19: drawStar(state, tile, column, row, cx, cy, half, pass); break;
-    case 20: case 21: case 22: drawEntryPortal(state, tile, cx, cy, half, pass); break;
-    case 23: case 24: case 25: drawExitPortal(state, tile, cx, cy, half, pass); break;
+    case kTileBoostUp: if (boosters) drawBooster(tile->texture, x, y, w, p, 0, -1); break;
+    case kTileBoostRight: if (boosters) drawBooster(tile->texture, x, y, w, p, 1, 0); break;
+    case kTileBoostDown: if (boosters) drawBooster(tile->texture, x, y, w, p, 0, 1); break;
+    case kTileBoostLeft: if (boosters) drawBooster(tile->texture, x, y, w, p, -1, 0); break;
+    case kTileStar: drawStar(state, tile, column, row, cx, cy, half, pass); break;
+    case kTilePortalIn1: case kTilePortalIn2: case kTilePortalIn3:
+        drawEntryPortal(state, tile, cx, cy, half, pass);
+        break;
+    case kTilePortalOut1: case kTilePortalOut2: case kTilePortalOut3:
+        drawExitPortal(state, tile, cx, cy, half, pass);
+        break;
     default: break;
     }
 }
@@ -215,9 +220,7 @@ void drawMapInPasses(PlayState &state, int screenWidth, int screenHeight)
 
 // ---- Background ------------------------------------------------------------
 
-// Tile ids of the boosters: they paint their whole cell opaquely.
-const int kFirstBoosterId = 11;
-const int kLastBoosterId = 14;
+// The boosters (ids kTileBoostUp .. kTileBoostLeft) paint their whole cell opaquely.
 const float kBackgroundSize = 1800;  // world units, a square
 const int kMaxOpenRuns = 512;
 TileMap::OpenRun gOpenRuns[kMaxOpenRuns];
@@ -248,7 +251,7 @@ void drawBackground(PlayState &state, int screenWidth, int screenHeight)
     const float x = -0.7f * map.camera.translation[0] - 400, y = -0.7f * map.camera.translation[1] - 300;
     setBlendMode(Opaque);
     static bool covering[256];
-    for (int id = kFirstBoosterId; id <= kLastBoosterId; ++id) covering[id] = true;
+    for (int id = kTileBoostUp; id <= kTileBoostLeft; ++id) covering[id] = true;
     const RTileSet *tileset = map.getTileSet();
     int c0, r0, c1, r1;
     map.visibleRange(screenWidth, screenHeight, &c0, &r0, &c1, &r1);

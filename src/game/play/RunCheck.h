@@ -18,6 +18,11 @@ struct RunResult {
     int score = 0;              // the score the play reports
 };
 
+// The checksum a replay of `level` carries: levelChecksum() of the level's
+// file as it is written now with the `beaten` and `uploaded` marks at 0
+// (the marks a finish or an upload sets, which change nothing of the play).
+uint32_t playedLevelChecksum(const Level &level);
+
 // Plays `replay` on `level` (tiles from `tileset`) for at most `frameCap`
 // logic frames. False, with nothing re-simulated, when the replay does not
 // belong to the level (checksum) or to this logic version, or its frame rate
