@@ -6,7 +6,7 @@
 set -euo pipefail
 seeds=$1 release=$2 source=$3 out=$4
 
-for need in "$release/game/Levels" "$release/tools/pk7"; do
+for need in "$release/game/Levels" "$release/tools/pk7" "$release/tools/replay"; do
   [ -e "$need" ] || { echo "make-corpus: $need is missing (run make build first)" >&2; exit 1; }
 done
 rm -rf "$out"
@@ -26,6 +26,15 @@ for archive in "$release"/game/*.pk7; do
   "$release/tools/pk7" list "$archive" | awk -F'\t' -v a="$archive" '$1 ~ /\.pvr$/ {print $2 "\t" a "\t" $1}'
 done | sort -n | head -2 | while IFS=$'\t' read -r _ archive name; do
   "$release/tools/pk7" extract "$archive" "$name" "$out/pvr/shipped-$(basename "$name")" >/dev/null
+done
+
+# Replay files of real runs: the campaign's solutions played into files.
+mkdir -p "$out/replay"
+for solution in "$source"/assets/levels/campaign*.solution.txt; do
+  name=$(basename "$solution" .solution.txt)
+  "$release/tools/replay" --tileset "$source/assets/tileset.xml" --to-file "$out/replay/$name.qrp" \
+    "$release/game/Levels/$name.qlv" "$solution" >/dev/null 2>&1 || true
+  [ -s "$out/replay/$name.qrp" ] || { echo "make-corpus: no replay file of $name" >&2; exit 1; }
 done
 
 for dir in "$source"/fuzz/seeds/*/; do

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <functional>
 
+#include "ReplayScript.h"
 #include "ReplayText.h"
+#include "ScriptInput.h"
 #include "play/ReplayFile.h"
 
 namespace {
@@ -43,28 +45,42 @@ Replay replayOf(std::initializer_list<PlayInput> frames, uint16_t flags = 0)
     return r;
 }
 
+// The inputs the script gives when the replay tool plays it.
+std::vector<PlayInput> playedBack(const std::string &text)
+{
+    ReplayScript script;
+    std::vector<PlayInput> inputs;
+    std::string error;
+    EXPECT_TRUE(parseReplayScript(text, script, error) && scriptToInputs(script, inputs, error)) << error;
+    return inputs;
+}
+
 }  // namespace
 
-TEST(ReplayText, KeysFlicksAndTheJoystickBecomeScriptLines)
+TEST(ReplayText, ScriptLinesPlayBackToTheSameInputs)
 {
-    const PlayInput d = in(kHeldRight), a = in(kHeldLeft), q = in(kHeldRewind);
+    const PlayInput d = in(kHeldRight), a = in(kHeldLeft), q = in(kHeldRewind), e = in(kHeldForward);
+    const Replay keys = replayOf({d, d, flick(kHeldRight, 212, -212), a, a, a, in(kHeldRewind, kPressRewind), q, q,
+                                  in(kHeldForward, kPressForward), e, in(0, kPressResume), in(0), in(0, kPressResume),
+                                  flick(0, -800, 480), flick(0, 0, 0), in(kHeldLeft | kHeldRight)});
+    const Replay joystick =
+        replayOf({stick(16384), stick(16384), stick(16384, kPressJoyJump), stick(-32767), stick(-32767, kPressJoyJump),
+                  stick(0), in(kHeldRewind, kPressRewind), stick(1, kPressJoyJump | kPressFlick)},
+                 kReplayJoystick);
     std::string text, error;
-    ASSERT_TRUE(replayToScript(replayOf({d, d, flick(kHeldRight, 212, -212), a, a, a, in(kHeldRewind, kPressRewind), q,
-                                         q, q, q, in(0, kPressResume), in(0), in(0)}),
-                               text, error))
-        << error;
+    ASSERT_TRUE(replayToScript(keys, text, error)) << error;
     EXPECT_EQ("# level checksum 5, logic version 1, 60 frames a second\n"
-              "FRAMES 2 d\nDOWN 294 346\nMOVE 506 134\nUP 506 134\nFRAMES 1 d\nFRAMES 3 a\nFRAMES 5 q\n"
-              "FRAMES 1 r\nFRAMES 2\n",
+              "FRAMES 2 d\nDOWN 294 346\nMOVE 506 134\nUP 506 134\nFRAMES 1 d\nFRAMES 3 a\nFRAMES 3 q\n"
+              "FRAMES 2 e\nFRAMES 1 r\nFRAMES 1\nFRAMES 1 r\n"
+              "DOWN 800 0\nMOVE 0 480\nUP 0 480\nFRAMES 1\nDOWN 400 240\nMOVE 400 240\nUP 400 240\nFRAMES 1\n"
+              "FRAMES 1 a d\n",
               text);
-
-    ASSERT_TRUE(replayToScript(replayOf({stick(16384), stick(16384), stick(16384, kPressJoyJump), stick(-32767)},
-                                        kReplayJoystick),
-                               text, error))
-        << error;
-    EXPECT_EQ("# level checksum 5, logic version 1, 60 frames a second\n"
-              "AXIS 0 0\nAXIS 0 0.500015\nFRAMES 2\nBUTTON 5 1\nFRAMES 1\nBUTTON 5 0\nAXIS 0 -1.000000\nFRAMES 1\n",
-              text);
+    for (const Replay *r : {&keys, &joystick}) {
+        ASSERT_TRUE(replayToScript(*r, text, error)) << error;
+        const std::vector<PlayInput> back = playedBack(text);
+        ASSERT_EQ(r->frames.size(), back.size()) << text;
+        for (size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(r->frames[i] == back[i]) << "frame " << i << "\n" << text;
+    }
 }
 
 TEST(ReplayText, RefusesInputsNoScriptGives)
