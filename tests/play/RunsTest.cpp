@@ -68,18 +68,17 @@ protected:
         for (int i = 0; i < cap && !state->finished; ++i) frames(1);
     }
 
-    RunResult replayBest()
+    // The saved best run as the server checks a run.
+    RunResult checkBest()
     {
         Replay best;
         RunResult result;
         EXPECT_TRUE(loadBestRun(checksum, best));
-        fillLevelGrid(grid, *level, *playTileSet());
-        EXPECT_TRUE(replayOnGrid(grid, best, &result));
+        EXPECT_TRUE(checkRun(*level, *playTileSet(), best, kMaxReplayFrames, &result));
         return result;
     }
 
     uint32_t checksum = 0;
-    PlayGrid grid;
     std::map<int, std::pair<float, float>> live;   // ball per live frame of the last live run
 };
 
@@ -127,7 +126,7 @@ TEST_F(RunsTest, AFinishedRunIsSavedAndPlaysBackToTheSameOutcome)
         EXPECT_EQ(stepped, (int)lastRun()->frames.size()) << c.name;
         EXPECT_EQ(checksum, lastRun()->levelChecksum) << c.name;
         EXPECT_EQ(state->frameCount, lastRunResult().frames) << c.name;
-        const RunResult again = replayBest();
+        const RunResult again = checkBest();
         EXPECT_TRUE(again.finished) << c.name;
         EXPECT_EQ(state->frameCount, again.frames) << c.name;
         EXPECT_EQ(state->scoring.score, again.score) << c.name;
@@ -153,7 +152,7 @@ TEST_F(RunsTest, OnlyABetterRunReplacesTheSavedBest)
             bestFrames = state->frameCount;
             bestScore = state->scoring.score;
         }
-        const RunResult saved = replayBest();
+        const RunResult saved = checkBest();
         EXPECT_EQ(bestFrames, saved.frames) << c.name;
         EXPECT_EQ(bestScore, saved.score) << c.name;
     }
@@ -213,9 +212,8 @@ TEST_F(RunsTest, TheGhostIsWhereTheRecordedBallWasAtEachFrame)
     playLive(15, 35);
     const Replay run = *lastRun();
     const std::map<int, std::pair<float, float>> recorded = live;
-    fillLevelGrid(grid, *level, *playTileSet());
     GhostTrack track;
-    ASSERT_TRUE(track.build(grid, run));
+    ASSERT_TRUE(track.build(*level, *playTileSet(), run));
     EXPECT_EQ(state->frameCount, track.result().frames);
     for (const auto &frame : recorded) {
         float x, y;

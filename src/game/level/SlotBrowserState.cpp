@@ -269,7 +269,7 @@ void SlotBrowserState::offerBestRun(int row)
     if (!level.loadLevel(path))
         return;
     char runPath[64];
-    bestRunPath(levelRunChecksum(level), runPath, sizeof runPath);
+    bestRunPath(playedLevelChecksum(level), runPath, sizeof runPath);
     watchBest_->visible = fileExists(runPath);
 }
 

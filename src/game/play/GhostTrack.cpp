@@ -1,18 +1,45 @@
 #include "play/GhostTrack.h"
 
-#include "play/RunKeeper.h"
+#include "play/PlaySim.h"
 
-bool GhostTrack::build(const PlayGrid &grid, const Replay &run)
+namespace {
+
+// The ghost's play logic: its recorder's buffers are made once.
+PlaySim &ghostSim()
+{
+    static PlaySim *sim = new PlaySim();
+    return *sim;
+}
+
+}  // namespace
+
+bool GhostTrack::build(const Level &level, const RTileSet &tileset, const Replay &run)
 {
     clear();
-    // Live frames never outnumber the run's frames.
-    const int frames = (int)run.frames.size() + 1;
-    points.assign(2 * (size_t)frames, 0.0f);
-    if (!replayOnGrid(grid, run, &outcome, points.data(), frames) || !outcome.finished) {
+    // The same checks as any run played again: the level, the logic version, the length.
+    if (!checkRun(level, tileset, run, kMaxReplayFrames, &outcome) || !outcome.finished) {
         clear();
         return false;
     }
-    points.resize(2 * ((size_t)outcome.frames + 1));
+    static PlayGrid grid;
+    fillLevelGrid(grid, level, tileset);
+    PlaySim &sim = ghostSim();
+    PlaySetup setup;
+    setup.flags = run.flags;
+    setup.sensitivity = run.sensitivity;
+    sim.load(grid, setup);
+    // A rewound stretch is overwritten by the frames lived after it.
+    points.assign(2 * ((size_t)outcome.frames + 1), 0.0f);
+    points[0] = sim.ball.x;
+    points[1] = sim.ball.y;
+    for (size_t i = 0; i < run.frames.size() && !sim.finished; ++i) {
+        sim.step(run.frames[i]);
+        sim.events.clear();
+        if (sim.frame == kFrameLive && sim.frameCount <= outcome.frames) {
+            points[2 * (size_t)sim.frameCount] = sim.ball.x;
+            points[2 * (size_t)sim.frameCount + 1] = sim.ball.y;
+        }
+    }
     return true;
 }
 

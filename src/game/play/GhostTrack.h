@@ -9,14 +9,15 @@
 
 #include "play/RunCheck.h"
 
-struct PlayGrid;
+class Level;
+class RTileSet;
 struct Replay;
 
 class GhostTrack {
 public:
-    // Plays `run` on `grid` and keeps its track; false (and empty) when the
-    // run cannot be played or does not finish.
-    bool build(const PlayGrid &grid, const Replay &run);
+    // Plays `run` on `level` and keeps its track; false (and empty) when the
+    // run is not one of this level or does not finish it.
+    bool build(const Level &level, const RTileSet &tileset, const Replay &run);
     void clear();
     bool empty() const { return points.empty(); }
     // The ghost's centre at live frame `frame`: its start before it, its

@@ -9,22 +9,9 @@
 #include "play/RunKeeper.h"
 #include "util/Log.h"
 
-namespace {
-
-// The level's cells as a fresh play starts on them, for playing a kept run
-// again (a ghost, comparing bests).
-PlayGrid &levelGrid(const Level &level, const RTileSet &tileset)
-{
-    static PlayGrid grid;
-    fillLevelGrid(grid, level, tileset);
-    return grid;
-}
-
-}  // namespace
-
 void PlayState::startRequestedRun()
 {
-    runChecksum = level ? levelRunChecksum(*level) : 0;
+    runChecksum = level ? playedLevelChecksum(*level) : 0;
     watch.stop();
     viewerRewind = false;
     ghost.clear();
@@ -35,7 +22,7 @@ void PlayState::startRequestedRun()
         if (run.levelChecksum == runChecksum) watch.start(run);
         else logError("The run to watch belongs to another level (%08x)", (unsigned)run.levelChecksum);
     } else if (kind == kStartGhost && level && tileset) {
-        if (ghost.build(levelGrid(*level, *tileset), run)) ghostRun = run;
+        if (ghost.build(*level, *tileset, run)) ghostRun = run;
         else logError("The ghost's run does not finish this level");
     }
     if (watch.active()) watchBar.show(watch.speedText());
@@ -58,7 +45,7 @@ void PlayState::keepFinishedRun()
         return;
     }
     keepLastRun(result);
-    if (level && tileset && saveBestRun(levelGrid(*level, *tileset), currentRun(), result))
+    if (level && tileset && saveBestRun(*level, *tileset, currentRun(), result))
         logInfo("Best run saved for level %08x", (unsigned)runChecksum);
 }
 

@@ -11,28 +11,15 @@
 #include "play/RunCheck.h"
 
 class Level;
-struct PlayGrid;
+class RTileSet;
 struct PlaySetup;
 
 // The folder of the best runs, under the player's data folder.
 extern const char kRunsFolder[];
 
-// The checksum a run of `level` carries: that of the level's file as
-// written now.
-uint32_t levelRunChecksum(Level &level);
-
 // True when run `a` ranks above run `b`: a finish over none, more points,
 // then fewer frames.
 bool runBeats(const RunResult &a, const RunResult &b);
-
-// Plays `replay` from the start of `grid` on a play logic of its own until
-// it finishes or its input runs out. False, with nothing played, for a
-// replay of another logic version or an empty one. When `track` is given it
-// receives the ball's centre (x, y) per live frame, indexed by the play
-// clock's frame count, so a rewound stretch is overwritten by the later one.
-// `track` holds 2 x trackFrames floats.
-bool replayOnGrid(const PlayGrid &grid, const Replay &replay, RunResult *result, float *track = nullptr,
-                  int trackFrames = 0);
 
 // The run being played: started on the level's start (or restart) with the
 // settings it is played with; every logic frame's input is added.
@@ -69,7 +56,7 @@ RunStart takeRunStart(Replay &run);
 void bestRunPath(uint32_t levelChecksum, char *path, int size);
 // The saved best run of the level; false when there is none or it does not read.
 bool loadBestRun(uint32_t levelChecksum, Replay &run);
-// Saves `run` (outcome `result` on `grid`) as its level's best run when no
-// best is saved or the saved one, played again on `grid`, ranks lower.
+// Saves `run` (outcome `result` on `level`) as the level's best run when no
+// best is saved or the saved one, checked again on the level, ranks lower.
 // True when it was saved.
-bool saveBestRun(const PlayGrid &grid, const Replay &run, const RunResult &result);
+bool saveBestRun(const Level &level, const RTileSet &tileset, const Replay &run, const RunResult &result);
