@@ -7,13 +7,6 @@
 #include "level/TileKinds.h"
 #include "level/TileMap.h"
 
-bool PlayEvents::has(PlayEventKind kind) const
-{
-    for (int i = 0; i < count; ++i)
-        if (items[i].kind == kind) return true;
-    return false;
-}
-
 void fillLevelGrid(PlayGrid &grid, const Level &level, const RTileSet &tileset)
 {
     TileMap map(kPlayMapSize, kPlayMapSize, const_cast<RTileSet *>(&tileset));

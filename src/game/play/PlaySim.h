@@ -57,7 +57,6 @@ struct PlayEvents {
     {
         if (count < kCapacity) items[count++] = {kind, volume};
     }
-    bool has(PlayEventKind kind) const;
     void clear() { count = 0; }
 };
 
