@@ -21,6 +21,7 @@
 #include "level/TileMap.h"
 #include "level/Validation.h"
 #include "app/HoverRefresh.h"
+#include "play/RunKeeper.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
 
@@ -135,6 +136,9 @@ void SlotBrowserState::create()
     ok_ = makeButton(this, "OK", "_G_OK", 580, 180);
     back_ = makeButton(this, "Nazad", "_G_BACK", 580, 270);
     addBackButton(back_);
+    watchBest_ = makeButton(this, "Watch best", "RES_WATCH_BEST", 580, 360);
+    watchBest_->textSize = 24;
+    watchBest_->visible = false;
     replace_ = createQuestionBox("", "", this, true);
     bindText("SURE_REPLACE1", &replace_.title->text);
     bindText("SURE_REPLACE2", &replace_.text->text);
@@ -204,6 +208,7 @@ void SlotBrowserState::enter()
     // In save mode the player types the title; in choose mode it only shows it.
     titleBox_->interactive = !chooseModeFlag();
     titleBox_->setText("");
+    watchBest_->visible = false;
 
     list_->clearItems();
     const SlotEntry *slots = currentSlotList();
@@ -249,12 +254,32 @@ SlotRowLook SlotBrowserState::rowLook(int row) const
 
 bool SlotBrowserState::titleRowShown() const { return titleRow_ && titleRow_->visible; }
 
+static bool fileExists(const char *path);
+
 void SlotBrowserState::selectRow(int row)
 {
     const SlotEntry *slots = currentSlotList();
     if (!slots || row < 0 || row >= currentSlotCount() || !chooseModeFlag())
         return;
     titleBox_->setText(slots[row].empty ? "" : slots[row].title);
+    offerBestRun(row);
+}
+
+// "Watch best" shows for a playable row whose level has a saved best run.
+void SlotBrowserState::offerBestRun(int row)
+{
+    watchBest_->visible = false;
+    const char *okState = getText(params(), kParamsSlotBrowser, "okState", "");
+    if (strcmp(okState, kStatePlay) != 0 || currentSlotList()[row].empty || (current_ >= 0 && row > current_))
+        return;
+    char path[kPathSize];
+    slotPath(getText(params(), kParamsSlotBrowser, "prefix", ""), row, path, sizeof path);
+    Level level(0);
+    if (!level.loadLevel(path))
+        return;
+    char runPath[64];
+    bestRunPath(playedLevelChecksum(level), runPath, sizeof runPath);
+    watchBest_->visible = fileExists(runPath);
 }
 
 bool SlotBrowserState::choose(int row)
@@ -411,6 +436,12 @@ void SlotBrowserState::onGuiEvent(const GuiEvent &event)
         choose(list_->selection());
     else if (event.sender == back_)
         goBack();
+    else if (event.sender == watchBest_ && watchBest_->visible)
+    {
+        requestRunStart(kStartWatchBest);
+        if (!choose(list_->selection()))
+            requestRunStart(kStartLive);
+    }
     else if (event.sender == notice_.first)
         closeNotice();
     else if (event.sender == replace_.first || event.sender == replace_.second)

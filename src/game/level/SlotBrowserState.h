@@ -103,6 +103,8 @@ public:
     bool titleRowShown() const;
     GButton *okButton() const { return ok_; }
     GButton *backButton() const { return back_; }
+    // Shown for a level chosen for play that has a saved best run.
+    GButton *watchBestButton() const { return watchBest_; }
     GLabel *heading() const { return heading_; }
 
 private:
@@ -110,11 +112,13 @@ private:
     void refuse(const char *titleTag, const char *textTag);
     void showRefusal(const char *tag, int column, int row);
     void closeNotice();
+    void offerBestRun(int row);
 
     GLabel *heading_ = nullptr;     // the list's title
     GSlotList *list_ = nullptr;     // one row per slot
     GButton *ok_ = nullptr;         // _G_OK
     GButton *back_ = nullptr;       // _G_BACK
+    GButton *watchBest_ = nullptr;  // RES_WATCH_BEST
     GPanel *titleRow_ = nullptr;    // TITLE: label and the title box
     GLabel *titleLabel_ = nullptr;
     GInputBox *titleBox_ = nullptr; // empty text NO_TITLE

@@ -20,6 +20,7 @@
 #include "online/NetInterface.h"
 #include "play/PlayOverlay.h"
 #include "play/PlayView.h"
+#include "play/RunKeeper.h"
 #include "render/ResourceQueue.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
@@ -52,7 +53,7 @@ PlayState::PlayState()
       errorSound(nullptr), jumpSound(nullptr), portalSound(nullptr), impactSound(nullptr), sim(), ball(sim.ball),
       recorder(sim.recorder), scoring(sim.scoring), controls(sim.controls), stars(sim.stars),
       finished(sim.finished), rewindMode(sim.rewindMode), frameCount(sim.frameCount), elapsedMs(sim.elapsedMs),
-      level(nullptr), tileset(nullptr), map(nullptr), leavesBack(6), leavesFront(4), widgets(), paused(false),
+      level(nullptr), tileset(nullptr), map(nullptr), leavesBack(6), leavesFront(4), widgets(), runChecksum(0), viewerRewind(false), paused(false),
       joy(kDefaultJoyMapping), sensitivity(100), input(), lastInput(), skipNextEnter(false), waitingForVote(false),
       recordFlag(false), finishCooldown(0), viewZoom(1.0f), cheatBoxMode(false), cheatGravity(false), cheatPogoStep(false),
       cheatCrimSun(false), lighting(true), flyers(true), background(true), sun(true), sunFlare(true),
@@ -123,8 +124,14 @@ void PlayState::create()
 
     createPlayOverlay(*this);   // missing ids are logged by the loader and stay null
     results.create(*this);
-    // Escape: the results' Back, then resume from the pause menu, then pause.
+    watchBar.create(*this);
+    ghostSprite.setTexture(ballTexture);
+    ghostSprite.setSize(T, TH);
+    ghostSprite.setLighting(false);
+    // Escape: the results' Back, then the watch bar's, then resume from the
+    // pause menu, then pause.
     addBackButton(results.btnBack);
+    addBackButton(watchBar.btnBack);
     addBackButton(widgets.btnResume);
     addBackButton(widgets.btnPause);
     setupPlayLeaves(leavesBack, leavesFront, leafTexture);
@@ -180,6 +187,7 @@ void PlayState::enter()
     cheatBoxMode = cheatOn("boxmode");
     ballSprite.boxMode = cheatBoxMode ? 1 : 0;
     if (map) loadLevel();
+    startRequestedRun();
     if (!lighting) ballSprite.setLighting(false);
     float colour[3];
     ballColour(colour);
@@ -221,7 +229,7 @@ void PlayState::resetCamera(void *context)
 
 void PlayState::placeOverlayForPlay()
 {
-    if (controls.onscreenControls) {
+    if (controls.onscreenControls && !watch.active()) {
         showNow(widgets.btnLeft);
         showNow(widgets.btnRight);
     }
@@ -236,7 +244,18 @@ void PlayState::resetLevel()
     cheatGravity = cheatOn("gravity");
     cheatPogoStep = cheatOn("pogostep");
     cheatCrimSun = cheatOn("crimsun");
-    sim.load(*map, currentSetup());
+    if (watch.active()) {
+        PlaySetup setup;
+        setup.flags = watch.run().flags;
+        setup.sensitivity = watch.run().sensitivity;
+        sim.load(*map, setup);
+        watch.restart();
+        watch.attach(sim);
+        viewerRewind = false;
+    } else {
+        sim.load(*map, currentSetup());
+        beginRun(runChecksum, currentSetup());
+    }
     resetView();
 }
 

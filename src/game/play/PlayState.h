@@ -13,11 +13,14 @@
 #include "render/Renderer.h"
 #include "level/MapView.h"
 #include "play/GBall.h"
+#include "play/GhostTrack.h"
 #include "play/LeafLayer.h"
 #include "play/LiveControls.h"
 #include "play/PlaySim.h"
 #include "play/PlayWidgets.h"
 #include "play/ResultsPanel.h"
+#include "play/WatchBar.h"
+#include "play/WatchMode.h"
 
 class Level;
 class RTile;
@@ -43,6 +46,8 @@ enum PlayKey {
     kKeyZoomOut = '-',
     kKeyPadPlus = 270,
     kKeyPadMinus = 269,
+    kKeyWatchPause = 'p',     // pauses a watched run (as Space does)
+    kKeySpace = ' ',
 };
 
 class PlayState : public GameState {
@@ -88,6 +93,12 @@ public:
     // The player's zoom by `steps` (positive: closer), kept in its range.
     void zoomView(int steps);
 
+    // Kept runs: watching one from its start (the level must be the one
+    // played), and the results' and watch bar's buttons; true when the
+    // widget was theirs.
+    void startWatching(const Replay &run);
+    bool takeRunAction(GenericElement *sender);
+
     // Resources
     Texture *ballTexture;
     Texture *backgroundTexture;
@@ -119,6 +130,15 @@ public:
     LeafLayer leavesFront;      // 4 leaves
     PlayWidgets widgets;
     ResultsPanel results;       // the summary over a finished level
+
+    // Kept runs
+    uint32_t runChecksum;       // levelRunChecksum() of the level played
+    WatchMode watch;            // feeding a kept run instead of live input
+    bool viewerRewind;          // the watcher rewound: the recorded input waits
+    WatchBar watchBar;
+    GhostTrack ghost;           // empty unless racing a ghost
+    Replay ghostRun;            // the run behind it, kept for Retry
+    GBall ghostSprite;
 
     // Play status
     bool paused;
@@ -171,9 +191,19 @@ private:
     void endDrag() { controls.dragActive = false; }
     bool keyHeldOrButton(int key, GenericElement *button) const;
     void updateDragArrows();
+    void logicFrame();
+    void watchInput();
+    void startRequestedRun();
+    void keepFinishedRun();
+    void keyWhileWatching(int key);
     static void moveCamera(void *context);
     static void resetCamera(void *context);
 
     bool joystickButtonsDown[16];   // joystick 0 buttons of the last frame
     bool jumpButtonDown;            // the joystick's jump button in the last live frame
 };
+
+// Watches the replay file at `path` (a run of the level `levelId`) on the
+// play screen; false when the file does not read. The play screen loads
+// the level as for a play, and plays it live when the run is not of it.
+bool watchRunFile(const char *path, int levelId);

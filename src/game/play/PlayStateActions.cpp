@@ -37,9 +37,14 @@ void PlayState::completeLevel()
 // The screen's side of a finished level: records, progress and the results.
 void PlayState::onFinished()
 {
+    play(finishSound, 0.7f);
+    if (watch.active()) {
+        openResults(0);
+        return;
+    }
     logInfo("Level complete!");
     const int previousBest = localScore(levelIdOf(level));
-    play(finishSound, 0.7f);
+    keepFinishedRun();
     if (playTestFlag()) {
         if (!cheatActive() && level) level->beaten = 1;
         recordFlag = scoring.score > 0;
@@ -115,6 +120,10 @@ void PlayState::resume()
 void PlayState::startRewind()
 {
     if (finished || paused) return;
+    if (watch.active()) {
+        if (!viewerRewind && rewindMode != kRewindLive) return;   // the run's own rewind plays on
+        viewerRewind = true;
+    }
     if (rewindMode == 0) {
         showRewindButtons();
         slideOut(widgets.btnLeft);
@@ -126,14 +135,16 @@ void PlayState::startRewind()
 
 void PlayState::startForward()
 {
-    if (finished || paused || rewindMode == 0) return;
+    if (finished || paused || rewindMode == 0 || (watch.active() && !viewerRewind)) return;
     sim.startForward();
     input.pressed |= kPressForward;
 }
 
 bool PlayState::resumeLive()
 {
-    if (paused || !sim.resumeLive()) return false;
+    if (paused || (watch.active() && !viewerRewind) || !sim.resumeLive()) return false;
+    if (viewerRewind) watch.resumeFromRecorder();
+    viewerRewind = false;
     input.pressed |= kPressResume;
     slideOut(widgets.btnRevFwd);
     slideOut(widgets.btnPlay);
@@ -164,7 +175,7 @@ static void closeDialogNow(PlayState &state, GenericElement *dialog)
 void PlayState::onGuiEvent(const GuiEvent &event)
 {
     GenericElement *sender = event.sender;
-    if (!sender || takeResultAction(sender)) return;
+    if (!sender || takeResultAction(sender) || takeRunAction(sender)) return;
     PlayWidgets &w = widgets;
     if (sender == w.btnPause) {
         pause();
@@ -252,6 +263,10 @@ void PlayState::onSuspend()
 
 void PlayState::onKeyDown(int key)
 {
+    if (watch.active()) {
+        keyWhileWatching(key);
+        return;
+    }
     switch (key) {
     case kKeyRewind:
         startRewind();
@@ -316,8 +331,8 @@ void PlayState::onPointerDown(const PointerEvent &pointer)
         zoomView(pointer.button == kPointerWheelUp ? 1 : -1);
         return;
     }
-    // The flick belongs to live play: not while finished, paused or rewound.
-    if (controls.joystickControl || finished || paused || rewindMode != 0 || pointer.button != kPointerLeft) return;
+    // The flick belongs to live play: not while finished, paused, rewound or watching.
+    if (watch.active() || controls.joystickControl || finished || paused || rewindMode != 0 || pointer.button != kPointerLeft) return;
     controls.dragActive = true;
     controls.dragOrigin[0] = pointer.fx;
     controls.dragOrigin[1] = pointer.fy;

@@ -11,6 +11,7 @@
 #include "online/NetInterface.h"
 #include "play/PlayOverlay.h"
 #include "play/PlayState.h"
+#include "play/RunKeeper.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ bool PlayState::takeEvents()
 
 void PlayState::onTimeUp()
 {
+    if (!watch.active()) beginRun(runChecksum, currentSetup());
     resetView();
     paused = true;
     hideNow(widgets.btnPause);
@@ -183,21 +185,50 @@ void PlayState::update()
     updatePlayOverlay(*this);
     if (!paused) freezeClock(rewindMode != 0);
     if (finishCooldown > 0) --finishCooldown;
-    if (paused) return;
+    // A watched run may run several logic frames, or none, per screen frame.
+    const int steps = watch.active() ? watch.stepsThisFrame() : 1;
+    for (int i = 0; i < steps && !paused; ++i) logicFrame();
+}
+
+// The recorded input while watching; the watcher's rewind keys while the
+// watcher has rewound.
+void PlayState::watchInput()
+{
+    if (viewerRewind) {
+        gatherInput();
+        input.held &= kHeldRewind | kHeldForward;
+        input.pressed = 0;
+        for (int16_t &axis : input.axes) axis = 0;
+        return;
+    }
+    if (!watch.next(input)) input = PlayInput();
+}
+
+void PlayState::logicFrame()
+{
     refreshBallCell(ball, sim.grid);
     ballSprite.follow(ball);
     ballSprite.updateLighting();
     updateBallColour();
-    gatherInput();
-    // Presses taken between frames were applied as they came; the step
-    // applies only the joystick's jump.
-    const uint8_t applied = input.pressed & (uint8_t)~kPressJoyJump;
-    input.pressed &= kPressJoyJump;
-    sim.step(input);
-    lastInput = input;
-    lastInput.pressed |= applied;
-    input.pressed = 0;
-    input.flick[0] = input.flick[1] = 0;
+    if (watch.active()) {
+        watchInput();
+        sim.step(input);
+        lastInput = input;
+        input = PlayInput();
+    } else {
+        gatherInput();
+        // Presses taken between frames were applied as they came; the step
+        // applies only the joystick's jump.
+        const uint8_t applied = input.pressed & (uint8_t)~kPressJoyJump;
+        input.pressed &= kPressJoyJump;
+        const bool wasFinished = finished;
+        sim.step(input);
+        lastInput = input;
+        lastInput.pressed |= applied;
+        if (!wasFinished) recordRunFrame(lastInput);
+        input.pressed = 0;
+        input.flick[0] = input.flick[1] = 0;
+    }
     const bool timeUp = takeEvents();
     showFrame();
     if (timeUp) onTimeUp();

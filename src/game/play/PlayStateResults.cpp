@@ -10,6 +10,7 @@
 #include "level/LocalRecords.h"
 #include "online/NetInterface.h"
 #include "play/PlayState.h"
+#include "play/RunKeeper.h"
 
 namespace {
 
@@ -35,6 +36,14 @@ bool isOnlineMode(int mode) { return mode == kModeDownloaded || mode == kModeOnl
 void PlayState::openResults(int previousBest)
 {
     const int mode = gameMode();
+    if (watch.active()) {
+        // A watched run counts for nothing: only watching it again is offered.
+        ResultOptions options = {};
+        options.offerWatch = true;
+        slidePlayControls(*this, false);
+        results.open(summariseResult(scoring, stars, elapsedMs, 0), options);
+        return;
+    }
     const bool hasNext = getInt(params(), kParamsSlotBrowser, "hasNext", 0) != 0;
     const int id = level ? level->levelId : 0;
     ResultOptions options = {};
@@ -43,8 +52,16 @@ void PlayState::openResults(int previousBest)
     options.nextIsEnd = mode == kModeCampaign && !hasNext;
     options.offerVote = !playTestFlag() && isOnlineMode(mode) && netConnectionAllowed() && netLoggedIn() &&
                         localVote(id) == 0;
+    Replay best;
+    options.offerWatch = !playTestFlag() && lastRun() != nullptr;
+    options.offerBest = !playTestFlag() && loadBestRun(runChecksum, best);
+    ResultSummary summary = summariseResult(scoring, stars, elapsedMs, previousBest);
+    if (!ghost.empty()) {
+        summary.raced = true;
+        summary.ghostDiffMs = elapsedMs - ghost.result().elapsedMs;
+    }
     slidePlayControls(*this, false);
-    results.open(summariseResult(scoring, stars, elapsedMs, previousBest), options);
+    results.open(summary, options);
 }
 
 void PlayState::closeResults()
@@ -64,6 +81,7 @@ bool PlayState::takeResultAction(GenericElement *sender)
         switchTo(playTestFlag() ? kStateEditor : kStateSlotBrowser, kSlideFromLeft);
         break;
     case kResultRetry:
+        if (!ghost.empty()) requestRunStart(kStartGhost, &ghostRun);
         resetLevel();
         switchTo(kStatePlay, kSlideFromAbove);
         break;
@@ -75,6 +93,20 @@ bool PlayState::takeResultAction(GenericElement *sender)
             switchTo(kStateAbout, kSlideFromBelow);
         }
         break;
+    case kResultWatchRun:
+        if (watch.active()) startWatching(Replay(watch.run()));
+        else if (lastRun()) startWatching(*lastRun());
+        break;
+    case kResultWatchBest:
+        requestRunStart(kStartWatchBest);
+        switchTo(kStatePlay, kSlideFromAbove);
+        break;
+    case kResultRaceGhost: {
+        Replay best;
+        if (loadBestRun(runChecksum, best)) requestRunStart(kStartGhost, &best);
+        switchTo(kStatePlay, kSlideFromAbove);
+        break;
+    }
     case kResultVoteUp:
     case kResultVoteDown:
         if (waitingForVote || !level) break;

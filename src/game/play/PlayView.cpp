@@ -31,6 +31,8 @@ const Colour kWhite = {1, 1, 1};
 const Colour kStarYellow = {1, 1, 0.2f};
 const Colour kSparkle = {1, 1, 0.8f};
 const Colour kGaugeCyan = {0, 1, 1};
+const Colour kGhostTint = {0.55f, 0.8f, 1.0f};  // the raced run's ball
+const float kGhostAlpha = 0.4f;
 const Colour kMessageCyan = {0.5f, 1, 1};
 const Colour kTitleYellow = {1, 1, 0.5f};
 const Colour kClockYellow = {1, 1, 0.8f};
@@ -279,7 +281,20 @@ void drawBackground(PlayState &state, int screenWidth, int screenHeight)
 
 // ---- Frame pieces ---------------------------------------------------------
 
-// Under the map view: background, back leaves, tiles, ball, front leaves.
+// The ghost of the raced run where its ball was at the live play's frame,
+// translucent and tinted, under the live ball.
+void drawGhost(PlayState &state)
+{
+    if (state.ghost.empty()) return;
+    GBall &sprite = state.ghostSprite;
+    state.ghost.position(state.frameCount, &sprite.x, &sprite.y);
+    sprite.scale = 1;
+    sprite.alpha = kGhostAlpha;
+    sprite.colour = kGhostTint;
+    sprite.draw();
+}
+
+// Under the map view: background, back leaves, tiles, ghost, ball, front leaves.
 void drawWorld(PlayState &state, float shape)
 {
     const int visibleWidth = (int)(logicalWidth() / shape * 1.1f), visibleHeight = logicalHeight();
@@ -291,6 +306,7 @@ void drawWorld(PlayState &state, float shape)
     setBlendMode(Opaque);
     drawMapInPasses(state, visibleWidth, visibleHeight);
     setBlendMode(Alpha);
+    drawGhost(state);
     state.ballSprite.follow(state.ball);
     state.ballSprite.draw();
     if (state.flyers) {

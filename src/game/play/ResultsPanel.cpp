@@ -17,8 +17,9 @@ namespace {
 // Panel geometry on the 800 x 480 screen.
 const float kPanelW = 480, kPanelH = 420;
 const float kPanelX = (800 - kPanelW) / 2, kPanelY = 52;
-const float kRowTop = 64, kRowHeight = 30, kRowText = 24;
-const float kVoteTop = kRowTop + kResultRows * kRowHeight + 6;
+const float kRowTop = 62, kRowHeight = 27, kRowText = 24;
+const float kVoteTop = kRowTop + kResultRows * kRowHeight + 4, kVoteH = 40;
+const float kRunTop = kVoteTop + kVoteH + 4, kRunH = 40;
 const float kButtonTop = kPanelH - 66, kButtonW = 140, kButtonH = 52;
 const int kStarFeatPoints = 10;   // what each star pays by itself
 
@@ -67,6 +68,15 @@ std::string number(int value)
     return text;
 }
 
+// "+1.25 s" behind the ghost, "-0.50 s" ahead of it.
+std::string ghostDifference(int ms)
+{
+    char text[24];
+    const int magnitude = ms < 0 ? -ms : ms;
+    std::snprintf(text, sizeof text, "%c%d.%02d s", ms < 0 ? '-' : '+', magnitude / 1000, magnitude % 1000 / 10);
+    return text;
+}
+
 }  // namespace
 
 ResultSummary summariseResult(const Scoring &scoring, const StarTable &stars, int elapsedMs, int previousBest)
@@ -91,6 +101,7 @@ ResultSummary summariseResult(const Scoring &scoring, const StarTable &stars, in
 ResultsPanel::ResultsPanel()
     : panel(nullptr), title(nullptr), captions(), values(), newBestLabel(nullptr), voteLabel(nullptr),
       btnVoteUp(nullptr), btnVoteDown(nullptr), btnBack(nullptr), btnRetry(nullptr), btnNext(nullptr),
+      btnWatch(nullptr), btnWatchBest(nullptr), btnGhost(nullptr),
       owner_(nullptr)
 {
 }
@@ -117,14 +128,18 @@ void ResultsPanel::create(GameState &owner)
         bindTag(owner, captions[row], kRowTags[row]);
         values[row] = addLabel(owner, panel, 300, y, kPanelW - 330, kRowHeight, 3, kRowText);
     }
+    // The time row leaves room for the difference to a ghost.
+    captions[kRowTime]->setSize(120, kRowHeight);
+    values[kRowTime]->setPosition(150, kRowTop);
+    values[kRowTime]->setSize(kPanelW - 180, kRowHeight);
     captions[kRowScore]->textColour = values[kRowScore]->textColour = kScoreYellow;
     newBestLabel = addLabel(owner, panel, 30, kRowTop + kRowBest * kRowHeight, kPanelW - 60, kRowHeight, 2, 28);
     newBestLabel->textColour = kBestGreen;
     bindTag(owner, newBestLabel, "PERSONAL_BEST");
 
-    voteLabel = addLabel(owner, panel, 20, kVoteTop, 200, 44, 1, 22);
-    btnVoteUp = addButton(owner, panel, 225, kVoteTop, 110, 44, "VOTE_UP");
-    btnVoteDown = addButton(owner, panel, 345, kVoteTop, 115, 44, "VOTE_DOWN");
+    voteLabel = addLabel(owner, panel, 20, kVoteTop, 200, kVoteH, 1, 22);
+    btnVoteUp = addButton(owner, panel, 225, kVoteTop, 110, kVoteH, "VOTE_UP");
+    btnVoteDown = addButton(owner, panel, 345, kVoteTop, 115, kVoteH, "VOTE_DOWN");
     btnVoteUp->buttonColour = btnVoteUp->colour = btnVoteUp->normalColour = {0.45f, 0.85f, 0.45f};
     btnVoteDown->buttonColour = btnVoteDown->colour = btnVoteDown->normalColour = {0.9f, 0.5f, 0.45f};
 
@@ -132,6 +147,10 @@ void ResultsPanel::create(GameState &owner)
     btnBack = addButton(owner, panel, gap, kButtonTop, kButtonW, kButtonH, "BACK");
     btnRetry = addButton(owner, panel, 2 * gap + kButtonW, kButtonTop, kButtonW, kButtonH, "RES_RETRY");
     btnNext = addButton(owner, panel, 3 * gap + 2 * kButtonW, kButtonTop, kButtonW, kButtonH, "NEXT");
+    btnWatch = addButton(owner, panel, gap, kRunTop, kButtonW, kRunH, "RES_WATCH");
+    btnWatchBest = addButton(owner, panel, 2 * gap + kButtonW, kRunTop, kButtonW, kRunH, "RES_WATCH_BEST");
+    btnGhost = addButton(owner, panel, 3 * gap + 2 * kButtonW, kRunTop, kButtonW, kRunH, "RES_GHOST");
+    for (GButton *button : {btnWatch, btnWatchBest, btnGhost}) button->textSize = 20;
 }
 
 void ResultsPanel::open(const ResultSummary &s, const ResultOptions &options)
@@ -140,6 +159,7 @@ void ResultsPanel::open(const ResultSummary &s, const ResultOptions &options)
     char clock[24];
     formatClock(s.elapsedMs, clock, sizeof clock);
     valueTexts[kRowTime] = clock;
+    if (s.raced) valueTexts[kRowTime] += " (" + ghostDifference(s.ghostDiffMs) + ")";
     valueTexts[kRowStars] = number(s.starsTaken) + " / " + number(s.starTotal);
     valueTexts[kRowStarPoints] = number(s.starPoints);
     valueTexts[kRowFeats] = number(s.featPoints);
@@ -155,6 +175,8 @@ void ResultsPanel::open(const ResultSummary &s, const ResultOptions &options)
     voteLabel->visible = btnVoteUp->visible = btnVoteDown->visible = options.offerVote;
     if (options.offerVote) bindTag(*owner_, voteLabel, "VOTE_ASK");
 
+    btnWatch->visible = options.offerWatch;
+    btnWatchBest->visible = btnGhost->visible = options.offerBest;
     btnNext->visible = options.offerNext;
     bindTag(*owner_, btnNext, options.nextIsEnd ? "THE_END" : "NEXT");
     slideIn(panel);
@@ -172,6 +194,9 @@ ResultAction ResultsPanel::actionOf(const GenericElement *sender) const
     if (sender == btnNext && btnNext->visible) return kResultNext;
     if (sender == btnVoteUp && btnVoteUp->visible) return kResultVoteUp;
     if (sender == btnVoteDown && btnVoteDown->visible) return kResultVoteDown;
+    if (sender == btnWatch && btnWatch->visible) return kResultWatchRun;
+    if (sender == btnWatchBest && btnWatchBest->visible) return kResultWatchBest;
+    if (sender == btnGhost && btnGhost->visible) return kResultRaceGhost;
     return kResultNone;
 }
 

@@ -25,6 +25,8 @@ struct ResultSummary {
     int speedBonus;     // paid on completion from the bonus timer
     int previousBest;   // local best before this run (0: none)
     bool newBest;       // the run beat a best; never for a score of 0
+    bool raced;         // raced a ghost: ghostDiffMs is the time against it
+    int ghostDiffMs;    // this run's time minus the ghost's (negative: faster)
 };
 
 // The parts of a finished run. `scoring` must be taken after the completion
@@ -39,6 +41,9 @@ enum ResultAction {
     kResultNext,
     kResultVoteUp,
     kResultVoteDown,
+    kResultWatchRun,    // watch the run just finished (or watched)
+    kResultWatchBest,   // watch the level's saved best run
+    kResultRaceGhost,   // play again against the best run's ghost
 };
 
 // How the panel is opened: which rows and buttons make sense for the level.
@@ -47,6 +52,8 @@ struct ResultOptions {
     bool offerNext;     // a next level exists, or the campaign's end
     bool nextIsEnd;     // Next leads to the end of the campaign
     bool offerVote;     // an online level the player has not voted on
+    bool offerWatch;    // a run to watch again
+    bool offerBest;     // a saved best run: watch it or race its ghost
 };
 
 enum { kResultRows = 7 };
@@ -78,6 +85,7 @@ public:
     GLabel *voteLabel;                  // "Rate this level", then the thanks
     GButton *btnVoteUp, *btnVoteDown;
     GButton *btnBack, *btnRetry, *btnNext;
+    GButton *btnWatch, *btnWatchBest, *btnGhost;
     std::string valueTexts[kResultRows];
 
 private:
