@@ -101,8 +101,13 @@ TEST_F(PlayStateTest, RunCheckRefusesRunsThatDoNotBelong)
         EXPECT_FALSE(checkRun(*level, *playTileSet(), replay, kMaxReplayFrames, &result)) << c.name;
         EXPECT_EQ(0, result.frames) << c.name;
     }
-    // Finishing or uploading the level keeps its checksum; another cell changes it.
+    // Finishing, uploading or renaming the level keeps its checksum (a run
+    // holds for the author's copy, the stored one and downloads); another
+    // cell changes it.
     level->beaten = level->uploaded = 1;
+    level->levelId = 77;
+    level->author = "someone else";
+    level->title = "another title";
     EXPECT_EQ(good.levelChecksum, playedLevelChecksum(*level));
     EXPECT_EQ(1, level->beaten);
     paintRows(level->map, 12, 8, {"*"});

@@ -63,7 +63,8 @@ const float kEditorMaxDrag = 40.0f;       // length cap of the scroll-drag veloc
 
 // Starts the network upload of a level file; 0 when the transfer was started
 // (its outcome arrives later as kNetUploadDone or kNetUploadFailed), anything else when it could
-// not start. The network layer's netSendLevel unless replaced (null restores it).
+// not start. By default the level goes up with its test play's clear run when
+// there is one (netSendLevelWithRun), else alone (netSendLevel); null restores it.
 typedef int (*LevelUploadStarter)(const char *path);
 void setLevelUploadStarter(LevelUploadStarter start);
 

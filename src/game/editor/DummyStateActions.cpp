@@ -26,6 +26,9 @@
 #include "menus/MainMenuState.h"
 #include "online/NetEvents.h"
 #include "online/NetInterface.h"
+#include "play/ReplayFile.h"
+#include "play/RunCheck.h"
+#include "play/RunKeeper.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
 
@@ -36,7 +39,22 @@ const char *const kUploadPath = "upload.tmp";
 const int kUploadButtonId = 1000;   // beyond the descriptor's numbers
 const float kSpinnerSize = 70;
 
-LevelUploadStarter gUploadStarter = netSendLevel;
+const char *const kUploadRunPath = "upload-run.tmp";
+
+// The level goes up with the clear run of its test play when that run was
+// played on this very map: the server then checks the run, not the level's
+// beaten mark. Without one it goes up alone.
+int sendLevelWithClearRun(const char *path)
+{
+    const Replay *clear = lastClearRun();
+    Level sent(0);
+    if (clear && sent.loadLevel(path) && clear->levelChecksum == playedLevelChecksum(sent) &&
+        saveReplay(kUploadRunPath, *clear))
+        return netSendLevelWithRun(path, kUploadRunPath);
+    return netSendLevel(path);
+}
+
+LevelUploadStarter gUploadStarter = sendLevelWithClearRun;
 
 // The text of a tag, or an empty text when the tag has none.
 const char *tagText(const char *tag)
@@ -53,7 +71,7 @@ void slide(GenericElement *element, bool in)
 
 }  // namespace
 
-void setLevelUploadStarter(LevelUploadStarter start) { gUploadStarter = start ? start : netSendLevel; }
+void setLevelUploadStarter(LevelUploadStarter start) { gUploadStarter = start ? start : sendLevelWithClearRun; }
 
 void DummyState::addUploadButton()
 {

@@ -1,9 +1,11 @@
 #include "play/RunCheck.h"
 
 #include <memory>
+#include <vector>
 
 #include "level/Level.h"
 #include "level/RTileSet.h"
+#include "level/TileMap.h"
 #include "play/PlaySim.h"
 #include "play/ReplayFile.h"
 #include "util/ByteStream.h"
@@ -11,20 +13,22 @@
 
 uint32_t playedLevelChecksum(const Level &level)
 {
-    // The marks a finish or an upload sets change nothing of the play.
-    Level &writable = const_cast<Level &>(level);
-    const int beaten = level.beaten, uploaded = level.uploaded;
-    writable.beaten = writable.uploaded = 0;
-    const int64_t needed = 31 + 3 * (kLevelTextMax + 1) + 8 + 8 +
-                           (int64_t)level.map->getWidth() * level.map->getHeight() + 4;
-    ByteStream *stream = createStream((uint32_t)needed);
-    uint32_t checksum = 0;
-    if (stream && writable.writeLevel(stream) && stream->position >= 4)
-        checksum = (uint32_t)levelChecksum(kLevelChecksumSeed, stream->data, stream->position - 4);
-    freeStream(stream);
-    writable.beaten = beaten;
-    writable.uploaded = uploaded;
-    return checksum;
+    // What the play reads of a level is its size and its cells: texts, ids
+    // and the marks a finish or an upload sets change nothing of it. So a run
+    // holds for every copy of the level: the author's, the stored one, a
+    // download.
+    const TileMap *map = level.map;
+    if (!map) return 0;
+    const int width = map->getWidth(), height = map->getHeight();
+    std::vector<uint8_t> bytes;
+    bytes.reserve(8 + (size_t)width * height);
+    for (int value : {width, height})
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back((uint8_t)((uint32_t)value >> shift));
+    for (int row = 0; row < height; ++row) {
+        const uint8_t *cells = map->cellRow(row);
+        bytes.insert(bytes.end(), cells, cells + width);
+    }
+    return (uint32_t)levelChecksum(kLevelChecksumSeed, bytes.data(), (uint32_t)bytes.size());
 }
 
 bool checkRun(const Level &level, const RTileSet &tileset, const Replay &replay, int frameCap, RunResult *result)
