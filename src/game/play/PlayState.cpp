@@ -272,6 +272,10 @@ void PlayState::resetView()
     ballSprite.setTexture(ballTexture);
     ballSprite.setSize(T, TH);
     ballSprite.follow(ball);
+    // The ghost is the same ball, drawn translucent and unlit.
+    ghostSprite.setTexture(ballTexture);
+    ghostSprite.setSize(T, TH);
+    ghostSprite.setLighting(false);
     ballSprite.colour = playerColour;
     if (widgets.chkGravity) widgets.chkGravity->setChecked(true);
 
