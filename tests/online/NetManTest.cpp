@@ -6,6 +6,8 @@
 #include "OnlineFixture.h"
 #include "online/LevelList.h"
 #include "online/NetAnswers.h"
+#include "online/NetEvents.h"
+#include "online/NetInterface.h"
 
 namespace {
 
