@@ -292,10 +292,12 @@ TEST_F(RunServer, BoardsRankVerifiedRunsKeepEachPlayersBestAndHandOutTheirBytes)
     } refused[] = {
         {"not logged in", levelId, annRun, "", "1u"},
         {"an unknown level", levelId + 1, annRun, ann, "1l"},
-        {"a run of the level as uploaded, not as stored", levelId, rollRun(level, 0), ann, "1v"},
         {"garbage", levelId, "QRP garbage", ann, "1v"},
     };
     for (const Case &c : refused) EXPECT_EQ(submit(c.level, c.run, c.session), c.answer) << c.what;
+    // A run made on the level as its author uploaded it holds for the stored copy (only the map counts); this
+    // one is no better than the player's best, which stays.
+    EXPECT_EQ(submit(levelId, rollRun(level, 0), ann).substr(0, 1), "2");
 }
 
 TEST_F(RunServer, RunsAreRateLimitedPerAddress)
