@@ -6,12 +6,12 @@
 #include <chipmunk/chipmunk.h>
 #include <string>
 
-#include "physics/Physics.h"
 #include "level/Level.h"
 #include "level/MapPhysics.h"
 #include "level/MapView.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
+#include "physics/Physics.h"
 #include "render/Renderer.h"
 #include "util/ByteStream.h"
 
@@ -21,11 +21,11 @@ static RTileSet *benchTileSet()
     if (tileset) return tileset;
     std::string text = "<tileset>";
     const int ids[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 19, 20};
-    const char *tags[] = {"finish", "wall", "rubber", "start", "o1", "o2", "o3",
-                          "o4", "b1", "b2", "b3", "b4", "star", "portal1a"};
+    const char *tags[] = {"finish", "wall", "rubber", "start", "o1", "o2",   "o3",
+                          "o4",     "b1",   "b2",     "b3",    "b4", "star", "portal1a"};
     for (int i = 0; i < 14; ++i)
-        text += "<tile id=\"" + std::to_string(ids[i]) + "\" tag=\"" + tags[i] + "\" otype=\"" +
-                (i == 1 ? "1" : "0") + "\"/>";
+        text += "<tile id=\"" + std::to_string(ids[i]) + "\" tag=\"" + tags[i] + "\" otype=\"" + (i == 1 ? "1" : "0") +
+                "\"/>";
     text += "</tileset>";
     tileset = new RTileSet();
     tileset->loadFromText(text.data(), text.size(), "bench");

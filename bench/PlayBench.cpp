@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "AllocCounter.h"
-#include "util/Settings.h"
 #include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
@@ -19,24 +18,24 @@
 #include "play/PlaySim.h"
 #include "play/PlayState.h"
 #include "render/Renderer.h"
+#include "util/Settings.h"
 
 namespace {
 
-const char *kTiles =
-    "<tileset tileWidth=\"64\" tileHeight=\"64\" orientation=\"rd\">"
-    "<tile id=\"1\" tag=\"finish\" repr=\"F\"/>"
-    "<tile id=\"2\" tag=\"wall\" repr=\"#\" otype=\"1\"/>"
-    "<tile id=\"3\" tag=\"rubber\" repr=\"%\" otype=\"1\" friction=\"0.9\" elasticity=\"0.8\"/>"
-    "<tile id=\"4\" tag=\"start\" repr=\"S\"/>"
-    "<tile id=\"7\" tag=\"oneway_down\" repr=\"d\"/><tile id=\"8\" tag=\"oneway_left\" repr=\"l\"/>"
-    "<tile id=\"9\" tag=\"oneway_up\" repr=\"u\"/><tile id=\"10\" tag=\"oneway_right\" repr=\"r\"/>"
-    "<tile id=\"11\" tag=\"boost_up\" repr=\"U\" specDraw=\"1\"/>"
-    "<tile id=\"12\" tag=\"boost_right\" repr=\"R\" specDraw=\"1\"/>"
-    "<tile id=\"13\" tag=\"boost_down\" repr=\"D\" specDraw=\"1\"/>"
-    "<tile id=\"14\" tag=\"boost_left\" repr=\"L\" specDraw=\"1\"/>"
-    "<tile id=\"19\" tag=\"star\" repr=\"*\" specDraw=\"1\"/>"
-    "<tile id=\"20\" tag=\"portal1a\" repr=\"[\" specDraw=\"1\"/>"
-    "</tileset>";
+const char *kTiles = "<tileset tileWidth=\"64\" tileHeight=\"64\" orientation=\"rd\">"
+                     "<tile id=\"1\" tag=\"finish\" repr=\"F\"/>"
+                     "<tile id=\"2\" tag=\"wall\" repr=\"#\" otype=\"1\"/>"
+                     "<tile id=\"3\" tag=\"rubber\" repr=\"%\" otype=\"1\" friction=\"0.9\" elasticity=\"0.8\"/>"
+                     "<tile id=\"4\" tag=\"start\" repr=\"S\"/>"
+                     "<tile id=\"7\" tag=\"oneway_down\" repr=\"d\"/><tile id=\"8\" tag=\"oneway_left\" repr=\"l\"/>"
+                     "<tile id=\"9\" tag=\"oneway_up\" repr=\"u\"/><tile id=\"10\" tag=\"oneway_right\" repr=\"r\"/>"
+                     "<tile id=\"11\" tag=\"boost_up\" repr=\"U\" specDraw=\"1\"/>"
+                     "<tile id=\"12\" tag=\"boost_right\" repr=\"R\" specDraw=\"1\"/>"
+                     "<tile id=\"13\" tag=\"boost_down\" repr=\"D\" specDraw=\"1\"/>"
+                     "<tile id=\"14\" tag=\"boost_left\" repr=\"L\" specDraw=\"1\"/>"
+                     "<tile id=\"19\" tag=\"star\" repr=\"*\" specDraw=\"1\"/>"
+                     "<tile id=\"20\" tag=\"portal1a\" repr=\"[\" specDraw=\"1\"/>"
+                     "</tileset>";
 
 // Tile indices of the tileset above (portal copies appended after it).
 enum { kFinish = 1, kWall = 2, kRubber = 3, kStart = 4, kBoostUp = 9, kStar = 13, kPortalIn = 14, kPortalOut = 17 };
@@ -73,7 +72,7 @@ struct PlayRig {
         paintLevel(level->map);
         setCurrentLevel(level);
         setPlayTestFlag(true);
-        setInt(params(), "cheat", "crimsun", 1);   // keeps the ball colour and feats live
+        setInt(params(), "cheat", "crimsun", 1);  // keeps the ball colour and feats live
         state = new PlayState();
         state->initialiseOnce();
         state->enter();
@@ -100,7 +99,7 @@ PlayRig &rig()
 void BM_PlayLogicStep(benchmark::State &bench)
 {
     PlayRig &r = rig();
-    for (int i = 0; i < 600; ++i) r.step();   // warm up: stars, recorder ring filled
+    for (int i = 0; i < 600; ++i) r.step();  // warm up: stars, recorder ring filled
     long before = allocationCount();
     for (auto _ : bench) r.step();
     bench.counters["allocs_per_step"] = (double)(allocationCount() - before) / (double)bench.iterations();

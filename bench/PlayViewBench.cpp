@@ -14,38 +14,37 @@
 
 #include "AllocCounter.h"
 #include "HeavyFrame.h"
-#include "util/ArchiveFS.h"
 #include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
-#include "level/TileTextures.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "level/TileTextures.h"
 #include "play/PlayState.h"
 #include "play/PlayView.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
+#include "util/ArchiveFS.h"
 
 namespace {
 
-const char *kTiles =
-    "<tileset tileWidth=\"64\" tileHeight=\"64\" orientation=\"rd\">"
-    "<tile id=\"1\" tag=\"finish\" repr=\"F\"/>"
-    "<tile id=\"2\" tag=\"wall\" repr=\"#\" otype=\"1\"/>"
-    "<tile id=\"3\" tag=\"rubber\" repr=\"%\" otype=\"1\"/>"
-    "<tile id=\"4\" tag=\"start\" repr=\"S\"/>"
-    "<tile id=\"7\" tag=\"oneway_down\" repr=\"d\"/><tile id=\"8\" tag=\"oneway_left\" repr=\"l\"/>"
-    "<tile id=\"9\" tag=\"oneway_up\" repr=\"u\"/><tile id=\"10\" tag=\"oneway_right\" repr=\"r\"/>"
-    "<tile id=\"11\" tag=\"boost_up\" repr=\"U\" specDraw=\"1\"/>"
-    "<tile id=\"12\" tag=\"boost_right\" repr=\"R\" specDraw=\"1\"/>"
-    "<tile id=\"13\" tag=\"boost_down\" repr=\"D\" specDraw=\"1\"/>"
-    "<tile id=\"14\" tag=\"boost_left\" repr=\"L\" specDraw=\"1\"/>"
-    "<tile id=\"19\" tag=\"star\" repr=\"*\" specDraw=\"1\"/>"
-    "<tile id=\"20\" tag=\"portal1a\" repr=\"[\" specDraw=\"1\"/>"
-    "</tileset>";
+const char *kTiles = "<tileset tileWidth=\"64\" tileHeight=\"64\" orientation=\"rd\">"
+                     "<tile id=\"1\" tag=\"finish\" repr=\"F\"/>"
+                     "<tile id=\"2\" tag=\"wall\" repr=\"#\" otype=\"1\"/>"
+                     "<tile id=\"3\" tag=\"rubber\" repr=\"%\" otype=\"1\"/>"
+                     "<tile id=\"4\" tag=\"start\" repr=\"S\"/>"
+                     "<tile id=\"7\" tag=\"oneway_down\" repr=\"d\"/><tile id=\"8\" tag=\"oneway_left\" repr=\"l\"/>"
+                     "<tile id=\"9\" tag=\"oneway_up\" repr=\"u\"/><tile id=\"10\" tag=\"oneway_right\" repr=\"r\"/>"
+                     "<tile id=\"11\" tag=\"boost_up\" repr=\"U\" specDraw=\"1\"/>"
+                     "<tile id=\"12\" tag=\"boost_right\" repr=\"R\" specDraw=\"1\"/>"
+                     "<tile id=\"13\" tag=\"boost_down\" repr=\"D\" specDraw=\"1\"/>"
+                     "<tile id=\"14\" tag=\"boost_left\" repr=\"L\" specDraw=\"1\"/>"
+                     "<tile id=\"19\" tag=\"star\" repr=\"*\" specDraw=\"1\"/>"
+                     "<tile id=\"20\" tag=\"portal1a\" repr=\"[\" specDraw=\"1\"/>"
+                     "</tileset>";
 
 // Tile indices of the tileset above (portal copies appended after it).
 enum { kWall = 2, kRubber = 3, kOneWay = 5, kBoostUp = 9, kStar = 13, kPortalFirst = 14 };
@@ -131,6 +130,6 @@ void BM_PlayScreenRecordFullLevel(benchmark::State &bench)
 }
 BENCHMARK(BM_PlayScreenRecordFullLevel);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -17,22 +17,22 @@
 #include <string>
 
 #include "HeavyFrame.h"
-#include "util/ArchiveFS.h"
-#include "platform/SdlGles.h"
-#include "util/Settings.h"
 #include "app/StateManager.h"
-#include "platform/Video.h"
-#include "render/Display.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
-#include "level/TileTextures.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "level/TileTextures.h"
+#include "platform/SdlGles.h"
+#include "platform/Video.h"
 #include "play/PlayState.h"
 #include "play/PlayView.h"
+#include "render/Display.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "util/ArchiveFS.h"
+#include "util/Settings.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ void paintFullLevel(TileMap *map, RTileSet *tileset)
     for (int c = 0; c < 50; ++c)
         for (int r = 0; r < 50; ++r)
             map->setCell(c, r, r % 7 == 3 ? tileIndexOf(tileset, oneWays[c % 4]) : ((c + r) % 2 ? wall : rubber));
-    for (int i = 0; i < 100; ++i) map->setCell(1 + (i * 13) % 48, 1 + (i * 29) % 48, tileIndexOf(tileset, boosters[i % 4]));
+    for (int i = 0; i < 100; ++i)
+        map->setCell(1 + (i * 13) % 48, 1 + (i * 29) % 48, tileIndexOf(tileset, boosters[i % 4]));
     for (int i = 0; i < 30; ++i) map->setCell(2 + (i * 7) % 46, 2 + (i * 3) % 46, kStarIndex);
     for (int p = 0; p < 6; ++p) map->setCell(5 + 7 * p, 45, kPortal1aIndex + p);
     map->setCell(3, 3, kStartIndex);
@@ -128,8 +129,13 @@ void BM_PlayFrameThroughGL(benchmark::State &bench)
     bench.counters["draw_calls"] = stats.drawCalls;
     bench.counters["fps"] = benchmark::Counter((double)bench.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlayFrameThroughGL)->Args({800, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PlayFrameThroughGL)
+    ->Args({800, 480})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -2,7 +2,6 @@
 // allocates nothing: every operator new in the process is counted.
 #include <benchmark/benchmark.h>
 
-
 #include "AllocCounter.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
@@ -32,8 +31,10 @@ void recordSpriteFrame(const Texture *sheets)
         if (t > 0) setBlendMode(blends[t - 1]);
         for (int i = 0; i < 175; ++i) {
             float x = (float)((i * 37) % 800), y = (float)((i * 53) % 480);
-            if (i % 4 == 0) drawCentred(&sheets[t], x, y, 16.0f, (float)i * 7.0f, &tint, 0.9f);
-            else drawQuad(&sheets[t], x, y, 32.0f, 32.0f, &tint, 1.0f);
+            if (i % 4 == 0)
+                drawCentred(&sheets[t], x, y, 16.0f, (float)i * 7.0f, &tint, 0.9f);
+            else
+                drawQuad(&sheets[t], x, y, 32.0f, 32.0f, &tint, 1.0f);
         }
     }
     endFrame();
@@ -86,6 +87,6 @@ void BM_RecordTextFrame(benchmark::State &state)
 }
 BENCHMARK(BM_RecordTextFrame);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -25,15 +25,15 @@ const int kThreeMinutes = 3 * 60 * kLogicFrameRate;
 
 struct CampaignRun {
     Level *level;
-    std::vector<uint8_t> file;   // the solution's replay file
-    int frames;                  // live frames until the finish
+    std::vector<uint8_t> file;  // the solution's replay file
+    int frames;                 // live frames until the finish
 };
 
 struct Campaign {
     RTileSet *tileset = nullptr;
     std::vector<CampaignRun> runs;
-    Replay threeMinutes;         // the solutions one after another, cut at 3 minutes
-    long long frames = 0;        // live frames of all runs
+    Replay threeMinutes;   // the solutions one after another, cut at 3 minutes
+    long long frames = 0;  // live frames of all runs
 };
 
 // Every campaign level with its solution as a replay file; aborts the bench
@@ -58,8 +58,7 @@ const Campaign &campaign()
         Replay replay;
         RunResult result;
         if (!level->loadLevel((QUILLO_BUILD_DIR "/game/Levels/" + name + ".qlv").c_str()) ||
-            !loadReplayScript((QUILLO_SOURCE_DIR "/assets/levels/" + name + ".solution.txt").c_str(), script,
-                              error) ||
+            !loadReplayScript((QUILLO_SOURCE_DIR "/assets/levels/" + name + ".solution.txt").c_str(), script, error) ||
             !scriptToInputs(script, inputs, error)) {
             std::fprintf(stderr, "ReplayBench: %s: cannot load the level or its solution %s\n", name.c_str(),
                          error.c_str());
@@ -80,7 +79,7 @@ const Campaign &campaign()
         std::vector<PlayInput> &three = c.threeMinutes.frames;
         three.insert(three.end(), inputs.begin(), inputs.end());
     }
-    while (c.threeMinutes.frames.size() < (size_t)kThreeMinutes) {   // fewer than 3 minutes: play it all again
+    while (c.threeMinutes.frames.size() < (size_t)kThreeMinutes) {  // fewer than 3 minutes: play it all again
         std::vector<PlayInput> again = c.threeMinutes.frames;
         c.threeMinutes.frames.insert(c.threeMinutes.frames.end(), again.begin(), again.end());
     }

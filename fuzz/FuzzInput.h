@@ -11,8 +11,7 @@ class RTileSet;
 
 // The input as a file: an in-memory file holding exactly `size` bytes, reached
 // through "/proc/self/fd/N". The file closes when the object goes.
-class MemoryFile
-{
+class MemoryFile {
 public:
     MemoryFile(const uint8_t *data, size_t size);
     ~MemoryFile();

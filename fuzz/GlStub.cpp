@@ -7,8 +7,7 @@
 
 #include <cstddef>
 
-namespace
-{
+namespace {
 
 GLint gUnpackAlignment = 4;
 volatile unsigned gSink;
@@ -17,8 +16,7 @@ void readAll(const void *pixels, size_t count)
 {
     const unsigned char *p = static_cast<const unsigned char *>(pixels);
     unsigned sum = 0;
-    for (size_t i = 0; i < count; ++i)
-        sum += p[i];
+    for (size_t i = 0; i < count; ++i) sum += p[i];
     gSink = sum;
 }
 
@@ -27,15 +25,21 @@ size_t bytesPerPixel(GLenum format, GLenum type)
     if (type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1 || type == GL_UNSIGNED_SHORT_5_6_5)
         return 2;
     switch (format) {
-    case GL_RGBA: return 4;
-    case GL_RGB: return 3;
-    case GL_LUMINANCE_ALPHA: return 2;
-    case GL_LUMINANCE: case GL_ALPHA: return 1;
-    default: return 4;   // BGRA and anything wider
+    case GL_RGBA:
+        return 4;
+    case GL_RGB:
+        return 3;
+    case GL_LUMINANCE_ALPHA:
+        return 2;
+    case GL_LUMINANCE:
+    case GL_ALPHA:
+        return 1;
+    default:
+        return 4;  // BGRA and anything wider
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -71,4 +75,4 @@ GL_API void GL_APIENTRY glCompressedTexImage2D(GLenum, GLint, GLenum, GLsizei, G
     if (data && imageSize > 0) readAll(data, (size_t)imageSize);
 }
 
-} // extern "C"
+}  // extern "C"

@@ -2,20 +2,18 @@
 #include <memory>
 #include <string>
 
-#include "gui/GuiLoader.h"
 #include "app/GameState.h"
+#include "gui/GuiLoader.h"
 #include "util/NamedTable.h"
 
-namespace
-{
+namespace {
 
-class FuzzScreen : public GameState
-{
+class FuzzScreen : public GameState {
 public:
     const char *name() const override { return "fuzz"; }
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

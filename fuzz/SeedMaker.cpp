@@ -19,8 +19,7 @@
 #include "toolkit/PvrWriter.h"
 #include "util/ByteStream.h"
 
-namespace
-{
+namespace {
 
 std::string gOut;
 
@@ -99,8 +98,8 @@ bool levelSeeds(const std::string &levels, std::vector<std::string> *beatenLevel
 // Small images of every pixel type the writer knows, with and without mipmaps.
 bool pvrSeeds()
 {
-    const uint32_t types[] = {PVR_RGBA4444, PVR_RGBA5551, PVR_RGBA8888, PVR_RGB565, PVR_RGB888,
-                              PVR_I8,       PVR_AI88,     PVR_BGRA8888, PVR_A8,     PVR_PVRTC2, PVR_PVRTC4};
+    const uint32_t types[] = {PVR_RGBA4444, PVR_RGBA5551, PVR_RGBA8888, PVR_RGB565, PVR_RGB888, PVR_I8,
+                              PVR_AI88,     PVR_BGRA8888, PVR_A8,       PVR_PVRTC2, PVR_PVRTC4};
     std::vector<uint8_t> rgba(16 * 16 * 4);
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = (uint8_t)(i * 37 + 11);
     for (uint32_t type : types) {
@@ -180,18 +179,23 @@ std::string uploadRequest(const std::string &level)
 
 bool serverSeeds(const std::vector<std::string> &beatenLevels)
 {
-    bool ok = writeSeed("server", "login", formRequest("/quillo/test_login.php", "user_name=ana&user_password=pass%20word", false)) &&
-              writeSeed("server", "login-bad", formRequest("/quillo/test_login.php", "user_name=a%2Fb&user_password=", false)) &&
-              writeSeed("server", "list", formRequest("/quillo/test_getlevels.php", "OPTION=2&page=1&TITLE=Roll", false)) &&
-              writeSeed("server", "list-by", formRequest("/quillo/test_getlevels.php", "OPTION=3&BY_WHOM=fuzzer&LVL_ID=10000", false)) &&
-              writeSeed("server", "download", formRequest("/quillo/test_dl.php", "id=10000", false)) &&
-              writeSeed("server", "vote", formRequest("/quillo/test_vote.php", "action=vote&submit=%2B&id=10000", true)) &&
-              writeSeed("server", "board", formRequest("/quillo/board.php", "id=10000", true)) &&
-              writeSeed("server", "submit-run", formRequest("/quillo/submit_run.php", "id=10000&RUN=QRPL%00%01", true)) &&
-              writeSeed("server", "run-download", formRequest("/quillo/run_dl.php", "run=1", false));
+    bool ok =
+        writeSeed("server", "login",
+                  formRequest("/quillo/test_login.php", "user_name=ana&user_password=pass%20word", false)) &&
+        writeSeed("server", "login-bad",
+                  formRequest("/quillo/test_login.php", "user_name=a%2Fb&user_password=", false)) &&
+        writeSeed("server", "list", formRequest("/quillo/test_getlevels.php", "OPTION=2&page=1&TITLE=Roll", false)) &&
+        writeSeed("server", "list-by",
+                  formRequest("/quillo/test_getlevels.php", "OPTION=3&BY_WHOM=fuzzer&LVL_ID=10000", false)) &&
+        writeSeed("server", "download", formRequest("/quillo/test_dl.php", "id=10000", false)) &&
+        writeSeed("server", "vote", formRequest("/quillo/test_vote.php", "action=vote&submit=%2B&id=10000", true)) &&
+        writeSeed("server", "board", formRequest("/quillo/board.php", "id=10000", true)) &&
+        writeSeed("server", "submit-run", formRequest("/quillo/submit_run.php", "id=10000&RUN=QRPL%00%01", true)) &&
+        writeSeed("server", "run-download", formRequest("/quillo/run_dl.php", "run=1", false));
     // Three uploads are enough: the smallest levels keep the inputs short.
     std::vector<std::string> levels = beatenLevels;
-    std::sort(levels.begin(), levels.end(), [](const std::string &a, const std::string &b) { return a.size() < b.size(); });
+    std::sort(levels.begin(), levels.end(),
+              [](const std::string &a, const std::string &b) { return a.size() < b.size(); });
     for (size_t i = 0; ok && i < levels.size() && i < 3; ++i)
         ok = writeSeed("server", "upload" + std::to_string(i), uploadRequest(levels[i]));
     // The upload with a run: a run that is no replay is refused after the level checks.
@@ -216,10 +220,11 @@ bool settingsSeeds()
     return writeSeed("settings", "settings.ini",
                      "[Video]\nfullscreen=0\nwidth=800\n\n[Online]\nuser=player\nserver=http://127.0.0.1:8642/\n\n"
                      "[Sound]\nmusic=80\r\nsfx= 75 \r\n") &&
-           writeSeed("settings", "odd.ini", "key=outside\n[]\n=empty key\n[Video\nfullscreen\n[Video]\nfullscreen=1=2\n");
+           writeSeed("settings", "odd.ini",
+                     "key=outside\n[]\n=empty key\n[Video\nfullscreen\n[Video]\nfullscreen=1=2\n");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -232,7 +237,10 @@ int main(int argc, char **argv)
     mkdir(gOut.c_str(), 0755);
     sourceTileSet();
     std::vector<std::string> beaten;
-    struct Step { const char *what; bool ok; } steps[] = {
+    struct Step {
+        const char *what;
+        bool ok;
+    } steps[] = {
         {"level files", copyFiles(game + "/Levels", ".qlv", "level")},
         {"tile maps", levelSeeds(game + "/Levels", &beaten)},
         {"GUI descriptors", copyFiles(source + "/assets/gui", ".xml", "gui")},

@@ -19,8 +19,7 @@
 #include "level/Level.h"
 #include "util/ByteStream.h"
 
-namespace
-{
+namespace {
 
 // Requests served by one server before it is made afresh (the accounts the
 // login requests create would pile up otherwise).
@@ -28,8 +27,7 @@ const int kRequestsPerServer = 2000;
 const char *const kSessionStandIn = "qsession=SESSION";
 
 // A connection whose incoming bytes are the input and whose answer is kept.
-class InputStream : public httplib::Stream
-{
+class InputStream : public httplib::Stream {
 public:
     explicit InputStream(const std::string &input) : input_(input) {}
     bool is_readable() const override { return true; }
@@ -65,8 +63,7 @@ private:
     size_t at_ = 0;
 };
 
-class FuzzHttp : public httplib::Server
-{
+class FuzzHttp : public httplib::Server {
 public:
     void serve(InputStream &stream)
     {
@@ -75,8 +72,7 @@ public:
     }
 };
 
-struct Fixture
-{
+struct Fixture {
     std::string dataDir;
     LevelServer *server = nullptr;
     FuzzHttp *http = nullptr;
@@ -105,9 +101,10 @@ void storeFirstLevel()
     const std::string bytes((const char *)file->data, file->position);
     freeStream(file);
     const std::string boundary = "fuzz-boundary";
-    const std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"Smola\"\r\n\r\nkv gdi ktv.\r\n--" +
-                             boundary + "\r\nContent-Disposition: form-data; name=\"LEVEL\"; filename=\"a.qlv\"\r\n\r\n" +
-                             bytes + "\r\n--" + boundary + "--\r\n";
+    const std::string body = "--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"Smola\"\r\n\r\nkv gdi ktv.\r\n--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"LEVEL\"; filename=\"a.qlv\"\r\n\r\n" + bytes +
+                             "\r\n--" + boundary + "--\r\n";
     const std::string request = "POST /quillo/test_lvlupload.php HTTP/1.1\r\nCookie: qsession=" + gFixture.session +
                                 "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
                                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -159,7 +156,7 @@ void freshServer()
     storeFirstLevel();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -57,6 +57,6 @@ void AnswerCache::keep(const std::string &key, int64_t generation, const std::st
 std::string listAnswerKey(const LevelQuery &query)
 {
     // The title's length first keeps "title + author" unambiguous.
-    return std::to_string(query.option) + ' ' + std::to_string(query.levelId) + ' ' + std::to_string(query.page) +
-           ' ' + std::to_string(query.title.size()) + ' ' + query.title + query.byWhom;
+    return std::to_string(query.option) + ' ' + std::to_string(query.levelId) + ' ' + std::to_string(query.page) + ' ' +
+           std::to_string(query.title.size()) + ' ' + query.title + query.byWhom;
 }

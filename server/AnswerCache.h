@@ -36,11 +36,11 @@ private:
     struct Slot {
         std::string key;
         std::string answer;
-        int64_t generation = -1;   // -1: empty
-        uint64_t used = 0;         // the set's clock when last found or kept
+        int64_t generation = -1;  // -1: empty
+        uint64_t used = 0;        // the set's clock when last found or kept
     };
     struct Set {
-        std::mutex lock;           // guards the slots and the clock
+        std::mutex lock;  // guards the slots and the clock
         Slot slots[kCacheWays];
         uint64_t clock = 0;
     };

@@ -16,8 +16,8 @@ typedef std::chrono::steady_clock Clock;
 
 thread_local bool tooLargeHere = false;
 
-const int kWriteSeconds = 5;          // to hand one answer to the client
-const size_t kDrainBytes = 4 << 20;   // read and dropped after a refused body
+const int kWriteSeconds = 5;         // to hand one answer to the client
+const size_t kDrainBytes = 4 << 20;  // read and dropped after a refused body
 
 std::string addressText(const sockaddr_storage &address)
 {
@@ -62,7 +62,7 @@ public:
     void beginRequest(int seconds)
     {
         deadline_ = Clock::now() + std::chrono::seconds(seconds);
-        readBytes_ = end_ - next_;   // bytes of this request already buffered
+        readBytes_ = end_ - next_;  // bytes of this request already buffered
     }
     bool waitForNextRequest(int seconds)
     {
@@ -92,10 +92,14 @@ public:
         size_t sent = 0;
         while (sent < out_.size()) {
             ssize_t n = send(fd_, out_.data() + sent, out_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) sent += (size_t)n;
-            else if (n < 0 && errno == EINTR) continue;
-            else if (n < 0 && errno == EAGAIN && waitFor(fd_, POLLOUT, deadline)) continue;
-            else return false;
+            if (n > 0)
+                sent += (size_t)n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else if (n < 0 && errno == EAGAIN && waitFor(fd_, POLLOUT, deadline))
+                continue;
+            else
+                return false;
         }
         out_.clear();
         return true;
@@ -156,12 +160,12 @@ private:
     }
 
     int fd_;
-    size_t maxBytes_;                  // bytes one request may carry
-    size_t readBytes_ = 0;             // bytes of the current request taken from the socket
+    size_t maxBytes_;                            // bytes one request may carry
+    size_t readBytes_ = 0;                       // bytes of the current request taken from the socket
     Clock::time_point deadline_ = Clock::now();  // the current request must be read by then
     char buffer_[4096];
-    size_t next_ = 0, end_ = 0;        // unread bytes are buffer_[next_, end_)
-    std::string out_;                  // the answer being written
+    size_t next_ = 0, end_ = 0;  // unread bytes are buffer_[next_, end_)
+    std::string out_;            // the answer being written
 };
 
 std::string peerAddress(int fd)

@@ -54,6 +54,6 @@ private:
     void release(const std::string &address);
 
     ConnectionLimits limits_;
-    std::mutex lock_;                      // guards open_
-    std::map<std::string, int> open_;      // open connections per address
+    std::mutex lock_;                  // guards open_
+    std::map<std::string, int> open_;  // open connections per address
 };

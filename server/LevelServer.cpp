@@ -34,14 +34,14 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -61,31 +61,30 @@ struct LevelServer {
     explicit LevelServer(const ServerConfig &c)
         : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
           hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency() - 1)),
-          answers(c.answerCacheEntries),
-          runs(c.runsPerHour, c.runBurst)
+          answers(c.answerCacheEntries), runs(c.runsPerHour, c.runBurst)
     {
     }
     ServerConfig config;
     LevelStore store;
-    RTileSet *tileset = nullptr;   // counts the stars of uploads
+    RTileSet *tileset = nullptr;  // counts the stars of uploads
     GuardedHttpServer http;
-    AddressBuckets logins;         // login tries per address
-    AddressBuckets accounts;       // new accounts per address
-    HashPool hashing;              // where password hashes run
-    AnswerCache answers;           // list answers sent lately
-    AddressBuckets runs;           // run checks per address
+    AddressBuckets logins;    // login tries per address
+    AddressBuckets accounts;  // new accounts per address
+    HashPool hashing;         // where password hashes run
+    AnswerCache answers;      // list answers sent lately
+    AddressBuckets runs;      // run checks per address
     // A stop may come before serving has begun: it is remembered, and it
     // waits for serving to begin (the HTTP server ignores a stop before).
     std::atomic<bool> stopRequested{false};
-    std::atomic<bool> serving{false};   // inside runLevelServer
+    std::atomic<bool> serving{false};  // inside runLevelServer
 };
 
 namespace {
 
 const char *const kSessionCookie = "qsession";
-const size_t kMaxText = 31;        // user names, passwords
+const size_t kMaxText = 31;  // user names, passwords
 const char *const kUploadKey = "kv gdi ktv.";
-const int kHashWaitSeconds = 10;   // a login waits this long for its hash to start
+const int kHashWaitSeconds = 10;  // a login waits this long for its hash to start
 
 const char *const kLoginPath = "/quillo/test_login.php";
 const char *const kListPath = "/quillo/test_getlevels.php";
@@ -239,8 +238,10 @@ void handleLogin(LevelServer *server, const httplib::Request &request, httplib::
         if (!server->accounts.take(address, secondsNow())) return answer(response, kLoginWait);
         user.id = createAccount(server, name, password);
         // Taken by a login that raced this one: check against its password.
-        if (!user.id) user = findUser(server->store, name);
-        else user.hash.clear();
+        if (!user.id)
+            user = findUser(server->store, name);
+        else
+            user.hash.clear();
     }
     if (!user.id) return answer(response, kLoginUnacceptable);
     if (!user.hash.empty()) {
@@ -392,10 +393,14 @@ std::string keepUpload(LevelServer *server, Level &level, int userId, const std:
     level.author = author;
     int id = 0;
     switch (addLevel(server->store, entry, writeStoredLevel, &level, &id)) {
-    case kAddStored: return "0" + std::to_string(id);
-    case kAddRepeated: return kUploadRepeated;
-    case kAddOthersMap: return kUploadOthersMap;
-    default: return kUploadStoreFailed;
+    case kAddStored:
+        return "0" + std::to_string(id);
+    case kAddRepeated:
+        return kUploadRepeated;
+    case kAddOthersMap:
+        return kUploadOthersMap;
+    default:
+        return kUploadStoreFailed;
     }
 }
 
@@ -415,9 +420,12 @@ std::string storeUpload(LevelServer *server, const std::string &bytes, int userI
 const char *runRefusal(RunVerdict verdict)
 {
     switch (verdict) {
-    case kRunTooLong: return kAnswerRunTooLong;
-    case kRunUnfinished: return kAnswerRunUnfinished;
-    default: return kAnswerRunUnreadable;
+    case kRunTooLong:
+        return kAnswerRunTooLong;
+    case kRunUnfinished:
+        return kAnswerRunUnfinished;
+    default:
+        return kAnswerRunUnreadable;
     }
 }
 
@@ -493,10 +501,14 @@ void handleSubmitRun(LevelServer *server, const httplib::Request &request, httpl
     NewRun entry = {levelId, userId, result.frames, result.elapsedMs, result.score, (int64_t)time(nullptr), run};
     int rank = 0;
     switch (addRun(server->store, entry, &rank)) {
-    case kRunKept: return answer(response, runAnswer(kRunKeptBest, rank, result));
-    case kRunNotBetter: return answer(response, runAnswer(kRunBestStays, rank, result));
-    case kRunNoLevel: return answer(response, kAnswerRunNoLevel);
-    default: return answer(response, kUploadStoreFailed);
+    case kRunKept:
+        return answer(response, runAnswer(kRunKeptBest, rank, result));
+    case kRunNotBetter:
+        return answer(response, runAnswer(kRunBestStays, rank, result));
+    case kRunNoLevel:
+        return answer(response, kAnswerRunNoLevel);
+    default:
+        return answer(response, kUploadStoreFailed);
     }
 }
 
@@ -553,16 +565,20 @@ typedef void (*Handler)(LevelServer *, const httplib::Request &, httplib::Respon
 struct Route {
     const char *path;
     Handler handler;
-    const char *refusal;   // the answer to a request the HTTP layer refused
+    const char *refusal;  // the answer to a request the HTTP layer refused
 };
 
 // The list first: the HTTP library tries the paths in this order, and most
 // requests are lists.
 const Route kRoutes[] = {
-    {kListPath, handleList, kListRefused},           {kLoginPath, handleLogin, kLoginUnacceptable},
-    {kDownloadPath, handleDownload, nullptr},        {kUploadPath, handleUpload, kUploadUnreadable},
-    {kVotePath, handleVote, kVoteRefused},           {kUploadRunPath, handleUploadRun, kUploadUnreadable},
-    {kSubmitRunPath, handleSubmitRun, kUploadUnreadable}, {kBoardPath, handleBoard, kBoardRefused},
+    {kListPath, handleList, kListRefused},
+    {kLoginPath, handleLogin, kLoginUnacceptable},
+    {kDownloadPath, handleDownload, nullptr},
+    {kUploadPath, handleUpload, kUploadUnreadable},
+    {kVotePath, handleVote, kVoteRefused},
+    {kUploadRunPath, handleUploadRun, kUploadUnreadable},
+    {kSubmitRunPath, handleSubmitRun, kUploadUnreadable},
+    {kBoardPath, handleBoard, kBoardRefused},
     {kRunDownloadPath, handleRunDownload, nullptr},
 };
 
@@ -581,8 +597,8 @@ httplib::Server::HandlerResponse answerRefusal(const httplib::Request &request, 
     bool tooLarge = response.status == 413 || GuardedHttpServer::requestTooLarge();
     if (response.status == 413) GuardedHttpServer::markRequestTooLarge();
     if (!route || !route->refusal) return httplib::Server::HandlerResponse::Unhandled;
-    bool upload = route->handler == handleUpload || route->handler == handleUploadRun ||
-                  route->handler == handleSubmitRun;
+    bool upload =
+        route->handler == handleUpload || route->handler == handleUploadRun || route->handler == handleSubmitRun;
     answer(response, upload && tooLarge ? kUploadTooLarge : route->refusal);
     return httplib::Server::HandlerResponse::Handled;
 }
@@ -716,8 +732,10 @@ int bindLevelServer(LevelServer *server)
 {
     const ServerConfig &config = server->config;
     int port = config.port;
-    if (port == 0) port = server->http.bind_to_any_port(config.host);
-    else if (!server->http.bind_to_port(config.host, port)) port = -1;
+    if (port == 0)
+        port = server->http.bind_to_any_port(config.host);
+    else if (!server->http.bind_to_port(config.host, port))
+        port = -1;
     if (port > 0 && !server->http.raiseBacklog()) fprintf(stderr, "quillo-server: listen backlog not raised\n");
     return port;
 }
@@ -765,7 +783,8 @@ int importLevels(LevelServer *server, const std::string &folder, int *refused)
             fclose(file);
             answerText = importOne(server, bytes);
         }
-        if (answerText[0] == '0') ++stored;
+        if (answerText[0] == '0')
+            ++stored;
         else {
             ++*refused;
             fprintf(stderr, "quillo-server: %s refused (%s)\n", escapeForLog(name).c_str(), answerText.c_str());

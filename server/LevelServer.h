@@ -13,9 +13,9 @@
 struct LevelServer;
 class AnswerCache;
 
-const int kMaxLevelUpload = 256 * 1024;   // bytes of one level file
-const int kMaxRunUpload = 64 * 1024;      // bytes of one replay file
-const size_t kMaxListText = 31;           // bytes of a title or author in a list
+const int kMaxLevelUpload = 256 * 1024;  // bytes of one level file
+const int kMaxRunUpload = 64 * 1024;     // bytes of one replay file
+const size_t kMaxListText = 31;          // bytes of a title or author in a list
 // Bytes of a whole request: the largest level and run, their form and headers.
 const size_t kMaxRequestBytes = kMaxLevelUpload + kMaxRunUpload + 24 * 1024;
 // 15 minutes of play at 60 frames a second, and 5 more of rewinding.
@@ -24,29 +24,28 @@ const int kRunFrameCap = 20 * 60 * 60;
 struct ServerConfig {
     int port = 8642;
     std::string host = "127.0.0.1";
-    std::string dbPath;       // empty: DATA/quillo.db
+    std::string dbPath;  // empty: DATA/quillo.db
     std::string dataDir = "server-data";
-    std::string tilesetPath;  // empty: DATA/tileset.xml, else the source tree's
-    bool logRequests = false; // one line per answered request on stdout
+    std::string tilesetPath;   // empty: DATA/tileset.xml, else the source tree's
+    bool logRequests = false;  // one line per answered request on stdout
     // Requests from this address (a proxy in front) are counted against the
     // address in their X-Real-IP header instead. Empty: no proxy is trusted.
     std::string trustedProxy;
     ConnectionLimits limits;
-    int hashThreads = 0;               // password hashes at once (own threads); 0: cores - 1, at least 1
-    double loginsPerHour = 600;        // per address, after a burst of loginBurst
+    int hashThreads = 0;         // password hashes at once (own threads); 0: cores - 1, at least 1
+    double loginsPerHour = 600;  // per address, after a burst of loginBurst
     double loginBurst = 30;
-    double accountsPerHour = 12;       // new accounts per address, after a burst
+    double accountsPerHour = 12;  // new accounts per address, after a burst
     double accountBurst = 5;
     // New accounts get the cheapest password hash (fuzzing only: a login
     // then costs microseconds instead of a large share of a second).
     bool cheapHashes = false;
     // List answers kept in memory until the levels change (0: none).
     int answerCacheEntries = 1024;
-    double runsPerHour = 240;          // run checks (verified uploads, board runs) per address, after a burst
+    double runsPerHour = 240;  // run checks (verified uploads, board runs) per address, after a burst
     double runBurst = 30;
-    int runFrameCap = kRunFrameCap;    // most frames a run may have
+    int runFrameCap = kRunFrameCap;  // most frames a run may have
 };
-
 
 // Opens the store, the data folder and the tileset; null (and a message on
 // stderr) when any of them fails.

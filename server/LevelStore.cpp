@@ -8,7 +8,6 @@
 
 #include <cstdio>
 
-
 namespace {
 
 const char *const kSchema =
@@ -66,11 +65,10 @@ const char *const kGenerationSchema =
 
 // Fills the counts and the title search from the levels (for a database an
 // older server made).
-const char *const kRebuildLists =
-    "DELETE FROM level_counts;"
-    "INSERT INTO level_counts SELECT author, COUNT(*) FROM levels GROUP BY author;"
-    "INSERT INTO level_counts SELECT '*', COUNT(*) FROM levels;"
-    "INSERT INTO level_titles(level_titles) VALUES('rebuild');";
+const char *const kRebuildLists = "DELETE FROM level_counts;"
+                                  "INSERT INTO level_counts SELECT author, COUNT(*) FROM levels GROUP BY author;"
+                                  "INSERT INTO level_counts SELECT '*', COUNT(*) FROM levels;"
+                                  "INSERT INTO level_titles(level_titles) VALUES('rebuild');";
 
 const char *const kScoreExpr = "(ups + 1) * 1000 / (ups + downs + 2)";
 
@@ -284,10 +282,7 @@ std::string hexDigest(const std::string &text)
     return hex;
 }
 
-int pageCountFor(int64_t total)
-{
-    return total <= 0 ? 1 : (int)((total + kLevelsPerPage - 1) / kLevelsPerPage);
-}
+int pageCountFor(int64_t total) { return total <= 0 ? 1 : (int)((total + kLevelsPerPage - 1) / kLevelsPerPage); }
 
 }  // namespace
 
@@ -310,8 +305,7 @@ bool openStore(LevelStore &store, const char *path, const std::string &levelFold
     bool fresh = !hasTable(db, "level_counts");
     bool ok = execute(db, "PRAGMA journal_mode=WAL") && execute(db, "BEGIN IMMEDIATE") &&
               upgradeStore(db, levelFolder) && execute(db, kSchema) && execute(db, kListSchema) &&
-              execute(db, kGenerationSchema) &&
-              (!fresh || execute(db, kRebuildLists)) && execute(db, "COMMIT");
+              execute(db, kGenerationSchema) && (!fresh || execute(db, kRebuildLists)) && execute(db, "COMMIT");
     if (!ok) {
         execute(db, "ROLLBACK");
         sqlite3_close(db);
@@ -494,8 +488,10 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
     std::string where = " WHERE 1";
     if (byId) where += " AND l.id = ?1";
     if (byAuthor) where += " AND l.author = ?2";
-    if (indexed) where += " AND level_titles MATCH ?3";
-    else if (search) where += " AND l.title LIKE ?3 ESCAPE '\\'";
+    if (indexed)
+        where += " AND level_titles MATCH ?3";
+    else if (search)
+        where += " AND l.title LIKE ?3 ESCAPE '\\'";
     auto bindAll = [&](Statement &s) {
         if (byId) s.bind(1, query.levelId);
         if (byAuthor) s.bind(2, query.byWhom);
@@ -517,8 +513,8 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
     std::string order = query.option == kListTopRated ? " ORDER BY l.score DESC, l.ups DESC, l.id DESC"
                         : indexed                     ? " ORDER BY f.rowid DESC"
                                                       : " ORDER BY l.id DESC";
-    Statement list(c.db, "SELECT l.id, l.ups, l.downs, l.title, l.author" + from + where + order +
-                             " LIMIT ?4 OFFSET ?5");
+    Statement list(c.db,
+                   "SELECT l.id, l.ups, l.downs, l.title, l.author" + from + where + order + " LIMIT ?4 OFFSET ?5");
     if (!list.stmt) return false;
     bindAll(list);
     list.bind(4, kLevelsPerPage);
@@ -607,7 +603,7 @@ VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value)
 std::vector<int> levelsWithoutMapDigest(LevelStore &store)
 {
     std::vector<int> ids;
-    if (store.pg) return ids;   // the PostgreSQL tables never lacked it
+    if (store.pg) return ids;  // the PostgreSQL tables never lacked it
     Connection c(store);
     Statement list(c.db, "SELECT id FROM levels WHERE map_digest = ''");
     while (list.row()) ids.push_back((int)list.integer(0));
@@ -679,8 +675,7 @@ RunOutcome addRun(LevelStore &store, const NewRun &run, int *rank)
     return t.commit() ? kRunKept : kRunFailed;
 }
 
-bool levelBoard(LevelStore &store, int levelId, int userId, std::vector<BoardRun> &top, BoardRun *own,
-                int *ownRank)
+bool levelBoard(LevelStore &store, int levelId, int userId, std::vector<BoardRun> &top, BoardRun *own, int *ownRank)
 {
     if (store.pg) return pgLevelBoard(store.pg, levelId, userId, top, own, ownRank);
     Connection c(store);
@@ -693,8 +688,8 @@ bool levelBoard(LevelStore &store, int levelId, int userId, std::vector<BoardRun
     list.bind(2, kBoardSize);
     top.clear();
     while (list.row())
-        top.push_back({(int)list.integer(0), list.text(1), (int)list.integer(2), (int)list.integer(3),
-                       (int)list.integer(4)});
+        top.push_back(
+            {(int)list.integer(0), list.text(1), (int)list.integer(2), (int)list.integer(3), (int)list.integer(4)});
     bool ok = list.stmt != nullptr;
     Statement mine(c.db, "SELECT runs.id, users.name, frames, elapsed_ms, score FROM runs"
                          " JOIN users ON users.id = runs.user_id WHERE level_id = ? AND user_id = ?");

@@ -21,18 +21,18 @@ struct PgPool;
 // One row of a level list.
 struct LevelRow {
     int id;
-    int rating;           // wire rating, see levelRating
+    int rating;  // wire rating, see levelRating
     std::string title;
     std::string author;
 };
 
 // What a list query asks for.
 struct LevelQuery {
-    int levelId;          // non-zero: just that level
-    std::string title;    // part of the title ("" = any)
-    int option;           // kListNewest, kListTopRated or kListByAuthor
+    int levelId;        // non-zero: just that level
+    std::string title;  // part of the title ("" = any)
+    int option;         // kListNewest, kListTopRated or kListByAuthor
     std::string byWhom;
-    int page;             // 1-based
+    int page;  // 1-based
 };
 
 enum ListOption { kListNewest = 1, kListTopRated = 2, kListByAuthor = 3 };
@@ -53,35 +53,35 @@ typedef bool (*LevelWriter)(void *context, int id, std::string &bytes);
 
 enum AddOutcome {
     kAddStored = 0,
-    kAddRepeated,     // this author already stored this level
-    kAddOthersMap,    // another author already stored this map
-    kAddFailed,       // store failure
+    kAddRepeated,   // this author already stored this level
+    kAddOthersMap,  // another author already stored this map
+    kAddFailed,     // store failure
 };
 
 enum VoteOutcome { kVoteCounted = 0, kVoteRepeated = 1, kVoteRejected = 2 };
 
 // A user row as the login needs it.
 struct UserRecord {
-    int id = 0;               // 0: no such user
-    std::string hash;         // Argon2 string, "!" for imported authors
+    int id = 0;        // 0: no such user
+    std::string hash;  // Argon2 string, "!" for imported authors
 };
 
 const int kLevelsPerPage = 20;
-const int kFirstLevelId = 10000;             // server ids stay clear of local slot ids
-const int64_t kSessionSeconds = 30 * 24 * 3600;  // a login lasts a month
-const int kMaxSessionsPerUser = 8;           // older ones are revoked
-const int kMaxSearchPages = 50;              // a title search counts at most this far
-const char *const kUnusableHash = "!";       // no password matches it
+const int kFirstLevelId = 10000;                  // server ids stay clear of local slot ids
+const int64_t kSessionSeconds = 30 * 24 * 3600;   // a login lasts a month
+const int kMaxSessionsPerUser = 8;                // older ones are revoked
+const int kMaxSearchPages = 50;                   // a title search counts at most this far
+const char *const kUnusableHash = "!";            // no password matches it
 const int64_t kFailureMemorySeconds = 24 * 3600;  // failed logins are forgotten a day after their lock
 
 struct LevelStore {
     std::string path;
-    std::mutex lock;                 // guards idle
-    std::vector<sqlite3 *> idle;     // open connections not in use
-    PgPool *pg = nullptr;            // set: the store is on PostgreSQL
+    std::mutex lock;              // guards idle
+    std::vector<sqlite3 *> idle;  // open connections not in use
+    PgPool *pg = nullptr;         // set: the store is on PostgreSQL
     // A connection of its own for the level generation, read before every
     // list answer, with its statement prepared once.
-    std::mutex generationLock;       // guards the two below
+    std::mutex generationLock;  // guards the two below
     sqlite3 *generationDb = nullptr;
     sqlite3_stmt *generationRead = nullptr;
 };
@@ -135,10 +135,10 @@ std::vector<int> levelsWithoutMapDigest(LevelStore &store);
 void setMapDigest(LevelStore &store, int levelId, const std::string &mapDigest);
 // One verified run on a level's board.
 struct BoardRun {
-    int id = 0;             // the run's id, what a download asks for
+    int id = 0;  // the run's id, what a download asks for
     std::string player;
-    int frames = 0;         // live frames to the finish
-    int elapsedMs = 0;      // the play clock at the finish
+    int frames = 0;     // live frames to the finish
+    int elapsedMs = 0;  // the play clock at the finish
     int score = 0;
 };
 
@@ -150,17 +150,17 @@ struct NewRun {
     int elapsedMs;
     int score;
     int64_t created;
-    std::string bytes;      // the replay file as sent
+    std::string bytes;  // the replay file as sent
 };
 
 enum RunOutcome {
-    kRunKept = 0,       // the player's new best on this level
-    kRunNotBetter,      // the player's best stays
-    kRunNoLevel,        // no such level
-    kRunFailed,         // store failure
+    kRunKept = 0,   // the player's new best on this level
+    kRunNotBetter,  // the player's best stays
+    kRunNoLevel,    // no such level
+    kRunFailed,     // store failure
 };
 
-const int kBoardSize = 10;   // runs on a board answer
+const int kBoardSize = 10;  // runs on a board answer
 
 // True when a run of `frames` and `score` ranks above one of `keptFrames`
 // and `keptScore`.
@@ -172,8 +172,7 @@ RunOutcome addRun(LevelStore &store, const NewRun &run, int *rank);
 // The best kBoardSize runs of a level, fastest first (ties: higher score,
 // then the earlier run); `own` and `*ownRank` get the player's best and its
 // rank (0 when the player has none). False on store failure.
-bool levelBoard(LevelStore &store, int levelId, int userId, std::vector<BoardRun> &top, BoardRun *own,
-                int *ownRank);
+bool levelBoard(LevelStore &store, int levelId, int userId, std::vector<BoardRun> &top, BoardRun *own, int *ownRank);
 // The replay file of a kept run; false when there is none.
 bool runBytes(LevelStore &store, int runId, std::string &bytes);
 // The wire rating: 0 without votes, else the share of up votes in percent,

@@ -73,8 +73,8 @@ struct Result {
 
 // Runs one statement with text parameters; `blob` (1-based, 0 for none)
 // names a parameter sent as raw bytes; `binaryResult` returns raw columns.
-void run(Result &out, PGconn *db, const std::string &sql, const std::vector<std::string> &params = {},
-         int blob = 0, bool binaryResult = false)
+void run(Result &out, PGconn *db, const std::string &sql, const std::vector<std::string> &params = {}, int blob = 0,
+         bool binaryResult = false)
 {
     std::vector<const char *> values;
     std::vector<int> lengths, formats;
@@ -99,8 +99,8 @@ bool runOk(PGconn *db, const std::string &sql, const std::vector<std::string> &p
 
 struct PgPool {
     std::string address;
-    std::mutex lock;                  // guards idle
-    std::vector<PGconn *> idle;       // open connections not in use
+    std::mutex lock;             // guards idle
+    std::vector<PGconn *> idle;  // open connections not in use
 };
 
 namespace {
@@ -448,15 +448,14 @@ int pgBoardRank(PGconn *db, int levelId, const BoardRun &entry)
     run(ahead, db,
         "SELECT COUNT(*) FROM runs WHERE level_id = $1 AND (frames < $2 OR (frames = $2 AND"
         " (score > $3 OR (score = $3 AND id < $4))))",
-        {std::to_string(levelId), std::to_string(entry.frames), std::to_string(entry.score),
-         std::to_string(entry.id)});
+        {std::to_string(levelId), std::to_string(entry.frames), std::to_string(entry.score), std::to_string(entry.id)});
     return ahead.rows() == 1 ? (int)ahead.integer(0, 0) + 1 : 0;
 }
 
 BoardRun boardRow(const Result &result, int row)
 {
-    return {(int)result.integer(row, 0), result.text(row, 1), (int)result.integer(row, 2),
-            (int)result.integer(row, 3), (int)result.integer(row, 4)};
+    return {(int)result.integer(row, 0), result.text(row, 1), (int)result.integer(row, 2), (int)result.integer(row, 3),
+            (int)result.integer(row, 4)};
 }
 
 }  // namespace

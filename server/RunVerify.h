@@ -10,10 +10,10 @@ class Level;
 class RTileSet;
 
 enum RunVerdict {
-    kRunVerified = 0,   // it finishes the level with every star
-    kRunUnreadable,     // not a replay file, or one of another level or logic version
-    kRunTooLong,        // more frames than the cap
-    kRunUnfinished,     // it ends without reaching the finish with every star
+    kRunVerified = 0,  // it finishes the level with every star
+    kRunUnreadable,    // not a replay file, or one of another level or logic version
+    kRunTooLong,       // more frames than the cap
+    kRunUnfinished,    // it ends without reaching the finish with every star
 };
 
 // Decodes `bytes` (every length checked) and plays them on `level` for at

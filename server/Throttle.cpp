@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 namespace {
-const size_t kMaxTrackedAddresses = 100000;   // full buckets are dropped past this
-const double kPruneSeconds = 10;              // but no more often than this
-}
+const size_t kMaxTrackedAddresses = 100000;  // full buckets are dropped past this
+const double kPruneSeconds = 10;             // but no more often than this
+}  // namespace
 
 bool AddressBuckets::take(const std::string &address, double now)
 {

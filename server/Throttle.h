@@ -3,15 +3,15 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <thread>
-#include <vector>
-#include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 // A token bucket per address: `burst` tries at once, refilled at `perHour`.
 class AddressBuckets {
@@ -23,11 +23,11 @@ public:
 private:
     struct Bucket {
         double tokens;
-        double updated;   // when tokens was last brought up to date
+        double updated;  // when tokens was last brought up to date
     };
     double perSecond_, burst_;
-    std::mutex lock_;                                  // guards buckets_ and pruned_
-    double pruned_ = 0;                                // when full buckets were last dropped
+    std::mutex lock_;    // guards buckets_ and pruned_
+    double pruned_ = 0;  // when full buckets were last dropped
     std::unordered_map<std::string, Bucket> buckets_;
 };
 
@@ -53,9 +53,9 @@ private:
     };
     void serve();
 
-    std::mutex lock_;                    // guards everything below
-    std::condition_variable wake_;       // a job was queued or the pool stops
-    std::condition_variable finished_;   // a job finished
+    std::mutex lock_;                   // guards everything below
+    std::condition_variable wake_;      // a job was queued or the pool stops
+    std::condition_variable finished_;  // a job finished
     std::deque<std::shared_ptr<Job>> queue_;
     std::vector<std::thread> threads_;
     bool stopping_ = false;

@@ -68,26 +68,46 @@ bool applySetting(const std::string &key, const std::string &value, ServerConfig
     ConnectionLimits &limits = config.limits;
     if (key == "listen") return parseListen(value, config);
     if (key == "port") return parseInt(value, 0, 65535, &config.port);
-    if (key == "host") config.host = value;
-    else if (key == "db") config.dbPath = value;
-    else if (key == "data") config.dataDir = value;
-    else if (key == "tileset") config.tilesetPath = value;
-    else if (key == "import") import = value;
-    else if (key == "trusted-proxy") config.trustedProxy = value;
-    else if (key == "workers") return parseInt(value, 1, 4096, &limits.workers);
-    else if (key == "per-address") return parseInt(value, 1, 100000, &limits.perAddress);
-    else if (key == "request-seconds") return parseInt(value, 1, 600, &limits.requestSeconds);
-    else if (key == "keep-alive-seconds") return parseInt(value, 1, 600, &limits.keepAliveSeconds);
-    else if (key == "backlog") return parseInt(value, 16, 65535, &limits.backlog);
-    else if (key == "answer-cache") return parseInt(value, 0, 1 << 20, &config.answerCacheEntries);
-    else if (key == "hash-threads") return parseInt(value, 0, 64, &config.hashThreads);
-    else if (key == "logins-per-hour") return parseNumber(value, &config.loginsPerHour);
-    else if (key == "login-burst") return parseNumber(value, &config.loginBurst);
-    else if (key == "accounts-per-hour") return parseNumber(value, &config.accountsPerHour);
-    else if (key == "account-burst") return parseNumber(value, &config.accountBurst);
-    else if (key == "runs-per-hour") return parseNumber(value, &config.runsPerHour);
-    else if (key == "run-burst") return parseNumber(value, &config.runBurst);
-    else return false;
+    if (key == "host")
+        config.host = value;
+    else if (key == "db")
+        config.dbPath = value;
+    else if (key == "data")
+        config.dataDir = value;
+    else if (key == "tileset")
+        config.tilesetPath = value;
+    else if (key == "import")
+        import = value;
+    else if (key == "trusted-proxy")
+        config.trustedProxy = value;
+    else if (key == "workers")
+        return parseInt(value, 1, 4096, &limits.workers);
+    else if (key == "per-address")
+        return parseInt(value, 1, 100000, &limits.perAddress);
+    else if (key == "request-seconds")
+        return parseInt(value, 1, 600, &limits.requestSeconds);
+    else if (key == "keep-alive-seconds")
+        return parseInt(value, 1, 600, &limits.keepAliveSeconds);
+    else if (key == "backlog")
+        return parseInt(value, 16, 65535, &limits.backlog);
+    else if (key == "answer-cache")
+        return parseInt(value, 0, 1 << 20, &config.answerCacheEntries);
+    else if (key == "hash-threads")
+        return parseInt(value, 0, 64, &config.hashThreads);
+    else if (key == "logins-per-hour")
+        return parseNumber(value, &config.loginsPerHour);
+    else if (key == "login-burst")
+        return parseNumber(value, &config.loginBurst);
+    else if (key == "accounts-per-hour")
+        return parseNumber(value, &config.accountsPerHour);
+    else if (key == "account-burst")
+        return parseNumber(value, &config.accountBurst);
+    else if (key == "runs-per-hour")
+        return parseNumber(value, &config.runsPerHour);
+    else if (key == "run-burst")
+        return parseNumber(value, &config.runBurst);
+    else
+        return false;
     return true;
 }
 

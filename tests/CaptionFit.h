@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/GameState.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GLabel.h"
 #include "gui/GenericElement.h"
-#include "app/GameState.h"
 #include "render/Font.h"
 #include "render/TextFit.h"
 
@@ -19,10 +19,14 @@
 inline std::string captionOverflow(const GenericElement &e, const char *tag)
 {
     FittedLine line;
-    if (const GButton *b = dynamic_cast<const GButton *>(&e)) b->fitCaption(&line);
-    else if (const GCheckBox *c = dynamic_cast<const GCheckBox *>(&e)) c->fitCaption(&line);
-    else if (const GLabel *l = dynamic_cast<const GLabel *>(&e)) l->fitCaption(&line);
-    else return "";
+    if (const GButton *b = dynamic_cast<const GButton *>(&e))
+        b->fitCaption(&line);
+    else if (const GCheckBox *c = dynamic_cast<const GCheckBox *>(&e))
+        c->fitCaption(&line);
+    else if (const GLabel *l = dynamic_cast<const GLabel *>(&e))
+        l->fitCaption(&line);
+    else
+        return "";
     return line.cut ? std::string(tag) + ": \"" + e.text + "\"" : "";
 }
 

@@ -16,8 +16,7 @@ inline int countOf(const std::string &text, const std::string &needle)
 // Sends the log to a file while alive. text() returns everything logged
 // since construction: reading closes the file and opens it again, which
 // empties it, so what was read is kept here.
-class LogCapture
-{
+class LogCapture {
 public:
     explicit LogCapture(const std::string &path = "test.log") : path_(path) { openLog(path_.c_str()); }
     ~LogCapture() { closeLog(); }

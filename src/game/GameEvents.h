@@ -10,7 +10,7 @@ enum GameEvent {
     kEventNextLevel = 4,
     // To "login-state" before switching there; the payload (arg7) is an index
     // into the state list, or 1 / 0 for the back button's caption.
-    kEventLoginNext = 5,        // the state to continue to after a login
-    kEventLoginCancel = 6,      // the state to return to on Back
-    kEventLoginSkip = 7,        // 1: Back reads "Skip", 0: "Cancel"
+    kEventLoginNext = 5,    // the state to continue to after a login
+    kEventLoginCancel = 6,  // the state to return to on Back
+    kEventLoginSkip = 7,    // 1: Back reads "Skip", 0: "Cancel"
 };

@@ -16,9 +16,9 @@ const char *const kGameArchives[3] = {"quillo-data-1.pk7", "quillo-data-2.pk7", 
 namespace {
 
 const char kAppFolder[] = "quillo";
-const char kDataMarker[] = "quillo-data-1.pk7";   // the first archive tells an installed tree
+const char kDataMarker[] = "quillo-data-1.pk7";  // the first archive tells an installed tree
 const char kLevelsFolder[] = "Levels";
-const char kCampaignPrefix[] = "campaign";         // campaign<n>.qlv and campaign.dat
+const char kCampaignPrefix[] = "campaign";  // campaign<n>.qlv and campaign.dat
 
 std::string gPlayerData;
 
@@ -32,7 +32,7 @@ std::string installedGameData(const char *binaryPath)
 bool chooseGameFolders(const char *binaryPath)
 {
     std::string shipped = installedGameData(binaryPath);
-    if (shipped.empty()) return true;   // the build folder: the working folder holds everything
+    if (shipped.empty()) return true;  // the build folder: the working folder holds everything
     std::string data = xdgFolder("XDG_DATA_HOME", ".local/share", kAppFolder);
     std::string config = xdgFolder("XDG_CONFIG_HOME", ".config", kAppFolder);
     if (data.empty() || config.empty()) {

@@ -5,23 +5,16 @@
 #include <cstring>
 
 #include "StateNames.h"
+#include "app/MainLoop.h"
+#include "app/StateManager.h"
 #include "editor/DummyState.h"
 #include "gui/GuiSkin.h"
-#include "util/ArchiveFS.h"
-#include "platform/FrameLimiter.h"
-#include "platform/Input.h"
-#include "util/Language.h"
-#include "app/MainLoop.h"
-#include "util/Settings.h"
-#include "platform/SoundManager.h"
-#include "app/StateManager.h"
-#include "platform/Video.h"
 #include "level/GameData.h"
 #include "level/RTileSet.h"
+#include "level/SlotBrowserState.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "level/TileTextures.h"
-#include "level/SlotBrowserState.h"
 #include "menus/AboutState.h"
 #include "menus/MainMenuState.h"
 #include "menus/OptionsState.h"
@@ -30,30 +23,36 @@
 #include "online/LoginState.h"
 #include "online/NetInterface.h"
 #include "online/OnlineBrowser.h"
+#include "platform/FrameLimiter.h"
+#include "platform/Input.h"
+#include "platform/SoundManager.h"
+#include "platform/Video.h"
 #include "play/PlayState.h"
 #include "render/Display.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"
+#include "util/ArchiveFS.h"
+#include "util/Language.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 #include "util/UserFolders.h"
-
 
 namespace {
 
-const int kMapSize = 50;           // columns and rows of the first map
-const int kPocketColumns = 15;     // empty pocket along the top edge ...
-const int kPocketRows = 4;         // ... starting one column in
-const int kStartupStates = 10;     // screens registered at start-up
+const int kMapSize = 50;        // columns and rows of the first map
+const int kPocketColumns = 15;  // empty pocket along the top edge ...
+const int kPocketRows = 4;      // ... starting one column in
+const int kStartupStates = 10;  // screens registered at start-up
 
 // What start-up made; kept for the whole run.
 struct StartupState {
-    char caption[16];              // loading caption, at most 15 characters
-    GameState *editor;             // the level editor
-    GameState *play;               // the play screen
-    RTileSet *tileset;             // the tile set, never freed
-    TileMap *map;                  // the first map, never freed
+    char caption[16];                   // loading caption, at most 15 characters
+    GameState *editor;                  // the level editor
+    GameState *play;                    // the play screen
+    RTileSet *tileset;                  // the tile set, never freed
+    TileMap *map;                       // the first map, never freed
     GameState *states[kStartupStates];  // every screen made, in registration order
     int stateCount;
 };

@@ -40,7 +40,7 @@ std::vector<std::string> filesFor(const std::string &name)
     return {name};
 }
 
-} // namespace
+}  // namespace
 
 TEST(ArchiveContents, EveryRequestedMediaFileIsPacked)
 {

@@ -1,10 +1,10 @@
 #include "AssetTestUtil.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <cstring>
 
 #include "TestUtil.h"
 #include "util/ArchiveFS.h"

@@ -12,6 +12,7 @@
 
 #include "AssetTestUtil.h"
 #include "TestUtil.h"
+#include "app/GameState.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GImage.h"
@@ -22,7 +23,6 @@
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
 #include "gui/GuiLoader.h"
-#include "app/GameState.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
 
@@ -32,26 +32,47 @@ namespace {
 // l list, p panel, i input box, t label, m image.
 struct DescriptorCase {
     const char *file;
-    std::vector<std::pair<const char *, char>> ids;     // elements the screen looks up
+    std::vector<std::pair<const char *, char>> ids;  // elements the screen looks up
 };
 
 const DescriptorCase kDescriptors[] = {
     {"media/GameGui.xml",
-     {{"btnPause", 'b'}, {"pauseMenu", 'p'}, {"btnReset", 'b'}, {"btnEdit", 'b'}, {"btnExit", 'b'},
-      {"btnResume", 'b'}, {"settings", 'p'}, {"chkGravity", 'c'}, {"chkLighting", 'c'}, {"chkFlare", 'c'},
-      {"btnRevBack", 'b'}, {"btnRevFwd", 'b'}, {"btnPlay", 'b'}}},
+     {{"btnPause", 'b'},
+      {"pauseMenu", 'p'},
+      {"btnReset", 'b'},
+      {"btnEdit", 'b'},
+      {"btnExit", 'b'},
+      {"btnResume", 'b'},
+      {"settings", 'p'},
+      {"chkGravity", 'c'},
+      {"chkLighting", 'c'},
+      {"chkFlare", 'c'},
+      {"btnRevBack", 'b'},
+      {"btnRevFwd", 'b'},
+      {"btnPlay", 'b'}}},
     {"media/EditorGui.xml",
-     {{"btnPause", 'b'}, {"pauseMenu", 'p'}, {"btnBack", 'b'}, {"btnSave", 'b'}, {"btnLoad", 'b'},
-      {"btnPlay", 'b'}, {"btnExit", 'b'}, {"paintBox", 'p'}, {"togglePanel", 'p'}, {"btnShowPaint", 'b'},
-      {"zoomPanel", 'p'}, {"btnZoomIn", 'b'}, {"btnZoomOut", 'b'}, {"rPaint", 'r'}, {"rErase", 'r'},
-      {"rScroll", 'r'}, {"tileList", 'l'}, {"lblStarCount", 't'}, {"imgStar", 'm'}, {"star", 'm'}}},
+     {{"btnPause", 'b'},  {"pauseMenu", 'p'}, {"btnBack", 'b'},      {"btnSave", 'b'},     {"btnLoad", 'b'},
+      {"btnPlay", 'b'},   {"btnExit", 'b'},   {"paintBox", 'p'},     {"togglePanel", 'p'}, {"btnShowPaint", 'b'},
+      {"zoomPanel", 'p'}, {"btnZoomIn", 'b'}, {"btnZoomOut", 'b'},   {"rPaint", 'r'},      {"rErase", 'r'},
+      {"rScroll", 'r'},   {"tileList", 'l'},  {"lblStarCount", 't'}, {"imgStar", 'm'},     {"star", 'm'}}},
     {"media/LoginGui.xml",
-     {{"btnOk", 'b'}, {"btnBack", 'b'}, {"user_name", 'i'}, {"password", 'i'}, {"pnlLogin", 'p'},
-      {"pnlBezze", 'p'}}},
+     {{"btnOk", 'b'}, {"btnBack", 'b'}, {"user_name", 'i'}, {"password", 'i'}, {"pnlLogin", 'p'}, {"pnlBezze", 'p'}}},
     {"media/Options.xml",
-     {{"scrMusic", 's'}, {"scrEffects", 's'}, {"scrSensitivity", 's'}, {"chkBack", 'c'}, {"chkLight", 'c'},
-      {"chkFlyers", 'c'}, {"chkTransitions", 'c'}, {"chkUseJoystick", 'c'}, {"r15FPS", 'r'}, {"r20FPS", 'r'},
-      {"r30FPS", 'r'}, {"r60FPS", 'r'}, {"rEnglish", 'r'}, {"rSerbian", 'r'}, {"btnOK", 'b'},
+     {{"scrMusic", 's'},
+      {"scrEffects", 's'},
+      {"scrSensitivity", 's'},
+      {"chkBack", 'c'},
+      {"chkLight", 'c'},
+      {"chkFlyers", 'c'},
+      {"chkTransitions", 'c'},
+      {"chkUseJoystick", 'c'},
+      {"r15FPS", 'r'},
+      {"r20FPS", 'r'},
+      {"r30FPS", 'r'},
+      {"r60FPS", 'r'},
+      {"rEnglish", 'r'},
+      {"rSerbian", 'r'},
+      {"btnOK", 'b'},
       {"btnCancel", 'b'}}},
 };
 
@@ -76,8 +97,8 @@ public:
     const char *name() const override { return "descriptor-test"; }
 };
 
-const std::set<std::string> kWidgetTags = {"button", "checkbox", "radio", "scrollbar", "list", "label",
-                                           "image", "panel", "inputbox", "progressbar"};
+const std::set<std::string> kWidgetTags = {"button", "checkbox", "radio", "scrollbar", "list",
+                                           "label",  "image",    "panel", "inputbox",  "progressbar"};
 
 std::set<std::string> tagsOf(const char *file)
 {
@@ -103,7 +124,7 @@ bool parse(const std::string &name, tinyxml2::XMLDocument *doc)
     return doc->Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GuiDescriptors, ParseAndNameEveryElementTheScreensUse)
 {
@@ -134,7 +155,8 @@ TEST(GuiDescriptors, ParseAndNameEveryElementTheScreensUse)
             e->QueryDoubleAttribute("width", &w);
             e->QueryDoubleAttribute("height", &h);
             if (e->Parent() == gui) {
-                EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 800 && y + h <= 480) << c.file << ": " << name << " is off screen";
+                EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 800 && y + h <= 480)
+                    << c.file << ": " << name << " is off screen";
             }
         }
         for (auto &n : names) EXPECT_EQ(n.second, 1) << c.file << ": " << n.first << " is used twice";
@@ -171,10 +193,10 @@ TEST(GuiDescriptors, SlidingPanelsHideOffScreen)
 {
     ASSERT_TRUE(mountGameData());
     const std::vector<std::pair<const char *, const char *>> sliding = {
-        {"media/GameGui.xml", "pauseMenu"}, {"media/GameGui.xml", "btnPause"},
-        {"media/EditorGui.xml", "pauseMenu"}, {"media/EditorGui.xml", "paintBox"},
+        {"media/GameGui.xml", "pauseMenu"},     {"media/GameGui.xml", "btnPause"},
+        {"media/EditorGui.xml", "pauseMenu"},   {"media/EditorGui.xml", "paintBox"},
         {"media/EditorGui.xml", "togglePanel"}, {"media/EditorGui.xml", "zoomPanel"},
-        {"media/EditorGui.xml", "btnPause"}, {"media/LoginGui.xml", "pnlLogin"},
+        {"media/EditorGui.xml", "btnPause"},    {"media/LoginGui.xml", "pnlLogin"},
         {"media/LoginGui.xml", "pnlBezze"}};
     for (auto &s : sliding) {
         tinyxml2::XMLDocument doc;
@@ -214,10 +236,13 @@ TEST(TilesetDescriptor, HoldsTheFourteenTilesInOrder)
     EXPECT_EQ(tw, 64);
     EXPECT_EQ(th, 64);
 
-    struct Expected { int id; int otype; int specDraw; };
-    const Expected expected[14] = {{1, 0, 0},  {2, 1, 0},  {3, 1, 0},  {4, 0, 0},  {7, 0, 0},
-                                   {8, 0, 0},  {9, 0, 0},  {10, 0, 0}, {11, 0, 1}, {12, 0, 1},
-                                   {13, 0, 1}, {14, 0, 1}, {19, 0, 1}, {20, 0, 1}};
+    struct Expected {
+        int id;
+        int otype;
+        int specDraw;
+    };
+    const Expected expected[14] = {{1, 0, 0},  {2, 1, 0},  {3, 1, 0},  {4, 0, 0},  {7, 0, 0},  {8, 0, 0},  {9, 0, 0},
+                                   {10, 0, 0}, {11, 0, 1}, {12, 0, 1}, {13, 0, 1}, {14, 0, 1}, {19, 0, 1}, {20, 0, 1}};
     // Characters the portal copies made at start-up use, and the empty cell.
     std::set<char> reprs = {'{', '<', ']', '}', '>', '.'};
     std::set<std::string> en = tagsOf("media/language-tags-en.txt"), sr = tagsOf("media/language-tags-sr.txt");
@@ -246,7 +271,8 @@ TEST(TilesetDescriptor, HoldsTheFourteenTilesInOrder)
     EXPECT_EQ(tags[12], "star");
     EXPECT_EQ(tags[13], "portal1a");
     double rubber = 0;
-    set->FirstChildElement("tile")->NextSiblingElement("tile")->NextSiblingElement("tile")->QueryDoubleAttribute("elasticity", &rubber);
+    set->FirstChildElement("tile")->NextSiblingElement("tile")->NextSiblingElement("tile")->QueryDoubleAttribute(
+        "elasticity", &rubber);
     EXPECT_NEAR(rubber, 0.8, 0.05);
     // The editor's tile list shows every tile's tag text, the five portal
     // copies included.

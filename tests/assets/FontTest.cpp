@@ -29,7 +29,8 @@ std::vector<float> glyphWidths(const std::string &ini)
             continue;
         }
         size_t eq = line.find('=');
-        if (section == "GlyphSizes" && eq != std::string::npos) widths.push_back(std::stof(line.substr(eq + 1)) / 50.0f);
+        if (section == "GlyphSizes" && eq != std::string::npos)
+            widths.push_back(std::stof(line.substr(eq + 1)) / 50.0f);
     }
     return widths;
 }
@@ -44,7 +45,7 @@ uint8_t alphaAt(SDL_Surface *s, int x, int y)
 
 bool drawable(int code) { return (code > 32 && code < 127) || (code >= 128 && code <= 141); }
 
-} // namespace
+}  // namespace
 
 TEST(Font, GlyphsFitTheirCroppedCells)
 {

@@ -24,7 +24,7 @@ bool exists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Langconv, ConvertsDiacriticsAndTrimsBlanks)
 {
@@ -34,7 +34,10 @@ TEST(Langconv, ConvertsDiacriticsAndTrimsBlanks)
 
 TEST(Langconv, RefusesFilesTheGameWouldMisread)
 {
-    struct Case { const char *what; std::string input; };
+    struct Case {
+        const char *what;
+        std::string input;
+    };
     const Case cases[] = {
         {"character outside the set", "[Language]\nEURO=5 \xE2\x82\xAC\n"},
         {"tag defined twice", "[Language]\nA=1\nA=2\n"},

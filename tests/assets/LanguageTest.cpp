@@ -70,7 +70,7 @@ std::set<std::string> tagsInCalls()
     return tags;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LanguageFiles, BothDefineTheSameTags)
 {
@@ -91,8 +91,10 @@ TEST(LanguageFiles, HoldEveryTagTheCodeLooksUp)
         auto table = tableOf(file);
         for (const std::string &tag : wanted) {
             auto it = table.find(tag);
-            if (it == table.end()) ADD_FAILURE() << file << " lacks " << tag;
-            else EXPECT_FALSE(it->second.empty()) << file << ": " << tag << " is empty";
+            if (it == table.end())
+                ADD_FAILURE() << file << " lacks " << tag;
+            else
+                EXPECT_FALSE(it->second.empty()) << file << ": " << tag << " is empty";
         }
     }
 }

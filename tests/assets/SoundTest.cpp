@@ -16,8 +16,8 @@
 
 namespace {
 
-const char *const kSounds[] = {"bang", "bell", "error", "finish", "jump", "menu-over", "portal-in",
-                               "swoosh1", "swoosh2", "tavmere", "music-menu", "music-game"};
+const char *const kSounds[] = {"bang",      "bell",    "error",   "finish",  "jump",       "menu-over",
+                               "portal-in", "swoosh1", "swoosh2", "tavmere", "music-menu", "music-game"};
 const int kRate = 22050;
 
 class Sounds : public ::testing::Test {
@@ -53,7 +53,7 @@ protected:
 
 bool Sounds::ready_ = false;
 
-} // namespace
+}  // namespace
 
 TEST_F(Sounds, EveryOggDecodesAndStaysBelowFullScale)
 {

@@ -22,7 +22,7 @@ TEST(ByteStream, WritesStopAtCapacityAndReadsAtSize)
     ByteStream *s = createStream(6);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(writeU32(s, 0x04030201u));
-    EXPECT_FALSE(writeU32(s, 7)); // 4 + 4 > 6: nothing written
+    EXPECT_FALSE(writeU32(s, 7));  // 4 + 4 > 6: nothing written
     EXPECT_EQ(s->size, 4u);
     EXPECT_TRUE(writeU8(s, 9));
     EXPECT_TRUE(writeU8(s, 10));
@@ -31,7 +31,7 @@ TEST(ByteStream, WritesStopAtCapacityAndReadsAtSize)
     const uint8_t expected[] = {1, 2, 3, 4, 9, 10};
     EXPECT_EQ(memcmp(s->data, expected, 6), 0);
 
-    EXPECT_EQ(seek(s, 100), 6u); // past the end stops at size
+    EXPECT_EQ(seek(s, 100), 6u);  // past the end stops at size
     EXPECT_EQ(seek(s, 2), 2u);
     uint32_t word = 0;
     EXPECT_TRUE(readU32(s, &word));
@@ -52,10 +52,10 @@ TEST(ByteStream, StringsAreBoundedByMaxBytes)
         bool ok;
     };
     const Case cases[] = {
-        {"abc", 5, 4, true},  // text and NUL
-        {"abc", 3, 3, true},  // maxBytes characters: no NUL
-        {"abc", 0, 0, true},  // nothing
-        {"abcdefgh", 8, 6, false}, // capacity 6 runs out first
+        {"abc", 5, 4, true},        // text and NUL
+        {"abc", 3, 3, true},        // maxBytes characters: no NUL
+        {"abc", 0, 0, true},        // nothing
+        {"abcdefgh", 8, 6, false},  // capacity 6 runs out first
     };
     for (const Case &c : cases) {
         ByteStream *s = createStream(6);
@@ -69,9 +69,9 @@ TEST(ByteStream, StringsAreBoundedByMaxBytes)
     char buffer[8];
     EXPECT_TRUE(readString(s, buffer, 5));
     EXPECT_STREQ(buffer, "hi");
-    EXPECT_TRUE(readString(s, buffer, 2)); // two bytes, no NUL: still terminated
+    EXPECT_TRUE(readString(s, buffer, 2));  // two bytes, no NUL: still terminated
     EXPECT_STREQ(buffer, "xy");
-    EXPECT_FALSE(readString(s, buffer, 5)); // data ends before a NUL
+    EXPECT_FALSE(readString(s, buffer, 5));  // data ends before a NUL
     EXPECT_STREQ(buffer, "z");
     freeStream(s);
 }
@@ -88,7 +88,7 @@ TEST(ByteStream, FilesRoundTripAndMissingFilesFail)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->size, 7u);
     EXPECT_EQ(back->capacity, 0u);
-    EXPECT_FALSE(writeU8(back, 1)); // loaded streams are read-only
+    EXPECT_FALSE(writeU8(back, 1));  // loaded streams are read-only
     uint32_t word;
     EXPECT_TRUE(readU32(back, &word));
     EXPECT_EQ(word, 0xDEADBEEFu);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "util/ArchiveFS.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/SlotList.h"
 #include "level/SpecialTiles.h"
 #include "level/Validation.h"
+#include "util/ArchiveFS.h"
 #include "util/ByteStream.h"
 
 namespace {
@@ -26,7 +26,7 @@ RTileSet *gameTileSet()
     return tileset;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CampaignFiles, EveryLevelReadsValidatesAndWritesBackByteForByte)
 {

@@ -21,8 +21,8 @@ protected:
 
 static uint32_t le32(const std::string &b, size_t at)
 {
-    return (uint32_t)(uint8_t)b[at] | ((uint32_t)(uint8_t)b[at + 1] << 8) |
-           ((uint32_t)(uint8_t)b[at + 2] << 16) | ((uint32_t)(uint8_t)b[at + 3] << 24);
+    return (uint32_t)(uint8_t)b[at] | ((uint32_t)(uint8_t)b[at + 1] << 8) | ((uint32_t)(uint8_t)b[at + 2] << 16) |
+           ((uint32_t)(uint8_t)b[at + 3] << 24);
 }
 
 static void putLe32(std::string &b, size_t at, uint32_t v)
@@ -57,10 +57,10 @@ TEST_F(LevelFile, IndependentReaderAgreesOnEveryField)
     level.campaignMark = 5;
     level.uploaded = 1;
     level.beaten = 1;
-    level.map->setCell(0, 0, 1);                   // finish, id 1
-    level.map->setCell(49, 49, kStartIndex);       // id 4
-    level.map->setCell(3, 2, kPortal2bIndex);      // id 24
-    level.map->setCell(10, 20, kStarIndex);        // id 19
+    level.map->setCell(0, 0, 1);               // finish, id 1
+    level.map->setCell(49, 49, kStartIndex);   // id 4
+    level.map->setCell(3, 2, kPortal2bIndex);  // id 24
+    level.map->setCell(10, 20, kStarIndex);    // id 19
     ASSERT_TRUE(level.saveLevel("fields.qlv"));
 
     std::string b = readFile("fields.qlv");
@@ -80,8 +80,8 @@ TEST_F(LevelFile, IndependentReaderAgreesOnEveryField)
         EXPECT_EQ(got, text);
         p += got.size() + 1;
     }
-    EXPECT_EQ(le32(b, p), 1u);     // beaten
-    EXPECT_EQ(le32(b, p + 4), 1u); // uploaded
+    EXPECT_EQ(le32(b, p), 1u);      // beaten
+    EXPECT_EQ(le32(b, p + 4), 1u);  // uploaded
     EXPECT_EQ(dataOffset, p + 8);
     EXPECT_EQ(le32(b, dataOffset), 50u);
     EXPECT_EQ(le32(b, dataOffset + 4), 50u);
@@ -94,8 +94,7 @@ TEST_F(LevelFile, IndependentReaderAgreesOnEveryField)
     for (size_t i = 0; i < 2500; ++i) nonEmpty += b[cells + i] != 0;
     EXPECT_EQ(nonEmpty, 4);
     ASSERT_EQ(b.size(), cells + 2500 + 4);
-    EXPECT_EQ((int32_t)le32(b, cells + 2500),
-              levelChecksum(47, (const uint8_t *)b.data(), (uint32_t)(cells + 2500)));
+    EXPECT_EQ((int32_t)le32(b, cells + 2500), levelChecksum(47, (const uint8_t *)b.data(), (uint32_t)(cells + 2500)));
 
     Level back(0);
     ASSERT_TRUE(back.loadLevel("fields.qlv"));
@@ -106,7 +105,7 @@ TEST_F(LevelFile, IndependentReaderAgreesOnEveryField)
     EXPECT_EQ(back.beaten, 1);
     EXPECT_EQ(back.uploaded, 1);
     EXPECT_EQ(back.starCount, 1);
-    EXPECT_EQ(back.map->getCell(3, 2), kPortal2bIndex); // id 24 is the green exit
+    EXPECT_EQ(back.map->getCell(3, 2), kPortal2bIndex);  // id 24 is the green exit
 }
 
 TEST_F(LevelFile, LongTextsAreCutTo127AndReadBack)
@@ -146,7 +145,7 @@ TEST_F(LevelFile, ChangedTileFailsChecksumAfterTextsWereRead)
     level.title = "Before";
     ASSERT_TRUE(level.saveLevel("tamper.qlv"));
     std::string b = readFile("tamper.qlv");
-    b[le32(b, 3) + 8 + 100] = 2; // one wall where the map was empty
+    b[le32(b, 3) + 8 + 100] = 2;  // one wall where the map was empty
     writeFile("tamper.qlv", b);
 
     LogCapture log("tamper.log");

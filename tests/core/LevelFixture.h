@@ -42,4 +42,3 @@ inline RTileSet *makeFixtureTileSet()
     setCurrentTileSet(tileset);
     return tileset;
 }
-

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include "core/LevelFixture.h"
-#include "util/Settings.h"
 #include "level/GameData.h"
 #include "level/Level.h"
+#include "util/Settings.h"
 
 class Slots : public ::testing::Test {
 protected:
@@ -43,11 +43,9 @@ TEST_F(Slots, FindNextSlot)
         int next;
     };
     const Case cases[] = {
-        {kModeCampaign, {29}, 28, 29},
-        {kModeCampaign, {0, 29}, 29, -1},   // the campaign does not wrap
-        {kModeEditing, {0}, 29, 0},         // other collections wrap around
-        {kModeEditing, {5, 9}, 5, 9},
-        {kModeEditing, {4}, 5, -1},         // the slot just before is never offered
+        {kModeCampaign, {29}, 28, 29}, {kModeCampaign, {0, 29}, 29, -1},  // the campaign does not wrap
+        {kModeEditing, {0}, 29, 0},                                       // other collections wrap around
+        {kModeEditing, {5, 9}, 5, 9},  {kModeEditing, {4}, 5, -1},        // the slot just before is never offered
         {kModeDownloaded, {}, 3, -1},
     };
     for (const Case &c : cases) {
@@ -101,7 +99,7 @@ TEST_F(Slots, MissingOrGarbledIndexIsRewritten)
     readIndex("fresh", entries, 3, 1);
     EXPECT_EQ(readFile("Levels/fresh.dat"), "\n\n\n");
 
-    std::string garbage(5000, 'x'); // one over-long line, then binary noise
+    std::string garbage(5000, 'x');  // one over-long line, then binary noise
     garbage += "\n\x01\x02\xff\n";
     writeFile("Levels/noise.dat", garbage);
     readIndex("noise", entries, 3, 1);
@@ -128,7 +126,7 @@ TEST_F(Slots, LocalRecordsCreateReadAndRewrite)
     EXPECT_TRUE(log.has("Local votes created."));
 
     setLocalScore(101, 0x01020304);
-    setLocalScore(100000, 5); // outside the table: ignored
+    setLocalScore(100000, 5);  // outside the table: ignored
     setLocalScore(-1, 5);
     setLocalVote(99999, 1);
     EXPECT_TRUE(log.has("Score updated : 16909060 at 101"));
@@ -160,7 +158,7 @@ TEST_F(Slots, LocalRecordsCreateReadAndRewrite)
 TEST_F(Slots, CampaignProgressCountsFinishedLevelsInARow)
 {
     struct Case {
-        std::initializer_list<int> scores; // for ids 100, 101, ...
+        std::initializer_list<int> scores;  // for ids 100, 101, ...
         int progress;
     };
     // -1 marks a level finished without points: it counts like any score.
@@ -177,12 +175,12 @@ TEST_F(Slots, CampaignProgressCountsFinishedLevelsInARow)
         updateCampaignProgress();
         EXPECT_EQ(campaignProgress(), c.progress);
     }
-    unlockCampaign(); // from the last case: 4, -1, 0, 2, then zeros
+    unlockCampaign();  // from the last case: 4, -1, 0, 2, then zeros
     EXPECT_EQ(campaignProgress(), 100);
-    EXPECT_EQ(localScore(100), 4);     // kept
-    EXPECT_EQ(localScore(101), 0);     // finished without points: kept, shown as 0
+    EXPECT_EQ(localScore(100), 4);  // kept
+    EXPECT_EQ(localScore(101), 0);  // finished without points: kept, shown as 0
     EXPECT_EQ(readFile("local-scores.dat").substr(101 * 4, 4), std::string("\xff\xff\xff\xff", 4));
-    EXPECT_EQ(localScore(102), 1);     // was 0
+    EXPECT_EQ(localScore(102), 1);  // was 0
     EXPECT_EQ(localScore(103), 2);
     EXPECT_EQ(localScore(199), 1);
     EXPECT_EQ(localScore(200), 0);
@@ -212,6 +210,6 @@ TEST_F(Slots, LoadGameDataReadsUserIndexesAndRecords)
     EXPECT_FALSE(campaignSlots()[3].empty);
     EXPECT_STREQ(campaignSlots()[3].title, "Opening");
     Level mine(0);
-    EXPECT_EQ(mine.author, "ada"); // new levels carry the current user
+    EXPECT_EQ(mine.author, "ada");  // new levels carry the current user
     EXPECT_EQ(mine.authorId, 42);
 }

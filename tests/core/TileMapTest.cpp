@@ -24,10 +24,10 @@ TEST_F(TileMapTest, UniqueTilesStandInOneCell)
 {
     TileMap map(50, 50, tileset);
     map.setCell(3, 7, kStartIndex);
-    map.setCell(10, 10, kStartIndex); // moves the start
+    map.setCell(10, 10, kStartIndex);  // moves the start
     EXPECT_EQ(map.getCell(3, 7), 0);
     EXPECT_EQ(map.getCell(10, 10), kStartIndex);
-    map.setCell(10, 10, kStartIndex); // in place: stays
+    map.setCell(10, 10, kStartIndex);  // in place: stays
     EXPECT_EQ(map.getCell(10, 10), kStartIndex);
 
     // Painted over, the recorded cell is not emptied by a later placement.
@@ -67,7 +67,7 @@ TEST_F(TileMapTest, ShiftWrapsContentsAndUniquePositions)
 {
     struct Case {
         int dx, dy;
-        int column, row; // where the tile from (0, 0) ends up
+        int column, row;  // where the tile from (0, 0) ends up
     };
     const Case cases[] = {{1, 0, 49, 0}, {-1, 0, 1, 0}, {0, 1, 0, 49}, {0, -1, 0, 1}, {1, 1, 49, 49}};
     for (const Case &c : cases) {
@@ -91,11 +91,11 @@ TEST_F(TileMapTest, FindAndCount)
     EXPECT_EQ(map.countTileId(19), 0);
     map.setCell(4, 9, kStarIndex);
     map.setCell(2, 30, kStarIndex);
-    map.setCell(7, 1, 200); // beyond the tileset: behaves as empty
+    map.setCell(7, 1, 200);  // beyond the tileset: behaves as empty
     EXPECT_EQ(map.countTileId(19), 2);
     int column = -1, row = -1;
     ASSERT_TRUE(map.findCell(kStarIndex, &column, &row));
-    EXPECT_EQ(column, 2); // columns first, then rows
+    EXPECT_EQ(column, 2);  // columns first, then rows
     EXPECT_EQ(row, 30);
     EXPECT_FALSE(map.findCell(kFinishIndex, &column, &row));
     EXPECT_EQ(map.tileOrNull(7, 1), nullptr);
@@ -165,7 +165,7 @@ TEST_F(TileMapTest, MapFilesRoundTripAndBadBlocksAreRefused)
         EXPECT_EQ(m.readFrom(s), c.ok) << c.name;
         if (!c.ok) {
             EXPECT_EQ(m.getWidth(), 50) << c.name;
-            EXPECT_EQ(m.getCell(0, 0), 2) << c.name; // unchanged
+            EXPECT_EQ(m.getCell(0, 0), 2) << c.name;  // unchanged
         }
         freeStream(s);
     }
@@ -178,7 +178,7 @@ TEST_F(TileMapTest, ValidationCodes)
 {
     // Tiles go on row 3 from column 0; `stars` more stars follow on row 5.
     // The cell is where the problem is seen (-1 when it has none).
-    const int kStar = 13;   // the fixture's star tile index
+    const int kStar = 13;  // the fixture's star tile index
     struct Case {
         const char *name;
         std::vector<int> tiles;

@@ -47,11 +47,11 @@ TEST(TileSet, TileAttributesAndAttributeBits)
     EXPECT_EQ(plain->object, 2);
     EXPECT_FLOAT_EQ(plain->friction, 0.25f);
     EXPECT_FLOAT_EQ(plain->crop, 0.05f);
-    EXPECT_FLOAT_EQ(plain->density, 0.0005f); // unreadable value keeps the default
+    EXPECT_FLOAT_EQ(plain->density, 0.0005f);  // unreadable value keeps the default
     EXPECT_FLOAT_EQ(plain->elasticity, 0.1f);
     EXPECT_TRUE(plain->unique);
     EXPECT_EQ(plain->repr, 'x');
-    EXPECT_EQ(plain->type, 0); // neither type nor children: the defaults are not applied
+    EXPECT_EQ(plain->type, 0);  // neither type nor children: the defaults are not applied
     // Two tiles with one tag: both listed, the first found.
     EXPECT_EQ(t->findTile("typed"), t->tileAt(2));
     EXPECT_EQ(t->findTile(""), nullptr);
@@ -67,8 +67,9 @@ TEST(TileSet, LongTextsAreCutAndBadIdsRefused)
                         "<tile id=\"0\" tag=\"zero\"/>"
                         "<tile id=\"128\" tag=\"big\"/>"
                         "<tile tag=\"noid\"/>"
-                        "<tile id=\"127\" tag=\"" + longTag + "\" name=\"" + longName + "\" fileName=\"" +
-                        longFile + "\"/>"
+                        "<tile id=\"127\" tag=\"" +
+                        longTag + "\" name=\"" + longName + "\" fileName=\"" + longFile +
+                        "\"/>"
                         "</tileset>");
     ASSERT_EQ(t->tileCount(), 1);
     RTile *tile = t->tileAt(1);
@@ -186,7 +187,7 @@ TEST(TileSet, AtlasWalkFollowsOrientation)
     EXPECT_EQ(cells[15].y, 192);
     EXPECT_EQ(cells[16].x, 0);
     EXPECT_EQ(cells[16].y, 0);
-    EXPECT_EQ(rd->walkAtlas(32, 256, 3, cells), 0); // no whole cell
+    EXPECT_EQ(rd->walkAtlas(32, 256, 3, cells), 0);  // no whole cell
     delete rd;
 }
 

@@ -11,11 +11,11 @@
 #include "TestUtil.h"
 #include "platform/Input.h"
 #include "platform/SdlGles.h"
-#include "util/Settings.h"
 #include "platform/Video.h"
 #include "render/Display.h"
 #include "render/Renderer.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 namespace {
 
@@ -152,8 +152,8 @@ TEST_F(VideoSetUp, PicksTheWindowSizeFromTheSettings)
         char line[128];
         snprintf(line, sizeof line, "Current mode : 800 x 480 x %d\n", depth);
         EXPECT_NE(log.find(line), std::string::npos) << log;
-        snprintf(line, sizeof line, "Going for video mode : %d x %d x %d %s\n", c.expectWidth, c.expectHeight,
-                 depth, c.kind);
+        snprintf(line, sizeof line, "Going for video mode : %d x %d x %d %s\n", c.expectWidth, c.expectHeight, depth,
+                 c.kind);
         EXPECT_NE(log.find(line), std::string::npos) << log;
         EXPECT_NE(log.find("Video mode set"), std::string::npos);
         EXPECT_NE(log.find("SDL video shutdown"), std::string::npos);
@@ -250,7 +250,7 @@ TEST_F(VideoSetUp, TogglingFullScreenSwitchesModesAndKeepsTheChoice)
     ASSERT_FALSE(isFullscreen());
     ASSERT_TRUE(toggleFullscreen());
     EXPECT_TRUE(isFullscreen());
-    EXPECT_EQ(windowWidth(), 800);    // the Xvfb desktop
+    EXPECT_EQ(windowWidth(), 800);  // the Xvfb desktop
     EXPECT_EQ(windowHeight(), 480);
     EXPECT_EQ(getInt(settings(), "vid", "fullscreen", -1), 1);
     expectPixel(clearAndRead(0, 1, 1, 790, 470), 0, 255, 255);
@@ -290,13 +290,15 @@ TEST_F(VideoSetUp, FittedScreenIsLetterboxedInAWiderWindow)
     EXPECT_EQ(viewport[3], 480);
     setManagedLoop(false);
     disableClear(currentViewport());
-    expectPixel(clearAndRead(1, 1, 1, 50, 240), 255, 255, 255);   // stale contents
+    expectPixel(clearAndRead(1, 1, 1, 50, 240), 255, 255, 255);  // stale contents
     beginFrame();
     static const Colour red = {1.0f, 0.0f, 0.0f};
     drawQuad(nullptr, 0.0f, 0.0f, 800.0f, 480.0f, &red, 1.0f);
     endFrameWithoutSwap();
     unsigned char rgba[4];
-    const struct { int x, inside; } probes[] = {{0, 0}, {99, 0}, {100, 1}, {500, 1}, {899, 1}, {900, 0}, {999, 0}};
+    const struct {
+        int x, inside;
+    } probes[] = {{0, 0}, {99, 0}, {100, 1}, {500, 1}, {899, 1}, {900, 0}, {999, 0}};
     for (const auto &probe : probes) {
         glReadPixels(probe.x, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         EXPECT_EQ(rgba[0], probe.inside ? 255 : 0) << "x = " << probe.x;

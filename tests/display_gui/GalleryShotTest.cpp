@@ -19,19 +19,18 @@
 #include "gui/GLabel.h"
 #include "gui/GProgressBar.h"
 #include "gui/GuiSkin.h"
-#include "util/ArchiveFS.h"
+#include "menus/GalleryState.h"
 #include "platform/SdlGles.h"
 #include "platform/Video.h"
-#include "menus/GalleryState.h"
 #include "render/Display.h"
 #include "render/Font.h"
-#include "toolkit/PngWriter.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "toolkit/PngWriter.h"
+#include "util/ArchiveFS.h"
 #include "util/Log.h"
 
-namespace
-{
+namespace {
 
 // Near-white pixels of the rectangle (text is drawn white).
 int brightIn(const Picture &p, int x0, int y0, int w, int h)
@@ -39,27 +38,23 @@ int brightIn(const Picture &p, int x0, int y0, int w, int h)
     int n = 0;
     for (int y = y0; y < y0 + h; y++)
         for (int x = x0; x < x0 + w; x++)
-            if (at(p, x, y)[0] > 200 && at(p, x, y)[1] > 200 && at(p, x, y)[2] > 200)
-                n++;
+            if (at(p, x, y)[0] > 200 && at(p, x, y)[1] > 200 && at(p, x, y)[2] > 200) n++;
     return n;
 }
 
-class GalleryShot : public ::testing::Test
-{
+class GalleryShot : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         writeFile("settings.ini", "[vid]\nfullscreen=0\nscreenX=800\nscreenY=480\n");
         ready_ = initDisplay();
-        if (!ready_)
-            return;
+        if (!ready_) return;
         setManagedLoop(false);
         SDL_GLES_SetSwapInterval(0);
     }
     static void TearDownTestSuite()
     {
-        if (ready_)
-            shutdownVideo();
+        if (ready_) shutdownVideo();
     }
     static bool ready_;
 };
@@ -70,8 +65,7 @@ TEST_F(GalleryShot, EveryWidgetDrawsWithTheSkinAndFont)
 {
     ASSERT_TRUE(ready_) << "no window";
     const std::string data1 = dataPath("quillo-data-1.pk7");
-    if (readFile(data1).empty())
-        GTEST_SKIP() << "no game data at " << data1;
+    if (readFile(data1).empty()) GTEST_SKIP() << "no game data at " << data1;
     ASSERT_TRUE(ArchiveFS::mount(data1.c_str()));
     loadDefaultResources();
     ASSERT_NE(defaultFont(), nullptr);
@@ -83,8 +77,7 @@ TEST_F(GalleryShot, EveryWidgetDrawsWithTheSkinAndFont)
 
     GalleryState gallery;
     gallery.initialiseOnce();
-    for (int i = 0; i < 40; i++)
-        gallery.stepState(800, 480);
+    for (int i = 0; i < 40; i++) gallery.stepState(800, 480);
     const Picture normal = shot(gallery);
     ASSERT_TRUE(writePng((std::string(QUILLO_BUILD_DIR) + "/gallery.png").c_str(), normal.data(), 800, 480));
 
@@ -130,4 +123,4 @@ TEST_F(GalleryShot, EveryWidgetDrawsWithTheSkinAndFont)
     ArchiveFS::unmountAll();
 }
 
-} // namespace
+}  // namespace

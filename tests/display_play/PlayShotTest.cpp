@@ -13,8 +13,8 @@
 #include "TestScreen.h"
 #include "platform/SdlGles.h"
 #include "platform/Video.h"
-#include "render/Display.h"
 #include "playview/PlayFixture.h"
+#include "render/Display.h"
 #include "toolkit/PngWriter.h"
 
 namespace {
@@ -51,7 +51,7 @@ protected:
 
 bool PlayShot::ready_ = false;
 
-} // namespace
+}  // namespace
 
 TEST_F(PlayShot, RoomInPlayShowsBackgroundTilesStarsPortalsBallAndHud)
 {

@@ -13,8 +13,7 @@
 #include "render/PvrLoader.h"
 #include "toolkit/PvrWriter.h"
 
-namespace
-{
+namespace {
 
 const int kSize = 64;
 
@@ -22,7 +21,10 @@ std::vector<uint8_t> solid(int n, uint8_t r, uint8_t g, uint8_t b)
 {
     std::vector<uint8_t> img(static_cast<size_t>(n) * n * 4);
     for (size_t i = 0; i < img.size(); i += 4) {
-        img[i] = r; img[i + 1] = g; img[i + 2] = b; img[i + 3] = 255;
+        img[i] = r;
+        img[i + 1] = g;
+        img[i + 2] = b;
+        img[i + 3] = 255;
     }
     return img;
 }
@@ -54,8 +56,7 @@ std::vector<int> drawAndRead(GLuint texture, int side)
     return {px[0], px[1], px[2]};
 }
 
-bool load(const std::vector<uint8_t> &file, GLuint *name, PvrHeader *header, bool allowDecompress,
-          std::string *printed)
+bool load(const std::vector<uint8_t> &file, GLuint *name, PvrHeader *header, bool allowDecompress, std::string *printed)
 {
     testing::internal::CaptureStdout();
     unsigned int n = 99;
@@ -65,22 +66,18 @@ bool load(const std::vector<uint8_t> &file, GLuint *name, PvrHeader *header, boo
     return ok;
 }
 
-class PvrUpload : public ::testing::Test
-{
+class PvrUpload : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_SetVideoMode(kSize, kSize, 0, 0))
-            return;
-        if (SDL_GLES_Init(SDL_GLES_VERSION_1_1) != 0)
-            return;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_SetVideoMode(kSize, kSize, 0, 0)) return;
+        if (SDL_GLES_Init(SDL_GLES_VERSION_1_1) != 0) return;
         context_ = SDL_GLES_CreateContext();
         ready_ = context_ && SDL_GLES_MakeCurrent(context_) == 0;
     }
     static void TearDownTestSuite()
     {
-        if (context_)
-            SDL_GLES_DeleteContext(context_);
+        if (context_) SDL_GLES_DeleteContext(context_);
         SDL_GLES_Quit();
         SDL_Quit();
     }
@@ -93,14 +90,21 @@ protected:
 SDL_GLES_Context *PvrUpload::context_ = nullptr;
 bool PvrUpload::ready_ = false;
 
-} // namespace
+}  // namespace
 
 TEST_F(PvrUpload, EachPixelTypeUploadsAndDraws)
 {
-    struct Case { uint32_t type; const char *printed; } cases[] = {
+    struct Case {
+        uint32_t type;
+        const char *printed;
+    } cases[] = {
         {PVR_PVRTC4, "PVRTTextureLoadFromPointer warning: PVRTC4 not supported. Converting to RGBA8888 instead.\n"},
         {PVR_PVRTC2, "PVRTTextureLoadFromPointer warning: PVRTC2 not supported. Converting to RGBA8888 instead.\n"},
-        {PVR_RGBA8888, ""}, {PVR_RGB888, ""}, {PVR_RGB565, ""}, {PVR_RGBA4444, ""}, {PVR_RGBA5551, ""},
+        {PVR_RGBA8888, ""},
+        {PVR_RGB888, ""},
+        {PVR_RGB565, ""},
+        {PVR_RGBA4444, ""},
+        {PVR_RGBA5551, ""},
         {PVR_BGRA8888, ""},  // the EXT spelling of the BGRA extension is accepted
     };
     const std::vector<uint8_t> img = solid(32, 200, 100, 40);
@@ -163,9 +167,14 @@ TEST_F(PvrUpload, FailuresLeaveTheNameZero)
     // A surface count far beyond the data, with surfaces claimed to be 1 byte apart.
     std::vector<uint8_t> manySurfaces = cube;
     manySurfaces[17] &= ~(PVR_FLAG_CUBEMAP >> 8);
-    manySurfaces[20] = 1; manySurfaces[21] = manySurfaces[22] = manySurfaces[23] = 0;
+    manySurfaces[20] = 1;
+    manySurfaces[21] = manySurfaces[22] = manySurfaces[23] = 0;
     manySurfaces[48] = manySurfaces[49] = manySurfaces[50] = manySurfaces[51] = 0xFF;
-    struct Case { const std::vector<uint8_t> *file; bool allow; const char *printed; } cases[] = {
+    struct Case {
+        const std::vector<uint8_t> *file;
+        bool allow;
+        const char *printed;
+    } cases[] = {
         {&pvrtc, false, "PVRTTextureLoadFromPointer error: PVRTC4 not supported.\n"},
         {&cube, true, "PVRTTextureLoadFromPointer failed: cube map textures are not available in OGLES1.x.\n"},
         {&manySurfaces, true, "PVRTTextureLoadFromPointer failed: not a valid pvr.\n"},

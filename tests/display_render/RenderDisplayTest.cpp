@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "util/ArchiveFS.h"
 #include "platform/SdlGles.h"
 #include "platform/Video.h"
 #include "render/Display.h"
 #include "render/Font.h"
-#include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
-#include "toolkit/PvrWriter.h"
+#include "render/RenderFixtures.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"
-#include "render/RenderFixtures.h"
+#include "toolkit/PngWriter.h"
+#include "toolkit/PvrWriter.h"
+#include "util/ArchiveFS.h"
 #include "util/FileUtil.h"
 
 namespace {
@@ -48,15 +48,14 @@ void expectPixel(int x, int y, int r, int g, int b, int tolerance = 2)
 
 const Colour kRed = {1, 0, 0}, kGreen = {0, 1, 0}, kBlue = {0, 0, 1}, kWhite = {1, 1, 1};
 
-class RenderDisplayTest : public ::testing::Test
-{
+class RenderDisplayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         writeFile("settings.ini", "[vid]\nfullscreen=0\nscreenX=800\nscreenY=480\n");
         ready_ = initDisplay();
         if (!ready_) return;
-        setManagedLoop(false);  // no input polling or frame pacing inside the tests
+        setManagedLoop(false);              // no input polling or frame pacing inside the tests
         ArchiveFS::setPlainFallback(true);  // the test images are plain files
         SDL_GLES_SetSwapInterval(0);
     }
@@ -80,7 +79,7 @@ protected:
 
 bool RenderDisplayTest::ready_ = false;
 
-} // namespace
+}  // namespace
 
 TEST_F(RenderDisplayTest, QuadsWithBlendModes)
 {
@@ -88,9 +87,9 @@ TEST_F(RenderDisplayTest, QuadsWithBlendModes)
     drawQuad(nullptr, 200, 100, 50, 50, &kWhite, 0.5f);  // half over the black clear
     drawQuad(nullptr, 300, 100, 50, 50, &kRed, 1);
     setBlendMode(Additive);
-    drawQuad(nullptr, 300, 100, 50, 50, &kGreen, 1);     // red + green
+    drawQuad(nullptr, 300, 100, 50, 50, &kGreen, 1);  // red + green
     setBlendMode(Opaque);
-    drawQuad(nullptr, 400, 100, 50, 50, &kBlue, 0.1f);   // alpha ignored without blending
+    drawQuad(nullptr, 400, 100, 50, 50, &kBlue, 0.1f);  // alpha ignored without blending
     endFrameWithoutSwap();
     EXPECT_EQ(lastFrameStats().drawCalls, 3);
     expectPixel(125, 125, 255, 0, 0);
@@ -282,8 +281,7 @@ TEST_F(RenderDisplayTest, ShippedTexturesAndDefaultFont)
     glReadPixels(0, 0, 800, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // Rows come bottom first: flip them for the picture and the checks.
     std::vector<uint8_t> picture(rgba.size());
-    for (int y = 0; y < 480; ++y)
-        memcpy(&picture[(size_t)y * 800 * 4], &rgba[(size_t)(479 - y) * 800 * 4], 800 * 4);
+    for (int y = 0; y < 480; ++y) memcpy(&picture[(size_t)y * 800 * 4], &rgba[(size_t)(479 - y) * 800 * 4], 800 * 4);
     writePng((std::string(QUILLO_BUILD_DIR) + "/render-text.png").c_str(), picture.data(), 800, 480);
     auto brightIn = [&](int x0, int y0, int x1, int y1) {
         int n = 0;

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include <SDL/SDL.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "StateNames.h"
 #include "TestEngine.h"
 #include "TestUtil.h"
+#include "app/StateManager.h"
 #include "editor/DummyState.h"
 #include "editor/GTileList.h"
 #include "editor/ToolboxDodger.h"
@@ -26,11 +27,6 @@
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GRadioButton.h"
-#include "platform/Input.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "platform/SoundManager.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
@@ -40,30 +36,33 @@
 #include "level/TileMap.h"
 #include "menus/MainMenuState.h"
 #include "online/NetInterface.h"
+#include "platform/Input.h"
+#include "platform/SoundManager.h"
+#include "util/Language.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 inline RTileSet *editorTileSet()
 {
     static RTileSet *tileset = nullptr;
     if (!tileset) {
-        const std::string text =
-            "<?xml version=\"1.0\"?>\n"
-            "<tileset tileWidth=\"64\" tileHeight=\"64\" orientation=\"rd\">\n"
-            "  <tile id=\"1\" tag=\"finish\" repr=\"F\"/>\n"
-            "  <tile id=\"2\" tag=\"wall\" repr=\"#\" otype=\"1\"/>\n"
-            "  <tile id=\"3\" tag=\"rubber\" repr=\"%\" otype=\"1\"/>\n"
-            "  <tile id=\"4\" tag=\"start\" repr=\"S\"/>\n"
-            "  <tile id=\"7\" tag=\"oneway_down\" repr=\"d\"/>\n"
-            "  <tile id=\"8\" tag=\"oneway_left\" repr=\"l\"/>\n"
-            "  <tile id=\"9\" tag=\"oneway_up\" repr=\"u\"/>\n"
-            "  <tile id=\"10\" tag=\"oneway_right\" repr=\"r\"/>\n"
-            "  <tile id=\"11\" tag=\"boost_up\" repr=\"U\" specDraw=\"1\"/>\n"
-            "  <tile id=\"12\" tag=\"boost_right\" repr=\"R\" specDraw=\"1\"/>\n"
-            "  <tile id=\"13\" tag=\"boost_down\" repr=\"D\" specDraw=\"1\"/>\n"
-            "  <tile id=\"14\" tag=\"boost_left\" repr=\"L\" specDraw=\"1\"/>\n"
-            "  <tile id=\"19\" tag=\"star\" repr=\"*\" specDraw=\"1\"/>\n"
-            "  <tile id=\"20\" tag=\"portal1a\" repr=\"[\" specDraw=\"1\"/>\n"
-            "</tileset>\n";
+        const std::string text = "<?xml version=\"1.0\"?>\n"
+                                 "<tileset tileWidth=\"64\" tileHeight=\"64\" orientation=\"rd\">\n"
+                                 "  <tile id=\"1\" tag=\"finish\" repr=\"F\"/>\n"
+                                 "  <tile id=\"2\" tag=\"wall\" repr=\"#\" otype=\"1\"/>\n"
+                                 "  <tile id=\"3\" tag=\"rubber\" repr=\"%\" otype=\"1\"/>\n"
+                                 "  <tile id=\"4\" tag=\"start\" repr=\"S\"/>\n"
+                                 "  <tile id=\"7\" tag=\"oneway_down\" repr=\"d\"/>\n"
+                                 "  <tile id=\"8\" tag=\"oneway_left\" repr=\"l\"/>\n"
+                                 "  <tile id=\"9\" tag=\"oneway_up\" repr=\"u\"/>\n"
+                                 "  <tile id=\"10\" tag=\"oneway_right\" repr=\"r\"/>\n"
+                                 "  <tile id=\"11\" tag=\"boost_up\" repr=\"U\" specDraw=\"1\"/>\n"
+                                 "  <tile id=\"12\" tag=\"boost_right\" repr=\"R\" specDraw=\"1\"/>\n"
+                                 "  <tile id=\"13\" tag=\"boost_down\" repr=\"D\" specDraw=\"1\"/>\n"
+                                 "  <tile id=\"14\" tag=\"boost_left\" repr=\"L\" specDraw=\"1\"/>\n"
+                                 "  <tile id=\"19\" tag=\"star\" repr=\"*\" specDraw=\"1\"/>\n"
+                                 "  <tile id=\"20\" tag=\"portal1a\" repr=\"[\" specDraw=\"1\"/>\n"
+                                 "</tileset>\n";
         tileset = new RTileSet();
         tileset->loadFromText(text.data(), text.size(), "editor-fixture");
         initSpecialTiles(tileset);

@@ -24,7 +24,7 @@ int refuseUpload(const char *) { return 1; }
 TEST_F(EditorTest, FailedCheckShowsItsMessageAndStays)
 {
     struct Case {
-        std::vector<int> tiles;   // tile indices painted on row 2
+        std::vector<int> tiles;  // tile indices painted on row 2
         const char *message;
     };
     const Case cases[] = {
@@ -67,10 +67,10 @@ TEST_F(EditorTest, PassingLevelIsHandedToThePlayTest)
     editor->mode = kEditorFromLoad;
     setText(params(), kParamsSlotBrowser, "path", "Levels/user0.qlv");
     setInt(params(), kParamsSlotBrowser, "id", 0);
-    switchTo(editor, kSlideFromLeft);   // the load is picked up once ...
+    switchTo(editor, kSlideFromLeft);  // the load is picked up once ...
     paintPlayable();
     switchTo(kStatePlay, kSlideFromRight);
-    switchTo(editor, kSlideFromLeft);   // ... and a play-test return does not load again
+    switchTo(editor, kSlideFromLeft);  // ... and a play-test return does not load again
     EXPECT_EQ(map()->getCell(2, 2), kStartIndex);
 }
 
@@ -89,7 +89,7 @@ TEST_F(EditorTest, SaveAndLoadRoundTripThroughASlot)
 
     EXPECT_FALSE(userSlots()[3].empty);
     EXPECT_STREQ(userSlots()[3].title, "Garden path");
-    EXPECT_EQ(readFile("Levels/user.dat").substr(0, 3), "\n\n\n") ;
+    EXPECT_EQ(readFile("Levels/user.dat").substr(0, 3), "\n\n\n");
     EXPECT_NE(readFile("Levels/user.dat").find("\nGarden path\n"), std::string::npos);
     Level saved(0);
     ASSERT_TRUE(saved.loadLevel("Levels/user3.qlv"));
@@ -147,9 +147,9 @@ TEST_F(EditorTest, MainMenuEditOpensTheChosenOwnLevel)
     editor->newLevel();
 
     struct Case {
-        int slot;          // -1: back from the browser
+        int slot;  // -1: back from the browser
         const char *arrivesAt;
-        int startCell;     // tile at (2, 2) afterwards
+        int startCell;  // tile at (2, 2) afterwards
     };
     const Case cases[] = {{7, kStateEditor, 0}, {1, kStateEditor, kStartIndex}, {-1, kStateMainMenu, kStartIndex}};
     for (const Case &c : cases) {
@@ -196,7 +196,7 @@ TEST_F(EditorTest, LoadingAnEmptyOrBrokenSlotStartsANewLevel)
     ASSERT_EQ(editor->overlay(), editor->discardDialog.panel);
     ASSERT_STREQ(currentName(), kStateEditor);
     click(editor->discardDialog.first);
-    ASSERT_TRUE(browser->choose(5));   // empty slot
+    ASSERT_TRUE(browser->choose(5));  // empty slot
     EXPECT_EQ(map()->getCell(2, 2), 0);
     EXPECT_EQ(map()->getCell(20, 10), kWallIndex);
     EXPECT_FALSE(editor->overlayActive());
@@ -223,7 +223,7 @@ TEST_F(EditorTest, LoadingAnEmptyOrBrokenSlotStartsANewLevel)
     EXPECT_EQ(editor->level->title, "Untitled");
     EXPECT_EQ(editor->level->description, "(no description)");
     EXPECT_EQ(editor->level->author, userName());
-    EXPECT_EQ(dialogLine(0), "Level damaged");   // in the player's language
+    EXPECT_EQ(dialogLine(0), "Level damaged");  // in the player's language
 }
 
 TEST_F(EditorTest, UploadNeedsASavedAndBeatenLevel)

@@ -20,7 +20,7 @@ TEST_F(EditorTest, NewLevelIsABorderOfWallsWithNothingInside)
 
 TEST_F(EditorTest, PointerPaintsAndErasesTheCellUnderIt)
 {
-    editor->selectTileRow(2);   // rubber, tile index 3
+    editor->selectTileRow(2);  // rubber, tile index 3
     editor->level->beaten = 1;
     editor->onPointerDown(pointerAt(screenX(3), screenY(4)));
     editor->onPointerMove(pointerAt(screenX(4), screenY(4)));
@@ -188,7 +188,7 @@ TEST_F(EditorTest, ZoomStaysInsideItsRangeWhicheverControlIsUsed)
     EXPECT_LT(editor->view.camera.scale[0], kEditorMinZoom + 0.03f);
     editor->btnZoomOut->pressed = false;
 
-    for (int i = 0; i < 40; ++i) editor->onPointerDown(pointerAt(400, 240, kPointerWheelUp));   // wheel
+    for (int i = 0; i < 40; ++i) editor->onPointerDown(pointerAt(400, 240, kPointerWheelUp));  // wheel
     steps(1);
     EXPECT_FLOAT_EQ(editor->view.camera.scale[1], kEditorMaxZoom);
     for (int i = 0; i < 40; ++i) {
@@ -202,12 +202,12 @@ TEST_F(EditorTest, AZoomClickIsOneStepHoldingRepeatsAndTheWholeMapFits)
 {
     EXPECT_LE(50 * 64 * kEditorMinZoom, 480.0f) << "the whole map fits the screen at the smallest zoom";
     const float start = editor->view.camera.scale[1];
-    editor->btnZoomIn->pressed = true;   // a short click: pressed for two frames
+    editor->btnZoomIn->pressed = true;  // a short click: pressed for two frames
     steps(2);
     editor->btnZoomIn->pressed = false;
     steps(5);
     EXPECT_FLOAT_EQ(editor->view.camera.scale[1], start * kEditorZoomStep);
-    editor->btnZoomOut->pressed = true;   // held: the first step, then repeats after the delay
+    editor->btnZoomOut->pressed = true;  // held: the first step, then repeats after the delay
     steps(kEditorZoomDelay + 3 * kEditorZoomRepeat);
     editor->btnZoomOut->pressed = false;
     EXPECT_NEAR(editor->view.camera.scale[1], start / std::pow(kEditorZoomStep, 3), 1e-4f);
@@ -265,7 +265,7 @@ TEST_F(EditorTest, KeypadShiftsTheMapAndQuicksaveRestoresIt)
     ASSERT_TRUE(editor->quickSave());
 
     editor->level->beaten = 1;
-    editor->onKeyDown(SDLK_KP4);   // shift(1, 0): contents move one column left, wrapping
+    editor->onKeyDown(SDLK_KP4);  // shift(1, 0): contents move one column left, wrapping
     EXPECT_EQ(map()->getCell(49, 12), kStarIndex);
     EXPECT_EQ(map()->getCell(0, 12), kStarIndex);
     EXPECT_EQ(map()->getCell(1, 12), 0);
@@ -375,7 +375,7 @@ TEST_F(EditorTest, DrawingRecordsTheVisibleMapAndItsSpecialTiles)
     };
     const int base = frameVertices();
     EXPECT_GT(base, 0);
-    map()->setCell(3, 3, 2);      // a plain tile: one quad
+    map()->setCell(3, 3, 2);  // a plain tile: one quad
     EXPECT_EQ(frameVertices() - base, 6);
     map()->setCell(4, 3, kStarIndex);  // drawn by the editor's callback: one more
     EXPECT_EQ(frameVertices() - base, 12);

@@ -27,10 +27,19 @@ TEST(ArchiveKey, IsFixedAndNotTrivial)
 
 TEST(ArchiveErrors, Texts)
 {
-    const struct { int code; const char *text; } cases[] = {
-        {0, "No error"}, {1, "File not found"}, {2, "Invalid archive"}, {3, "Out of memory"},
-        {4, "Cannot create file"}, {5, "Writing failed"}, {6, "Invalid key"},
-        {7, "Unknown error, probably a bug"}, {-1, "Unknown error, probably a bug"},
+    const struct {
+        int code;
+        const char *text;
+    } cases[] = {
+        {0, "No error"},
+        {1, "File not found"},
+        {2, "Invalid archive"},
+        {3, "Out of memory"},
+        {4, "Cannot create file"},
+        {5, "Writing failed"},
+        {6, "Invalid key"},
+        {7, "Unknown error, probably a bug"},
+        {-1, "Unknown error, probably a bug"},
     };
     for (const auto &c : cases) EXPECT_STREQ(errorText(c.code), c.text) << c.code;
 }
@@ -88,7 +97,11 @@ TEST_F(FilesTest, BadArchivesAreRefused)
     wrongMagic[2] = 'X';
     std::string badSum3 = patched(good3, 5, 0x12345678, 4);
 
-    const struct { const char *what; std::string bytes; int code; } cases[] = {
+    const struct {
+        const char *what;
+        std::string bytes;
+        int code;
+    } cases[] = {
         {"empty file", "", ErrInvalid},
         {"header cut short", good0.substr(0, 10), ErrInvalid},
         {"wrong magic", wrongMagic, ErrInvalid},
@@ -185,9 +198,9 @@ TEST_F(FilesTest, PlainFallbackAndCachedAnswers)
     writeFile("unseen.txt", "never looked up while on");
     EXPECT_TRUE(isPlain("seen.txt"));
     EXPECT_EQ(fileSize("seen.txt"), 13u);
-    EXPECT_FALSE(exists("late.txt"));        // missing now...
+    EXPECT_FALSE(exists("late.txt"));  // missing now...
     writeFile("late.txt", "made afterwards");
-    EXPECT_TRUE(exists("late.txt"));         // ...but checked again while the fallback is on
+    EXPECT_TRUE(exists("late.txt"));  // ...but checked again while the fallback is on
     EXPECT_FALSE(exists("gone.txt"));
 
     setPlainFallback(false);
@@ -196,7 +209,7 @@ TEST_F(FilesTest, PlainFallbackAndCachedAnswers)
     EXPECT_EQ(bufferText(readFile("late.txt")), "made afterwards");
     EXPECT_FALSE(exists("unseen.txt"));
     EXPECT_EQ(readFile("unseen.txt"), nullptr);
-    EXPECT_FALSE(exists("gone.txt"));        // a cached missing answer stays missing
+    EXPECT_FALSE(exists("gone.txt"));  // a cached missing answer stays missing
 
     // A file the program rewrote is read whole at its new size.
     writeFile("seen.txt", "now a good deal longer than before");

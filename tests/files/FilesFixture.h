@@ -54,8 +54,7 @@ inline std::string bufferText(MemBuffer *buffer)
     return text;
 }
 
-class FilesTest : public ::testing::Test
-{
+class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }

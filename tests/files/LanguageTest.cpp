@@ -11,8 +11,7 @@ static void countRefresh()
     gLanguageSeenByHook = currentLanguage();
 }
 
-class LanguageTest : public FilesTest
-{
+class LanguageTest : public FilesTest {
 protected:
     void SetUp() override
     {
@@ -82,13 +81,13 @@ TEST_F(LanguageTest, MissingLanguagesAndTagsFallBackToEnglish)
     ASSERT_TRUE(loadLanguage("en.txt", 0));
     ASSERT_TRUE(loadLanguage("sr.txt", 1));
     struct Case {
-        int language;   // asked for
-        int current;    // then current
+        int language;  // asked for
+        int current;   // then current
         const char *yes, *no;
     };
     const Case cases[] = {
-        {1, 1, "Da", "No"},     // a tag Serbian lacks shows in English
-        {7, 0, "Yes", "No"},    // a table without texts: English
+        {1, 1, "Da", "No"},   // a tag Serbian lacks shows in English
+        {7, 0, "Yes", "No"},  // a table without texts: English
         {3, 0, "Yes", "No"},
         {1, 1, "Da", "No"},
     };
@@ -107,11 +106,13 @@ TEST_F(LanguageTest, BadFilesLeaveTheTableAsItWas)
     writeFile("good.txt", "[Language]\nOK=fine\n");
     ASSERT_TRUE(loadLanguage("good.txt", 0));
     setLanguage(0);
-    const struct { const char *what; std::string text; } cases[] = {
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
         {"lower-case section name", "[language]\nOK=broken\n"},
         {"no sections at all", "OK=broken\nmore junk\n"},
-        {"binary junk and an over-long line",
-         std::string("\0\xff\x01[Lang\n", 9) + std::string(5000, '=') + "\n"},
+        {"binary junk and an over-long line", std::string("\0\xff\x01[Lang\n", 9) + std::string(5000, '=') + "\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,8 +27,7 @@ uint64_t le(const std::string &bytes, size_t at, int width)
     return v;
 }
 
-struct RawEntry
-{
+struct RawEntry {
     std::string name;
     std::string data;
 };
@@ -73,8 +72,7 @@ std::string binaryBlob()
     return blob;
 }
 
-class Pk7Tool : public FilesTest
-{
+class Pk7Tool : public FilesTest {
 protected:
     void SetUp() override
     {
@@ -88,7 +86,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Pk7Tool, Version0LayoutAndListing)
 {
@@ -142,7 +140,10 @@ TEST_F(Pk7Tool, FailuresExitNonZeroWithAMessage)
     ASSERT_EQ(pk7("pack good.pk7 --root data media/a.txt"), 0);
     writeFile("outside.txt", "x");
     writeFile("data/" + std::string(128, 'n'), "long name");
-    const struct { const char *what; std::string args; } cases[] = {
+    const struct {
+        const char *what;
+        std::string args;
+    } cases[] = {
         {"no command", ""},
         {"unknown command", "frob"},
         {"version out of range", "pack f.pk7 --version 4 --root data media/a.txt"},

@@ -24,10 +24,15 @@ static Dump dump(SettingsStore &store)
 TEST_F(FilesTest, SettingsParseRules)
 {
     const std::string longLine = "k=" + std::string(1022, 'x') + "z=9";
-    const struct { const char *what; std::string text; Dump expected; } cases[] = {
+    const struct {
+        const char *what;
+        std::string text;
+        Dump expected;
+    } cases[] = {
         {"first entry of a key wins", "[vid]\nscreenX=800\nscreenX=640\n", {{"vid", {{"screenX", "800"}}}}},
         {"entry before any section is ignored", "x=1\n[a]\ny=2\n", {{"a", {{"y", "2"}}}}},
-        {"header loses its first and last character", "[ab]\nk=1\n[ab\nq=2\n",
+        {"header loses its first and last character",
+         "[ab]\nk=1\n[ab\nq=2\n",
          {{"ab", {{"k", "1"}}}, {"a", {{"q", "2"}}}}},
         {"short lines and comments", "[s]\n##\n#a=b\nab\n", {{"s", {}}}},
         {"empty value", "[s]\nkey=\n", {{"s", {{"key", ""}}}}},
@@ -35,9 +40,9 @@ TEST_F(FilesTest, SettingsParseRules)
         {"value keeps later '='", "[s]\nT=a=b\n", {{"s", {{"T", "a=b"}}}}},
         {"lines trimmed of spaces", "   [s]  \n  a=1   \n", {{"s", {{"a", "1"}}}}},
         {"CR and CR LF end lines", "[s]\ra=1\r\nb=2\r\r\nc=3", {{"s", {{"a", "1"}, {"b", "2"}, {"c", "3"}}}}},
-        {"first section of a name wins", "[s]\na=1\n[s]\nb=2\n[t]\nc=3\n",
-         {{"s", {{"a", "1"}}}, {"t", {{"c", "3"}}}}},
-        {"line cut at 1024 bytes, rest read as next line", "[s]\n" + longLine + "\n",
+        {"first section of a name wins", "[s]\na=1\n[s]\nb=2\n[t]\nc=3\n", {{"s", {{"a", "1"}}}, {"t", {{"c", "3"}}}}},
+        {"line cut at 1024 bytes, rest read as next line",
+         "[s]\n" + longLine + "\n",
          {{"s", {{"k", std::string(1022, 'x')}, {"z", "9"}}}}},
         {"junk without sections", std::string("\0\x01=\x02\nno section=1\n", 18), {}},
     };
@@ -97,10 +102,12 @@ TEST_F(FilesTest, SettingsIntegersAndTexts)
     writeFile("values.ini", "[v]\nplain=12\nneg=-5\nword=abc\nempty=\ntail=12abc\nlead= 7\nhuge=99999999999\n");
     SettingsStore store;
     ASSERT_TRUE(load(store, "values.ini"));
-    const struct { const char *section, *key; int expected; } cases[] = {
-        {"v", "plain", 12}, {"v", "neg", -5}, {"v", "word", 42}, {"v", "empty", 42},
-        {"v", "tail", 42},  {"v", "lead", 7},  {"v", "huge", 42}, {"v", "absent", 42},
-        {"nosection", "plain", 42},
+    const struct {
+        const char *section, *key;
+        int expected;
+    } cases[] = {
+        {"v", "plain", 12}, {"v", "neg", -5},  {"v", "word", 42},   {"v", "empty", 42},         {"v", "tail", 42},
+        {"v", "lead", 7},   {"v", "huge", 42}, {"v", "absent", 42}, {"nosection", "plain", 42},
     };
     for (const auto &c : cases) EXPECT_EQ(getInt(store, c.section, c.key, 42), c.expected) << c.key;
 

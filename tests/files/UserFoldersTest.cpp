@@ -36,13 +36,17 @@ struct EnvGuard {
         const char *was = getenv(variable);
         had = was != nullptr;
         if (had) old = was;
-        if (value) setenv(variable, value, 1);
-        else unsetenv(variable);
+        if (value)
+            setenv(variable, value, 1);
+        else
+            unsetenv(variable);
     }
     ~EnvGuard()
     {
-        if (had) setenv(name.c_str(), old.c_str(), 1);
-        else unsetenv(name.c_str());
+        if (had)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
     }
 };
 
@@ -75,7 +79,7 @@ TEST(UserFolders, XdgFolderPrefersAnAbsoluteVariableThenHome)
         const char *variable, *home, *expected;
     } cases[] = {
         {"/x/data/", "/home/p", "/x/data/quillo"},
-        {"relative/data", "/home/p", "/home/p/.local/share/quillo"},   // relative values are ignored
+        {"relative/data", "/home/p", "/home/p/.local/share/quillo"},  // relative values are ignored
         {"", "/home/p/", "/home/p/.local/share/quillo"},
         {nullptr, "/home/p", "/home/p/.local/share/quillo"},
         {nullptr, nullptr, ""},
@@ -132,11 +136,11 @@ TEST(UserFolders, ShippedCopiesAreRefreshedWithoutTouchingThePlayersFiles)
     writeFile(shipped + "/campaign.dat", "Zero\n");
     writeFile(shipped + "/readme.txt", "not a level");
 
-    EXPECT_EQ(2, refreshShippedCopies(shipped, player, "campaign"));   // makes Levels/ too
+    EXPECT_EQ(2, refreshShippedCopies(shipped, player, "campaign"));  // makes Levels/ too
     EXPECT_EQ("level zero", readFile(player + "/campaign0.qlv"));
     EXPECT_EQ("Zero\n", readFile(player + "/campaign.dat"));
     EXPECT_EQ(-1, modeOf(player + "/readme.txt"));
-    EXPECT_EQ(0, refreshShippedCopies(shipped, player, "campaign"));   // identical: nothing written
+    EXPECT_EQ(0, refreshShippedCopies(shipped, player, "campaign"));  // identical: nothing written
 
     // A new release's level replaces the old copy; the player's own slots stay.
     writeFile(shipped + "/campaign0.qlv", "level zero, mended");

@@ -8,16 +8,14 @@
 #include "gui/MessageBox.h"
 #include "platform/AnimSlot.h"
 
-namespace
-{
+namespace {
 
 TEST(Dialogs, MessageBoxGeometryOnTheLogicalScreen)
 {
     EventState s;
     DialogParts d = createMessageBox("Title", "Some text", &s);
     ASSERT_NE(d.panel, nullptr);
-    const struct
-    {
+    const struct {
         GenericElement *e;
         float x, y, w, h;
     } expected[] = {
@@ -26,8 +24,7 @@ TEST(Dialogs, MessageBoxGeometryOnTheLogicalScreen)
         {d.title, 40, 32, 320, 50},
         {d.first, 120, 148, 160, 72},
     };
-    for (const auto &e : expected)
-    {
+    for (const auto &e : expected) {
         EXPECT_FLOAT_EQ(e.e->x, e.x);
         EXPECT_FLOAT_EQ(e.e->y, e.y);
         EXPECT_FLOAT_EQ(e.e->width, e.w);
@@ -55,13 +52,11 @@ TEST(Dialogs, PanelSlidesToItsHiddenPlaceBelowTheScreenAndBack)
     EXPECT_FLOAT_EQ(d.panel->hiddenX, 200);
     EXPECT_FLOAT_EQ(d.panel->hiddenY, 528);
     d.panel->hide();
-    for (int i = 0; i < 30; i++)
-        stepSlots(s.animPool());
+    for (int i = 0; i < 30; i++) stepSlots(s.animPool());
     EXPECT_FLOAT_EQ(d.panel->y, 528);
     d.panel->show();
     EXPECT_TRUE(d.panel->isSliding());
-    for (int i = 0; i < 30; i++)
-        stepSlots(s.animPool());
+    for (int i = 0; i < 30; i++) stepSlots(s.animPool());
     EXPECT_FLOAT_EQ(d.panel->y, 120);
     EXPECT_FALSE(d.panel->isSliding());
     delete d.panel;
@@ -69,14 +64,13 @@ TEST(Dialogs, PanelSlidesToItsHiddenPlaceBelowTheScreenAndBack)
 
 TEST(Dialogs, QuestionBoxButtonsSitEitherSideOfTheCentreLine)
 {
-    for (bool translate : {false, true})
-    {
+    for (bool translate : {false, true}) {
         EventState s;
         DialogParts d = createQuestionBox("Quit?", "Really?", &s, translate);
         ASSERT_NE(d.second, nullptr);
         EXPECT_EQ(d.first->text, "Yes");
         EXPECT_EQ(d.second->text, "No");
-        EXPECT_FLOAT_EQ(d.first->x, 40);    // right edge on the centre line (200)
+        EXPECT_FLOAT_EQ(d.first->x, 40);  // right edge on the centre line (200)
         EXPECT_FLOAT_EQ(d.second->x, 200);
         EXPECT_FLOAT_EQ(d.first->y, 148);
         EXPECT_EQ(d.first->id, 1);
@@ -86,4 +80,4 @@ TEST(Dialogs, QuestionBoxButtonsSitEitherSideOfTheCentreLine)
     }
 }
 
-} // namespace
+}  // namespace

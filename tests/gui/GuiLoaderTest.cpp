@@ -15,32 +15,24 @@
 #include "gui/GuiLoader.h"
 #include "util/NamedTable.h"
 
-namespace
-{
+namespace {
 
 // Loads a descriptor under the state's root.
-struct Loaded
-{
+struct Loaded {
     EventState state;
     std::unique_ptr<NamedTable> names;
-    explicit Loaded(const std::string &xml)
-        : names(loadGuiFromText(xml.c_str(), "test", state.guiRoot(), &state))
-    {
-    }
+    explicit Loaded(const std::string &xml) : names(loadGuiFromText(xml.c_str(), "test", state.guiRoot(), &state)) {}
     GenericElement *operator[](const char *name) { return guiElement(names.get(), name); }
 };
 
-struct Placement
-{
+struct Placement {
     const char *what;
-    const char *xml;        // inside <gui>
-    const char *name;       // element checked
+    const char *xml;   // inside <gui>
+    const char *name;  // element checked
     float x, y, w, h;
 };
 
-class PlacementRules : public ::testing::TestWithParam<Placement>
-{
-};
+class PlacementRules : public ::testing::TestWithParam<Placement> {};
 
 TEST_P(PlacementRules, PlacesTheElement)
 {
@@ -57,8 +49,8 @@ TEST_P(PlacementRules, PlacesTheElement)
 INSTANTIATE_TEST_SUITE_P(
     Descriptor, PlacementRules,
     ::testing::Values(
-        Placement{"absolute, positionX wins over posX",
-                  "<button name='a' posX='5' positionX='40' posY='30'/>", "a", 40, 30, 150, 48},
+        Placement{"absolute, positionX wins over posX", "<button name='a' posX='5' positionX='40' posY='30'/>", "a", 40,
+                  30, 150, 48},
         Placement{"stack below the previous element, centred, margin below",
                   "<button name='a' posX='100' posY='50'/><button name='b' ref='#' stack='3' margin='10' width='100'/>",
                   "b", 125, 108, 100, 48},
@@ -79,38 +71,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "<panel name='p' width='300' height='225'><button name='b' parentAlignX='3' parentAlignY='3' "
                   "margin='7'/></panel>",
                   "b", 143, 170, 150, 48},
-        Placement{"hstack stretched: first", "<panel name='p' width='300' height='100'><button name='a'/>"
-                                             "<button name='b'/><button name='c'/><layout type='hstack' hstretch='1' "
-                                             "spacing='10' margin='20'/></panel>",
+        Placement{"hstack stretched: first",
+                  "<panel name='p' width='300' height='100'><button name='a'/>"
+                  "<button name='b'/><button name='c'/><layout type='hstack' hstretch='1' "
+                  "spacing='10' margin='20'/></panel>",
                   "a", 20, 26, 80, 48},
-        Placement{"hstack stretched: second", "<panel name='p' width='300' height='100'><button name='a'/>"
-                                              "<button name='b'/><button name='c'/><layout type='hstack' "
-                                              "hstretch='1' spacing='10' margin='20'/></panel>",
+        Placement{"hstack stretched: second",
+                  "<panel name='p' width='300' height='100'><button name='a'/>"
+                  "<button name='b'/><button name='c'/><layout type='hstack' "
+                  "hstretch='1' spacing='10' margin='20'/></panel>",
                   "b", 110, 26, 80, 48},
-        Placement{"hstack stretched: third", "<panel name='p' width='300' height='100'><button name='a'/>"
-                                             "<button name='b'/><button name='c'/><layout type='hstack' hstretch='1' "
-                                             "spacing='10' margin='20'/></panel>",
+        Placement{"hstack stretched: third",
+                  "<panel name='p' width='300' height='100'><button name='a'/>"
+                  "<button name='b'/><button name='c'/><layout type='hstack' hstretch='1' "
+                  "spacing='10' margin='20'/></panel>",
                   "c", 200, 26, 80, 48},
         Placement{"vstack stretched across, column centred",
                   "<panel name='p' width='300' height='200'><button name='a'/><button name='b'/>"
                   "<layout type='vstack' hstretch='1' spacing='4' margin='10'/></panel>",
                   "b", 10, 102, 280, 48},
-        Placement{"hidden starts at shown + offset", "<panel name='p' posY='50' hideY='300' hidden='1'/>", "p", 0,
-                  350, 300, 225}));
+        Placement{"hidden starts at shown + offset", "<panel name='p' posY='50' hideY='300' hidden='1'/>", "p", 0, 350,
+                  300, 225}));
 
 TEST(DescriptorIds, NumberInteractiveKindsInDocumentOrder)
 {
     Loaded gui("<gui><button name='b1'/><label name='l1'/><checkbox name='c1'/><image name='i1'/>"
                "<panel name='p'><radio name='r1'/><progressbar name='g1'/></panel>"
                "<scrollbar name='s1'/><inputbox name='t1'/><list name='li'/><button name='b2'/></gui>");
-    const struct
-    {
+    const struct {
         const char *name;
         int id;
     } expected[] = {{"b1", 1}, {"l1", 0}, {"c1", 2}, {"i1", 0}, {"p", 0}, {"r1", 3},
                     {"g1", 0}, {"s1", 4}, {"t1", 0}, {"li", 5}, {"b2", 6}};
-    for (const auto &e : expected)
-    {
+    for (const auto &e : expected) {
         ASSERT_NE(gui[e.name], nullptr) << e.name;
         EXPECT_EQ(gui[e.name]->id, e.id) << e.name;
     }
@@ -124,7 +117,7 @@ TEST(DescriptorInputBox, LengthLimitAndOptions)
                "<inputbox name='huge' maxLength='2147483647'/><inputbox name='low' maxLength='-2147483648'/>"
                "<inputbox name='plain'/><inputbox name='pin' numeric='1' passwordMask='#x' emptyText='PIN'/></gui>");
     EXPECT_EQ(static_cast<GInputBox *>(gui["big"])->limit, 127);
-    EXPECT_EQ(static_cast<GInputBox *>(gui["huge"])->limit, 127);   // no overflow past the largest int
+    EXPECT_EQ(static_cast<GInputBox *>(gui["huge"])->limit, 127);  // no overflow past the largest int
     EXPECT_EQ(static_cast<GInputBox *>(gui["low"])->limit, 2);
     EXPECT_EQ(static_cast<GInputBox *>(gui["ten"])->limit, 11);
     EXPECT_EQ(static_cast<GInputBox *>(gui["plain"])->limit, 128);
@@ -141,8 +134,7 @@ TEST(DescriptorColours, SixHexDigitsOrNothing)
     EXPECT_FLOAT_EQ(c.r, 1.0f);
     EXPECT_NEAR(c.g, 0.502f, 1e-3);
     EXPECT_FLOAT_EQ(c.b, 0.0f);
-    for (const char *absent : {"000000", "FF80", "FF80001", ""})
-    {
+    for (const char *absent : {"000000", "FF80", "FF80001", ""}) {
         Colour d = {0.25f, 0.25f, 0.25f};
         EXPECT_FALSE(parseGuiColour(absent, &d)) << absent;
         EXPECT_FLOAT_EQ(d.r, 0.25f) << absent;
@@ -211,8 +203,7 @@ TEST(DescriptorLog, ThePastLimitElementStopsTheLoad)
 {
     LogCapture log;
     std::string xml = "<gui>";
-    for (int i = 0; i < 129; i++)
-        xml += "<label name='l" + std::to_string(i) + "'/>";
+    for (int i = 0; i < 129; i++) xml += "<label name='l" + std::to_string(i) + "'/>";
     xml += "</gui>";
     Loaded gui(xml);
     EXPECT_EQ(log.count("[ERROR] GUI parsing too long, bailing out!"), 1);
@@ -221,4 +212,4 @@ TEST(DescriptorLog, ThePastLimitElementStopsTheLoad)
     EXPECT_EQ(gui.state.guiRoot()->childCount(), 129) << "the pointer element plus 128 labels";
 }
 
-} // namespace
+}  // namespace

@@ -7,23 +7,22 @@
 
 #include "TestEngine.h"
 #include "TestUtil.h"
-#include "gui/GenericElement.h"
 #include "app/GameState.h"
-#include "platform/Input.h"
 #include "app/StateManager.h"
+#include "gui/GenericElement.h"
+#include "platform/Input.h"
 #include "util/Log.h"
 
 // A screen that keeps every GUI event it receives.
-class EventState : public GameState
-{
+class EventState : public GameState {
 public:
     explicit EventState(const char *stateName = "gui-test") : name_(stateName) {}
     const char *name() const override { return name_.c_str(); }
     void onGuiEvent(const GuiEvent &event) override { events.push_back(event); }
     void onPointerUp(const PointerEvent &) override { stateUps++; }
 
-    std::vector<GuiEvent> events;   // in arrival order
-    int stateUps = 0;               // releases that hit no element
+    std::vector<GuiEvent> events;  // in arrival order
+    int stateUps = 0;              // releases that hit no element
 
 private:
     std::string name_;
@@ -38,8 +37,7 @@ inline void tap(float x, float y)
 }
 
 // A state made current through the state manager for one test.
-class CurrentState
-{
+class CurrentState {
 public:
     explicit CurrentState(EventState *state) : state_(state)
     {

@@ -14,14 +14,12 @@
 #include "render/Renderer.h"
 #include "render/Texture.h"
 
-namespace
-{
+namespace {
 
 std::vector<std::string> gHovers;
 
 // A button that notes hover changes before doing the usual work.
-class HoverButton : public GButton
-{
+class HoverButton : public GButton {
 public:
     HoverButton(GameState *owner, const char *tag) : GButton(owner), tag_(tag) {}
     void setHover(bool hover) override
@@ -39,8 +37,7 @@ bool sameColour(const Colour &a, const Colour &b)
     return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;
 }
 
-class Routing : public ::testing::Test
-{
+class Routing : public ::testing::Test {
 protected:
     Routing() : current_(&state)
     {
@@ -61,8 +58,7 @@ protected:
     }
     void steps(int n)
     {
-        for (int i = 0; i < n; i++)
-            stepSlots(state.animPool());
+        for (int i = 0; i < n; i++) stepSlots(state.animPool());
     }
 
     EventState state;
@@ -128,16 +124,13 @@ TEST_F(Routing, OnlyInputBoxesTakeTheFocusAndReceiveKeys)
     EXPECT_EQ(box->text, "hi");
 }
 
-struct DragCase
-{
+struct DragCase {
     bool snapBack;
     bool clamp;
-    float endX, endY;   // where the element rests after the release
+    float endX, endY;  // where the element rests after the release
 };
 
-class Dragging : public Routing, public ::testing::WithParamInterface<DragCase>
-{
-};
+class Dragging : public Routing, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(Dragging, CapturedDragFollowsThePointerAndSnapsBackWhenAsked)
 {
@@ -154,17 +147,14 @@ TEST_P(Dragging, CapturedDragFollowsThePointerAndSnapsBackWhenAsked)
     statePointerMove(pointerAt(510, 310, 0));
     statePointerDown(pointerAt(510, 310));
     ASSERT_TRUE(state.pointerCaptured());
-    statePointerMove(pointerAt(520, 320, kPointerLeft));   // starts the drag: grab offset (20, 20)
-    statePointerMove(pointerAt(780, 460, kPointerLeft));   // far outside the element: still captured
+    statePointerMove(pointerAt(520, 320, kPointerLeft));  // starts the drag: grab offset (20, 20)
+    statePointerMove(pointerAt(780, 460, kPointerLeft));  // far outside the element: still captured
     EXPECT_TRUE(d->dragging);
     EXPECT_EQ(state.hoverElement(), d);
-    if (c.clamp)
-    {
-        EXPECT_FLOAT_EQ(d->x, 600);   // max x - width
-        EXPECT_FLOAT_EQ(d->y, 350);   // max y - height
-    }
-    else
-    {
+    if (c.clamp) {
+        EXPECT_FLOAT_EQ(d->x, 600);  // max x - width
+        EXPECT_FLOAT_EQ(d->y, 350);  // max y - height
+    } else {
         EXPECT_FLOAT_EQ(d->x, 760);
         EXPECT_FLOAT_EQ(d->y, 440);
     }
@@ -191,15 +181,14 @@ TEST(HitTest, EdgesCountAndHiddenOrTransparentSubtreesAreNeverHit)
     p->addChild(inner);
     s.guiRoot()->addChild(p);
 
-    struct Probe
-    {
+    struct Probe {
         float x, y;
         GenericElement *expected;
     } probes[] = {
-        {300, 200, p},          // bottom-right corner of the panel
-        {100, 100, p},          // top-left corner
+        {300, 200, p},  // bottom-right corner of the panel
+        {100, 100, p},  // top-left corner
         {300.5f, 150, s.guiRoot()},
-        {160, 130, inner},      // inner's bottom-right corner (110 + 50, 110 + 20)
+        {160, 130, inner},  // inner's bottom-right corner (110 + 50, 110 + 20)
         {160.5f, 130, p},
     };
     for (const Probe &probe : probes)
@@ -215,10 +204,9 @@ TEST(HitTest, EdgesCountAndHiddenOrTransparentSubtreesAreNeverHit)
 TEST(ColourSlots, TheElementBeyondThePoolLogsAndStillDraws)
 {
     LogCapture log;
-    EventState s;   // the root and the pointer element hold two slots
+    EventState s;  // the root and the pointer element hold two slots
     std::vector<GenericElement *> made;
-    for (int i = 0; i < kAnimPoolSize - 2; i++)
-        made.push_back(new GenericElement(&s));
+    for (int i = 0; i < kAnimPoolSize - 2; i++) made.push_back(new GenericElement(&s));
     EXPECT_EQ(log.count("AnimSlot overload!"), 0);
     GenericElement *extra = new GenericElement(&s);
     EXPECT_EQ(log.count("AnimSlot overload!"), 1);
@@ -228,15 +216,14 @@ TEST(ColourSlots, TheElementBeyondThePoolLogsAndStillDraws)
     icon.width = icon.height = 32;
     icon.u[2] = icon.u[3] = icon.v[1] = icon.v[2] = 1;
     extra->icon = &icon;
-    extra->setHover(true);   // no slot: nothing animates, nothing breaks
+    extra->setHover(true);  // no slot: nothing animates, nothing breaks
     setRendererHeadless(true);
     beginFrame();
     extra->draw();
     EXPECT_EQ(frameStats().vertices, 6);
     endFrame();
     delete extra;
-    for (GenericElement *e : made)
-        delete e;
+    for (GenericElement *e : made) delete e;
 }
 
-} // namespace
+}  // namespace

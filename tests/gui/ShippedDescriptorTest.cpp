@@ -10,8 +10,7 @@
 #include "util/ArchiveFS.h"
 #include "util/NamedTable.h"
 
-namespace
-{
+namespace {
 
 bool exists(const std::string &path)
 {
@@ -19,20 +18,19 @@ bool exists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
-struct Descriptor
-{
+struct Descriptor {
     const char *path;
-    std::vector<const char *> names;   // looked up by the screen that loads it
+    std::vector<const char *> names;  // looked up by the screen that loads it
 };
 
 const Descriptor kDescriptors[] = {
     {"media/GameGui.xml",
-     {"btnPause", "pauseMenu", "btnReset", "btnEdit", "btnExit", "btnResume", "settings", "chkGravity",
-      "chkLighting", "chkFlare", "btnRevBack", "btnRevFwd", "btnPlay"}},
+     {"btnPause", "pauseMenu", "btnReset", "btnEdit", "btnExit", "btnResume", "settings", "chkGravity", "chkLighting",
+      "chkFlare", "btnRevBack", "btnRevFwd", "btnPlay"}},
     {"media/EditorGui.xml",
-     {"btnPause", "pauseMenu", "btnBack", "btnSave", "btnLoad", "btnPlay", "btnExit", "paintBox", "togglePanel",
-      "btnShowPaint", "zoomPanel", "btnZoomIn", "btnZoomOut", "rPaint", "rErase", "rScroll", "tileList",
-      "lblStarCount", "imgStar", "star"}},
+     {"btnPause", "pauseMenu",   "btnBack",      "btnSave",      "btnLoad",   "btnPlay",    "btnExit",
+      "paintBox", "togglePanel", "btnShowPaint", "zoomPanel",    "btnZoomIn", "btnZoomOut", "rPaint",
+      "rErase",   "rScroll",     "tileList",     "lblStarCount", "imgStar",   "star"}},
     {"media/LoginGui.xml", {"btnOk", "btnBack", "user_name", "password", "pnlLogin", "pnlBezze"}},
     {"media/Options.xml",
      {"scrMusic", "scrEffects", "scrSensitivity", "chkBack", "chkLight", "chkFlyers", "chkTransitions",
@@ -43,19 +41,15 @@ TEST(ShippedDescriptors, LoadWithEveryNameTheirScreensUse)
 {
     const char *archives[] = {"quillo-data-1.pk7", "quillo-data-2.pk7", "quillo-arm-patch-2.pk7"};
     for (const char *a : archives)
-        if (!exists(dataPath(a)))
-            GTEST_SKIP() << "generated data not built: " << dataPath(a);
-    for (const char *a : archives)
-        ASSERT_TRUE(ArchiveFS::mount(dataPath(a).c_str())) << a;
+        if (!exists(dataPath(a))) GTEST_SKIP() << "generated data not built: " << dataPath(a);
+    for (const char *a : archives) ASSERT_TRUE(ArchiveFS::mount(dataPath(a).c_str())) << a;
 
-    for (const Descriptor &d : kDescriptors)
-    {
+    for (const Descriptor &d : kDescriptors) {
         LogCapture log;
         EventState state;
         std::unique_ptr<NamedTable> names(loadGui(d.path, state.guiRoot(), &state));
         ASSERT_NE(names, nullptr) << d.path;
-        for (const char *name : d.names)
-            EXPECT_NE(guiElement(names.get(), name), nullptr) << d.path << " " << name;
+        for (const char *name : d.names) EXPECT_NE(guiElement(names.get(), name), nullptr) << d.path << " " << name;
         EXPECT_EQ(log.count("Key missing"), 0) << d.path;
         EXPECT_EQ(log.count("Reference object not found"), 0) << d.path;
         EXPECT_EQ(log.count("bailing out"), 0) << d.path;
@@ -63,4 +57,4 @@ TEST(ShippedDescriptors, LoadWithEveryNameTheirScreensUse)
     ArchiveFS::unmountAll();
 }
 
-} // namespace
+}  // namespace

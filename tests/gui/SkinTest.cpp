@@ -7,14 +7,13 @@
 
 #include "GuiTestUtil.h"
 #include "gui/GuiSkin.h"
-#include "util/Settings.h"
-#include "toolkit/PngWriter.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
+#include "toolkit/PngWriter.h"
 #include "util/FileUtil.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
 void setColourKey(const char *key, const char *value)
 {
@@ -24,8 +23,7 @@ void setColourKey(const char *key, const char *value)
         removeEntry(settings(), "colors", key);
 }
 
-class SkinColours : public ::testing::Test
-{
+class SkinColours : public ::testing::Test {
 protected:
     ~SkinColours() override
     {
@@ -39,7 +37,7 @@ TEST_F(SkinColours, SettingsOverrideTheDefaultsAndHoverFollowsControl)
 {
     setColourKey("globalControl", "336699");
     setColourKey("globalHover", "FFFFFF");
-    setColourKey("globalText", "12345");    // wrong length: black
+    setColourKey("globalText", "12345");  // wrong length: black
     resetGuiSkin();
     readSkinColours();
     const Colour control = skinControlColour(), hover = skinHoverColour(), text = skinTextColour();
@@ -49,7 +47,7 @@ TEST_F(SkinColours, SettingsOverrideTheDefaultsAndHoverFollowsControl)
     EXPECT_FLOAT_EQ(hover.b, control.b);
     EXPECT_FLOAT_EQ(hover.r, control.r);
     EXPECT_FLOAT_EQ(text.r + text.g + text.b, 0);
-    const Colour activate = skinActivateColour();   // missing key: default
+    const Colour activate = skinActivateColour();  // missing key: default
     EXPECT_FLOAT_EQ(activate.r, 0.2f);
     EXPECT_FLOAT_EQ(activate.g, 1.0f);
 }
@@ -71,7 +69,7 @@ TEST(SkinSheet, FallsBackToThePngAndFailsSoftlyWithoutEither)
     makeDirectory("media");
     std::vector<uint8_t> rgba(256 * 256 * 4, 200);
     ASSERT_TRUE(writePng("media/gui-skin-256.png", rgba.data(), 256, 256));
-    readSkinColours();   // colours read first must not stop the sheet from loading
+    readSkinColours();  // colours read first must not stop the sheet from loading
     loadGuiSkin();
     EXPECT_EQ(log.count("Failed to load first GUI skin! Oh noes!"), 2);
     EXPECT_EQ(log.count("Major fail!"), 1);
@@ -91,9 +89,9 @@ TEST(SkinSheet, FallsBackToThePngAndFailsSoftlyWithoutEither)
     ASSERT_NE(mirrored, nullptr);
     EXPECT_FLOAT_EQ(mirrored->u[CornerTopLeft], skinArrow(0)->u[CornerTopRight]);
 
-    loadGuiSkin();   // a second call changes nothing
+    loadGuiSkin();  // a second call changes nothing
     EXPECT_EQ(log.count("GUI skin loaded."), 1);
     resetGuiSkin();
 }
 
-} // namespace
+}  // namespace

@@ -7,36 +7,31 @@
 #include "gui/GInputBox.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
-#include "util/Settings.h"
 #include "menus/VKeybState.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
-struct KeyCase
-{
+struct KeyCase {
     float px, py;
-    int row, index;   // row -1: no key
+    int row, index;  // row -1: no key
 };
 
 TEST(KeyboardHitRule, RowsAndKeysFromTheReleasePoint)
 {
     // Row 0 ("1234567890") has its first centre at 62.5 and its last at 737.5.
     const KeyCase cases[] = {
-        {62.5f, 120, 0, 0},   {26, 120, 0, 0},     {25, 120, -1, 0},    {20, 120, -1, 0},
-        {774, 120, 0, 9},     {776, 120, -1, 0},   {100.4f, 120, 0, 0}, {101, 120, 0, 1},
-        {400, 97.4f, 0, 4},   {400, 96, -1, 0}, {400, 165.3f, 0, 4}, {400, 165.4f, 1, 4},
-        {400, 369.3f, 3, 4},  {400, 369.4f, -1, 0},
+        {62.5f, 120, 0, 0},  {26, 120, 0, 0},     {25, 120, -1, 0},    {20, 120, -1, 0},     {774, 120, 0, 9},
+        {776, 120, -1, 0},   {100.4f, 120, 0, 0}, {101, 120, 0, 1},    {400, 97.4f, 0, 4},   {400, 96, -1, 0},
+        {400, 165.3f, 0, 4}, {400, 165.4f, 1, 4}, {400, 369.3f, 3, 4}, {400, 369.4f, -1, 0},
     };
-    for (const KeyCase &c : cases)
-    {
+    for (const KeyCase &c : cases) {
         int row = -1, index = -1;
         const bool hit = keyAt(kLayoutQwerty, c.px, c.py, false, &row, &index);
         EXPECT_EQ(hit, c.row >= 0) << c.px << "," << c.py;
-        if (hit && c.row >= 0)
-        {
+        if (hit && c.row >= 0) {
             EXPECT_EQ(row, c.row) << c.px << "," << c.py;
             EXPECT_EQ(index, c.index) << c.px << "," << c.py;
         }
@@ -48,8 +43,7 @@ TEST(KeyboardHitRule, RowsAndKeysFromTheReleasePoint)
 }
 
 // A calling screen with an input box inside a panel.
-class CallerState : public EventState
-{
+class CallerState : public EventState {
 public:
     CallerState() : EventState("caller-state") {}
     void create() override
@@ -64,7 +58,7 @@ public:
         box->setText("ab");
         panel->addChild(box);
         GenericElement *after = new GenericElement(this);
-        after->setPosition(250, 150);   // clear of the box
+        after->setPosition(250, 150);  // clear of the box
         panel->addChild(after);
     }
     void enter() override { enters++; }
@@ -73,8 +67,7 @@ public:
     int enters = 0;
 };
 
-class Keyboard : public ::testing::Test
-{
+class Keyboard : public ::testing::Test {
 protected:
     Keyboard()
     {
@@ -112,10 +105,10 @@ TEST_F(Keyboard, TappingTheBoxBorrowsItAndBackReturnsItChanged)
     EXPECT_EQ(box->cursor, 2);
     EXPECT_EQ(keyboard.layout(), kLayoutQwerty);
 
-    keyboard.pressAt(62.5f, 120);   // "1"
+    keyboard.pressAt(62.5f, 120);  // "1"
     GuiEvent shift = {keyboard.shiftButton(), 0, kGuiActivated, 0, false};
     keyboard.onGuiEvent(shift);
-    keyboard.pressAt(62.5f + 75, 120 + 68);   // shifted "W"
+    keyboard.pressAt(62.5f + 75, 120 + 68);  // shifted "W"
     GuiEvent space = {keyboard.spaceButton(), 0, kGuiActivated, 0, false};
     keyboard.onGuiEvent(space);
     GuiEvent left = {keyboard.leftButton(), 0, kGuiActivated, 0, false};
@@ -124,7 +117,7 @@ TEST_F(Keyboard, TappingTheBoxBorrowsItAndBackReturnsItChanged)
     keyboard.onGuiEvent(backspace);
     EXPECT_EQ(box->text, "ab1 ");
 
-    tap(20 + 60, 395 + 35);   // the back button
+    tap(20 + 60, 395 + 35);  // the back button
     EXPECT_EQ(currentState(), &caller);
     EXPECT_EQ(caller.enters, 1) << "coming back does not re-enter the caller";
     EXPECT_EQ(box->parent, caller.panel);
@@ -138,7 +131,7 @@ TEST_F(Keyboard, TappingTheBoxBorrowsItAndBackReturnsItChanged)
     EXPECT_EQ(box->text, "ab1 ");
     EXPECT_EQ(editedInputBox(), nullptr);
 
-    openKeyboard();   // and it opens again
+    openKeyboard();  // and it opens again
     EXPECT_EQ(currentState(), &keyboard);
 }
 
@@ -160,10 +153,10 @@ TEST_F(Keyboard, NumericBoxTakesDigitsOnlyAndHidesShiftAndSpace)
     EXPECT_TRUE(keyboard.numeric());
     EXPECT_FALSE(keyboard.shiftButton()->visible);
     EXPECT_FALSE(keyboard.spaceButton()->visible);
-    keyboard.pressAt(400, 120 + 68);    // a letter row: ignored
+    keyboard.pressAt(400, 120 + 68);  // a letter row: ignored
     GuiEvent space = {keyboard.spaceButton(), 0, kGuiActivated, 0, false};
     keyboard.onGuiEvent(space);
-    keyboard.pressAt(737.5f, 120);      // "0"
+    keyboard.pressAt(737.5f, 120);  // "0"
     EXPECT_EQ(caller.box->text, "70");
 }
 
@@ -171,8 +164,7 @@ TEST_F(Keyboard, TheLengthLimitHoldsOnTheKeyboardToo)
 {
     caller.box->setLimit(4);
     openKeyboard();
-    for (int i = 0; i < 5; i++)
-        keyboard.pressAt(62.5f, 120);
+    for (int i = 0; i < 5; i++) keyboard.pressAt(62.5f, 120);
     EXPECT_EQ(caller.box->text, "ab1");
 }
 
@@ -185,8 +177,7 @@ TEST_F(Keyboard, TheWholeScreenFitsTheFramesBatchPool)
     sheet.width = sheet.height = 32;
     SkinFrame *frame = skinButtonFrame();
     const SkinFrame saved = *frame;
-    for (Texture *&piece : frame->pieces)
-        piece = &sheet;
+    for (Texture *&piece : frame->pieces) piece = &sheet;
     frame->cornerSize = 24;
     openKeyboard();
     setRendererHeadless(true);
@@ -199,4 +190,4 @@ TEST_F(Keyboard, TheWholeScreenFitsTheFramesBatchPool)
     EXPECT_GT(stats.vertices, 40 * 9 * 6) << "every key's nine pieces";
 }
 
-} // namespace
+}  // namespace

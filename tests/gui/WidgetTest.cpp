@@ -20,8 +20,7 @@
 #include "render/Renderer.h"
 #include "render/Texture.h"
 
-namespace
-{
+namespace {
 
 template <class T> T *child(GameState &s, GenericElement *parent, float x, float y, float w, float h)
 {
@@ -61,20 +60,18 @@ TEST(RadioButtons, GroupsFollowTheParent)
     EXPECT_TRUE(b->isChecked());
     EXPECT_TRUE(c->isChecked()) << "the other panel's group is untouched";
 
-    b->activate();   // clicking the checked one keeps it checked and still reports
+    b->activate();  // clicking the checked one keeps it checked and still reports
     EXPECT_TRUE(b->isChecked());
     ASSERT_EQ(s.events.size(), 3u);
     EXPECT_TRUE(s.events[2].checked);
 }
 
-class Lists : public ::testing::Test
-{
+class Lists : public ::testing::Test {
 protected:
     Lists()
     {
         list = child<GList>(s, s.guiRoot(), 100, 100, 300, 225);
-        for (const char *row : {"one", "two", "three"})
-            list->addItem(row);
+        for (const char *row : {"one", "two", "three"}) list->addItem(row);
     }
     // Row 0 starts at list y + top padding = 115; rows are 45 high.
     void tapRowAt(float y) { list->pointerDown(pointerAt(150, y)); }
@@ -85,14 +82,12 @@ protected:
 
 TEST_F(Lists, TapsReportTheRowOrMinusOne)
 {
-    const struct
-    {
+    const struct {
         float y;
         int row;
     } cases[] = {{115, 0}, {159, 0}, {160, 1}, {249, 2}, {250, -1}, {320, -1}};
-    for (const auto &c : cases)
-    {
-        list->lastClick -= 1000;   // keep every tap a single click
+    for (const auto &c : cases) {
+        list->lastClick -= 1000;  // keep every tap a single click
         tapRowAt(c.y);
         EXPECT_EQ(s.events.back().row, c.row) << c.y;
         EXPECT_EQ(list->selection(), c.row) << c.y;
@@ -118,7 +113,7 @@ TEST_F(Lists, ASecondTapWithinTheIntervalIsADoubleClick)
 TEST_F(Lists, WheelScrollsWithinTheContent)
 {
     list->addItem("four");
-    list->addItem("five");   // 5 x 45 + 30 = 255 units of content in 225
+    list->addItem("five");  // 5 x 45 + 30 = 255 units of content in 225
     list->update();
     list->pointerDown(pointerAt(150, 150, kPointerWheelDown));
     EXPECT_FLOAT_EQ(list->scrollOffset, 30);
@@ -128,8 +123,7 @@ TEST_F(Lists, WheelScrollsWithinTheContent)
     EXPECT_TRUE(s.events.empty()) << "wheel turns select nothing";
 }
 
-class PressCountingState : public EventState
-{
+class PressCountingState : public EventState {
 public:
     void onPointerDown(const PointerEvent &) override { downs++; }
     int downs = 0;
@@ -147,25 +141,22 @@ TEST(Scrollers, WheelAndDragMoveTheContentWithinRange)
     EXPECT_FLOAT_EQ(b->y, 105);
     EXPECT_EQ(findElementAt(s.guiRoot(), 120, 100 + 110), b) << "hit where it is drawn";
 
-    sc->pointerDown(pointerAt(150, 150));   // drag up by 60
+    sc->pointerDown(pointerAt(150, 150));  // drag up by 60
     sc->pointerMove(pointerAt(150, 90, kPointerLeft));
     sc->pointerUp(pointerAt(150, 90));
     EXPECT_FLOAT_EQ(sc->scroll, 105);
-    for (int i = 0; i < 10; i++)
-        sc->pointerDown(pointerAt(150, 150, kPointerWheelDown));
+    for (int i = 0; i < 10; i++) sc->pointerDown(pointerAt(150, 150, kPointerWheelDown));
     EXPECT_FLOAT_EQ(sc->scroll, 300) << "content height minus the visible height";
     EXPECT_FLOAT_EQ(b->y, -150);
-    for (int i = 0; i < 200; i++)
-        sc->update();   // the flick has died down and the range holds
+    for (int i = 0; i < 200; i++) sc->update();  // the flick has died down and the range holds
     EXPECT_FLOAT_EQ(sc->scroll, 300);
 
-    sc->pointerDown(pointerAt(150, 150, kPointerRight));   // other buttons go to the owner
+    sc->pointerDown(pointerAt(150, 150, kPointerRight));  // other buttons go to the owner
     EXPECT_EQ(s.downs, 1);
 }
 
 // Holds a shift key for the lifetime of the object.
-struct ShiftHeld
-{
+struct ShiftHeld {
     static void send(Uint8 type)
     {
         SDL_Event e = {};
@@ -179,8 +170,7 @@ struct ShiftHeld
 
 void typeKeys(GInputBox *box, const std::vector<int> &keys)
 {
-    for (int k : keys)
-    {
+    for (int k : keys) {
         box->keyDown(k);
         box->keyUp(k);
     }
@@ -206,7 +196,10 @@ TEST(InputBoxes, TypedLettersTheFontDrawsGoInAsItsCodes)
 {
     EventState s;
     GInputBox *box = child<GInputBox>(s, s.guiRoot(), 0, 0, 225, 75);
-    const struct { uint32_t typed; int key; } presses[] = {
+    const struct {
+        uint32_t typed;
+        int key;
+    } presses[] = {
         {0x10C, 0}, {'a', 'a'}, {0x10D, 0}, {0x161, 0}, {0x00E4, 0}, {0x110, 0}, {0x17E, 0},
     };
     for (const auto &p : presses) {
@@ -215,7 +208,9 @@ TEST(InputBoxes, TypedLettersTheFontDrawsGoInAsItsCodes)
         box->keyUp(p.key);
     }
     setTypedChar(0);
-    EXPECT_EQ(box->text, std::string("\x85" "a\x80\x83\x87\x84")) << "ä has no glyph: refused";
+    EXPECT_EQ(box->text, std::string("\x85"
+                                     "a\x80\x83\x87\x84"))
+        << "ä has no glyph: refused";
     box->numeric = true;
     setTypedChar(0x10C);
     box->keyDown(0);
@@ -246,8 +241,7 @@ TEST(InputBoxes, LengthLimitAndNumericMode)
     EventState s;
     GInputBox *box = child<GInputBox>(s, s.guiRoot(), 0, 0, 225, 75);
     box->setLimit(11);
-    for (int i = 0; i < 15; i++)
-        box->keyDown('k');
+    for (int i = 0; i < 15; i++) box->keyDown('k');
     EXPECT_EQ(box->text.size(), 10u);
 
     GInputBox *digits = child<GInputBox>(s, s.guiRoot(), 0, 100, 225, 75);
@@ -280,22 +274,19 @@ TEST(InputBoxes, TypingKeepsTheCursorInView)
 {
     // Every glyph 1.0 wide: at text size 20 each character advances 11 units.
     Font font = {};
-    for (float &w : font.widths)
-        w = 1.0f;
+    for (float &w : font.widths) w = 1.0f;
     EventState s;
     GInputBox *box = child<GInputBox>(s, s.guiRoot(), 0, 0, 200, 75);
     box->font = &font;
     box->textSize = 20;
-    for (int i = 0; i < 14; i++)
-        box->insertChar('m');
+    for (int i = 0; i < 14; i++) box->insertChar('m');
     // 14 characters put the cursor at 15 + 154 = 169, inside 0.85 x 200; the 15th passes it.
     EXPECT_FLOAT_EQ(box->scrollOffset, 0);
     box->insertChar('m');
-    EXPECT_FLOAT_EQ(box->cursorOffset(), 140);   // put back at 0.7 x width
+    EXPECT_FLOAT_EQ(box->cursorOffset(), 140);  // put back at 0.7 x width
     EXPECT_LT(box->scrollOffset, 0);
     box->keyDown(SDLK_END);
-    for (int i = 0; i < 15; i++)
-        box->moveCursor(-1);
+    for (int i = 0; i < 15; i++) box->moveCursor(-1);
     EXPECT_FLOAT_EQ(box->scrollOffset, 0) << "scrolling back never goes positive";
     EXPECT_FLOAT_EQ(box->cursorOffset(), 15);
 }
@@ -313,8 +304,7 @@ TEST(ScrollBars, ValueCaptionWheelArrowsAndMirrors)
     EXPECT_STREQ(caption, "0.50");
     EXPECT_FLOAT_EQ(mirror, 0.5f);
 
-    for (int i = 0; i < 7; i++)
-        bar->pointerDown(pointerAt(10, 10, kPointerWheelDown));
+    for (int i = 0; i < 7; i++) bar->pointerDown(pointerAt(10, 10, kPointerWheelDown));
     EXPECT_FLOAT_EQ(bar->value(), 1.0f) << "the wheel clamps at max";
     bar->pointerDown(pointerAt(10, 10, kPointerWheelUp));
     EXPECT_NEAR(bar->value(), 0.9f, 1e-5);
@@ -325,17 +315,16 @@ TEST(ScrollBars, ValueCaptionWheelArrowsAndMirrors)
     bar->update();
     EXPECT_NEAR(bar->value(), 0.85f, 1e-5);
     EXPECT_NEAR(mirror, 0.85f, 1e-5);
-    for (int i = 2; i < kArrowRepeatDelay; i++)
-        bar->update();
+    for (int i = 2; i < kArrowRepeatDelay; i++) bar->update();
     EXPECT_NEAR(bar->value(), 0.85f, 1e-5) << "still one step before the delay";
     bar->update();
     bar->update();
     EXPECT_NEAR(bar->value(), 0.83f, 1e-5);
-    bar->decArrow->hovered = false;   // slid off the arrow: no more change
+    bar->decArrow->hovered = false;  // slid off the arrow: no more change
     bar->update();
     EXPECT_NEAR(bar->value(), 0.83f, 1e-5);
     bar->decArrow->pressed = false;
-    bar->incArrow->pressed = bar->incArrow->hovered = true;   // a new click: one step again
+    bar->incArrow->pressed = bar->incArrow->hovered = true;  // a new click: one step again
     bar->update();
     bar->incArrow->pressed = false;
     bar->update();
@@ -354,7 +343,7 @@ TEST(ScrollBars, ArrowsReportToTheBarNotTheState)
     GScrollBar *bar = new GScrollBar(&s, 0, 10, nullptr, false, 3);
     s.guiRoot()->addChild(bar);
     bar->incArrow->interactive = true;
-    bar->incArrow->pointerDown(pointerAt(0, 0));   // holding: activates on press
+    bar->incArrow->pointerDown(pointerAt(0, 0));  // holding: activates on press
     EXPECT_TRUE(s.events.empty());
     bar->activate();
     ASSERT_EQ(s.events.size(), 1u);
@@ -367,14 +356,14 @@ TEST(ScrollBars, DraggingTheKnobSetsTheValue)
     CurrentState current(&s);
     GScrollBar *bar = new GScrollBar(&s, 0, 100, nullptr, false, 3);
     bar->setPosition(100, 100);
-    bar->setSize(400, 50);   // track 50..350 with a 50-long knob: 250 units of travel
+    bar->setSize(400, 50);  // track 50..350 with a 50-long knob: 250 units of travel
     s.guiRoot()->addChild(bar);
     bar->update();
     EXPECT_FLOAT_EQ(bar->knob->x, 50);
     statePointerMove(pointerAt(170, 120, 0));
     statePointerDown(pointerAt(170, 120));
     statePointerMove(pointerAt(171, 120, kPointerLeft));
-    statePointerMove(pointerAt(296, 140, kPointerLeft));   // 125 units right
+    statePointerMove(pointerAt(296, 140, kPointerLeft));  // 125 units right
     bar->update();
     EXPECT_NEAR(bar->value(), 50, 1e-3);
     EXPECT_FLOAT_EQ(bar->knob->y, 0) << "a horizontal knob moves along x only";
@@ -393,12 +382,10 @@ TEST(ProgressBars, BarWidthFollowsProgressAfterTheCornerAllowance)
     SkinFrame frame = {};
     frame.cornerSize = 24;
     bar->barFrame = &frame;
-    const struct
-    {
+    const struct {
         float progress, width;
     } cases[] = {{0, 18}, {0.5f, 18 + 0.5f * (200 - 12 - 18)}, {1, 188}, {1.5f, 188}, {-1, 18}};
-    for (const auto &c : cases)
-    {
+    for (const auto &c : cases) {
         bar->setProgress(c.progress);
         EXPECT_FLOAT_EQ(bar->barWidth(), c.width) << c.progress;
     }
@@ -408,10 +395,9 @@ TEST(Frames, CornersShrinkAndPiecesAppearOnlyWhereThereIsRoom)
 {
     Texture pieces[9] = {};
     SkinFrame frame = {};
-    for (int i = 0; i < 9; i++)
-    {
+    for (int i = 0; i < 9; i++) {
         pieces[i].width = pieces[i].height = 32;
-        pieces[i].glName = 10 + i;   // distinct textures: one batch per piece
+        pieces[i].glName = 10 + i;  // distinct textures: one batch per piece
         frame.pieces[i] = &pieces[i];
     }
     frame.cornerSize = 24;
@@ -433,4 +419,4 @@ TEST(Frames, CornersShrinkAndPiecesAppearOnlyWhereThereIsRoom)
     setBlendMode(Alpha);
 }
 
-} // namespace
+}  // namespace

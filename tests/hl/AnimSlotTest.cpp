@@ -32,7 +32,7 @@ std::vector<float> progressTrace(int mode, float speed, int stepsToRun)
     return trace;
 }
 
-} // namespace
+}  // namespace
 
 TEST(AnimSlotModes, LoopWrapsPastOne)
 {
@@ -48,8 +48,7 @@ TEST(AnimSlotModes, PingPongTurnsAtBothEndsAndNeverStops)
     std::vector<float> t = progressTrace(kAnimPingPong, 0.4f, 8);
     // 0.4 0.8 1(turn) 0.6 0.2 0(turn) 0.4 0.8
     const float expected[8] = {0.4f, 0.8f, 1.0f, 0.6f, 0.2f, 0.0f, 0.4f, 0.8f};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(t[i], expected[i], 1e-5) << "step " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(t[i], expected[i], 1e-5) << "step " << i;
 }
 
 TEST(AnimSlotModes, OnceEndsExactlyOnTargetAndGoesIdle)
@@ -92,7 +91,7 @@ TEST(AnimSlotModes, LinearAndEaseCurves)
     EXPECT_NEAR(b, 20.0 - 0.5 * (1 + cos(0.25 * M_PI)) * 10.0, 1e-4);
     stepSlots(pool);
     EXPECT_NEAR(a, 15.0f, 1e-4);
-    EXPECT_NEAR(b, 15.0f, 1e-4);   // the ease passes the middle at half progress
+    EXPECT_NEAR(b, 15.0f, 1e-4);  // the ease passes the middle at half progress
 }
 
 TEST(AnimSlotModes, HeldAndIdleSlotsDoNotMove)
@@ -144,8 +143,7 @@ TEST(AnimSlotAllocation, SearchWrapsFromCursorAndFreedSlotsReturn)
     first->user = 99;
     freeSlot(first);
     // The cursor has moved on: the search goes to the end and wraps to slot 0.
-    for (int i = 3; i < kAnimPoolSize; ++i)
-        ASSERT_NE(allocSlot(pool), nullptr);
+    for (int i = 3; i < kAnimPoolSize; ++i) ASSERT_NE(allocSlot(pool), nullptr);
     AnimSlot *again = allocSlot(pool);
     EXPECT_EQ(again, &pool.slots[0]);
     EXPECT_EQ(again->user, 0);

@@ -10,26 +10,23 @@
 namespace {
 
 // A state whose handler posts follow-up events to itself.
-class ChainState : public RecordingState
-{
+class ChainState : public RecordingState {
 public:
     ChainState() : RecordingState("chain-state") {}
     void onEvent(const GSEvent &event, bool isCurrent, int flag) override
     {
         RecordingState::onEvent(event, isCurrent, flag);
-        if (event.id < 3)
-            postEvent(this, event.id + 1);
+        if (event.id < 3) postEvent(this, event.id + 1);
     }
 };
 
-class EventQueue : public ::testing::Test
-{
+class EventQueue : public ::testing::Test {
 protected:
     void SetUp() override { shutdownStateManager(); }
     void TearDown() override { shutdownStateManager(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(EventQueue, ConveniencePostsFillIdAndLastWord)
 {
@@ -50,7 +47,7 @@ TEST_F(EventQueue, ConveniencePostsFillIdAndLastWord)
     EXPECT_EQ(state.received[2].arg7, -42);
     EXPECT_EQ(state.received[2].arg1, 0);
     EXPECT_EQ(state.lastFlag, 1);
-    EXPECT_FALSE(state.lastIsCurrent);   // no switch happened: not current
+    EXPECT_FALSE(state.lastIsCurrent);  // no switch happened: not current
     EXPECT_EQ(state.eventCount(), 0);
 }
 
@@ -69,8 +66,7 @@ TEST_F(EventQueue, ThirtyThirdPostOverflowsAndAcceptedEventsSurvive)
     RecordingState state("full-state");
     registerState(&state);
     LogCapture log("overflow.log");
-    for (int i = 0; i < kEventQueueSize; ++i)
-        postEvent(&state, i);
+    for (int i = 0; i < kEventQueueSize; ++i) postEvent(&state, i);
     EXPECT_EQ(state.eventCount(), 32);
     EXPECT_EQ(log.count("Event queue overflow"), 0);
     postEvent(&state, 99);
@@ -80,8 +76,7 @@ TEST_F(EventQueue, ThirtyThirdPostOverflowsAndAcceptedEventsSurvive)
     EXPECT_NE(text.find("[ERROR] Event queue overflow for state full-state."), std::string::npos);
     EXPECT_NE(text.find("Processing 32 event(s) for state full-state"), std::string::npos);
     ASSERT_EQ(state.received.size(), 32u);
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(state.received[i].id, i);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(state.received[i].id, i);
     EXPECT_EQ(state.eventCount(), 0);
 }
 
@@ -97,15 +92,14 @@ TEST_F(EventQueue, EventsPostedDuringDeliveryArriveInTheSamePass)
     EXPECT_EQ(state.received[2].id, 3);
     EXPECT_EQ(state.eventCount(), 0);
     deliverEvents();
-    EXPECT_EQ(state.received.size(), 3u);   // nothing delivered twice
+    EXPECT_EQ(state.received.size(), 3u);  // nothing delivered twice
 }
 
 // A switch inside a handler delivers events again; the pass already running
 // must neither deliver twice nor drop what is posted after the switch.
 TEST_F(EventQueue, SwitchInsideHandlerKeepsLaterEvents)
 {
-    class SwitchingState : public RecordingState
-    {
+    class SwitchingState : public RecordingState {
     public:
         SwitchingState() : RecordingState("switching-state") {}
         GameState *target = nullptr;
@@ -150,27 +144,22 @@ TEST_F(EventQueue, ConcurrentPostsAreNeitherLostNorDuplicated)
                 e.id = t;
                 e.arg1 = i;
                 // Stay below the limit: wait while the queue is nearly full.
-                while (state.eventCount() >= kEventQueueSize - kThreads)
-                    std::this_thread::yield();
-                if (!state.pushEvent(e))
-                    ++refused;
+                while (state.eventCount() >= kEventQueueSize - kThreads) std::this_thread::yield();
+                if (!state.pushEvent(e)) ++refused;
             }
             ++done;
         });
     }
-    while (done.load() < kThreads)
-        deliverEvents();
+    while (done.load() < kThreads) deliverEvents();
     deliverEvents();
-    for (std::thread &th : threads)
-        th.join();
+    for (std::thread &th : threads) th.join();
     EXPECT_EQ(refused.load(), 0);
     ASSERT_EQ(state.received.size(), (size_t)(kThreads * kPerThread));
     std::vector<std::vector<int>> seen(kThreads);
-    for (const GSEvent &e : state.received)
-        seen[e.id].push_back(e.arg1);
+    for (const GSEvent &e : state.received) seen[e.id].push_back(e.arg1);
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(seen[t].size(), (size_t)kPerThread);
         for (int i = 0; i < kPerThread; ++i)
-            ASSERT_EQ(seen[t][i], i) << "thread " << t;   // each thread's events in order, once
+            ASSERT_EQ(seen[t][i], i) << "thread " << t;  // each thread's events in order, once
     }
 }

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "platform/FrameLimiter.h"
 #include "app/MainLoop.h"
+#include "platform/FrameLimiter.h"
 #include "util/Settings.h"
 
 namespace {
@@ -19,8 +19,7 @@ void fakeDelay(uint32_t ms)
     gNow += ms;
 }
 
-class FramePacing : public ::testing::Test
-{
+class FramePacing : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -36,24 +35,19 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 // frameskip -> logic steps per frame; the cap is 60 / steps frames per second.
 TEST(Frameskip, StepsAndCapFromTheSetting)
 {
-    struct Case
-    {
+    struct Case {
         const char *ini;
         int steps;
     };
     const Case cases[] = {
-        {"[vid]\nframeskip=0\n", 1},
-        {"[vid]\nscreenX=800\n", 1},   // missing key
-        {"[vid]\nframeskip=1\n", 1},
-        {"[vid]\nframeskip=2\n", 2},
-        {"[vid]\nframeskip=4\n", 4},
-        {"[vid]\nframeskip=7\n", 4},
-        {"[vid]\nframeskip=-3\n", 1},
+        {"[vid]\nframeskip=0\n", 1}, {"[vid]\nscreenX=800\n", 1},  // missing key
+        {"[vid]\nframeskip=1\n", 1}, {"[vid]\nframeskip=2\n", 2},  {"[vid]\nframeskip=4\n", 4},
+        {"[vid]\nframeskip=7\n", 4}, {"[vid]\nframeskip=-3\n", 1},
     };
     for (const Case &c : cases) {
         writeFile("skip.ini", c.ini);
@@ -74,25 +68,25 @@ TEST_F(FramePacing, CapSleepsTheRestOfEachFrame)
 {
     initFrameLimiter(30.0);
     EXPECT_DOUBLE_EQ(frameLimiter()->msPerFrame, 1000.0 / 30.0);
-    gNow += 10;   // drawing took 10 ms
+    gNow += 10;  // drawing took 10 ms
     limitFrame();
     ASSERT_EQ(gSleeps.size(), 1u);
-    EXPECT_EQ(gSleeps[0], 23u);   // trunc(33.33 - 10)
+    EXPECT_EQ(gSleeps[0], 23u);  // trunc(33.33 - 10)
     gNow += 5;
     limitFrame();
-    EXPECT_EQ(gSleeps[1], 28u);   // trunc(10000 + 66.67 - 10038)
-    EXPECT_EQ(frameDeltaMs(), 28u);   // 10038 - 10010: measured before the sleeps
+    EXPECT_EQ(gSleeps[1], 28u);      // trunc(10000 + 66.67 - 10038)
+    EXPECT_EQ(frameDeltaMs(), 28u);  // 10038 - 10010: measured before the sleeps
 }
 
 TEST_F(FramePacing, LateFrameMovesTheScheduleInsteadOfCatchingUp)
 {
-    initFrameLimiter(50.0);   // 20 ms per frame
-    gNow += 75;               // a long frame: 55 ms late
+    initFrameLimiter(50.0);  // 20 ms per frame
+    gNow += 75;              // a long frame: 55 ms late
     limitFrame();
     EXPECT_TRUE(gSleeps.empty());
     EXPECT_EQ(frameLimiter()->startTick, 10000u + 55u);
     gNow += 5;
-    limitFrame();             // the next frame gets its full 20 ms again
+    limitFrame();  // the next frame gets its full 20 ms again
     ASSERT_EQ(gSleeps.size(), 1u);
     EXPECT_EQ(gSleeps[0], 15u);
 }
@@ -106,7 +100,7 @@ TEST_F(FramePacing, UncappedNeverSleepsUntilTheLimiterIsRecreated)
         limitFrame();
     }
     EXPECT_TRUE(gSleeps.empty());
-    initFrameLimiter(60.0);   // the options screen switches the cap on again
+    initFrameLimiter(60.0);  // the options screen switches the cap on again
     limitFrame();
     EXPECT_FALSE(gSleeps.empty());
 }
@@ -115,13 +109,13 @@ TEST_F(FramePacing, FpsCountsTheLastFullSecondAndDropsToZeroAfterAGap)
 {
     setFrameCapEnabled(false);
     for (int i = 0; i < 40; ++i) {
-        gNow += 25;   // 40 frames in exactly one second
+        gNow += 25;  // 40 frames in exactly one second
         limitFrame();
     }
-    gNow += 25;       // first frame of the next second closes the window
+    gNow += 25;  // first frame of the next second closes the window
     limitFrame();
     EXPECT_EQ(fps(), 40);
-    gNow += 3000;     // three seconds without a frame
+    gNow += 3000;  // three seconds without a frame
     limitFrame();
     EXPECT_EQ(fps(), 0);
     EXPECT_EQ(frameDeltaMs(), 3000u);

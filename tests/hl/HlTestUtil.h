@@ -10,8 +10,7 @@
 #include "util/Log.h"
 
 // A state that records the operations called on it, in order.
-class RecordingState : public GameState
-{
+class RecordingState : public GameState {
 public:
     explicit RecordingState(const char *stateName) : name_(stateName) {}
     const char *name() const override { return name_.c_str(); }
@@ -37,8 +36,8 @@ public:
     void onPointerDown(const PointerEvent &) override { calls.push_back("stateDown"); }
     void onPointerUp(const PointerEvent &) override { calls.push_back("stateUp"); }
 
-    std::vector<std::string> calls;   // operations in call order
-    std::vector<GSEvent> received;    // delivered events
+    std::vector<std::string> calls;  // operations in call order
+    std::vector<GSEvent> received;   // delivered events
     int updates = 0;
     int draws = 0;
     bool lastIsCurrent = false;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "platform/Input.h"
 #include "app/StateManager.h"
+#include "platform/Input.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ void onUp(const PointerEvent &p) { gUps.push_back(p); }
 void onMove(const PointerEvent &p) { gMoves.push_back(p); }
 void onKey(int key) { gKeys.push_back(key); }
 
-class InputLayer : public ::testing::Test
-{
+class InputLayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -62,7 +61,7 @@ protected:
         SDL_Event e = {};
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = (Uint8)b;
-        e.button.x = 1;   // the event's own position is not used
+        e.button.x = 1;  // the event's own position is not used
         e.button.y = 1;
         return e;
     }
@@ -75,7 +74,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(InputLayer, TapPressSeesTheMotionPosition)
 {
@@ -91,7 +90,7 @@ TEST_F(InputLayer, TapPressSeesTheMotionPosition)
     EXPECT_TRUE(isButtonDown(1));
     EXPECT_EQ(heldButtonCount(), 1);
     send(buttonEvent(false, 1));
-    send(buttonEvent(false, 1));   // a stray release never goes below 0
+    send(buttonEvent(false, 1));  // a stray release never goes below 0
     EXPECT_EQ(heldButtonCount(), 0);
     EXPECT_FALSE(isButtonDown(1));
     float x = 0, y = 0;
@@ -113,7 +112,7 @@ TEST_F(InputLayer, LeftCtrlTurnsEveryButtonIntoButtonThree)
     EXPECT_FALSE(isButtonDown(1));
     send(keyEvent(false, kInputKeyLeftCtrl));
     send(motion(5, 7, 1));
-    EXPECT_EQ(gMoves.back().button, 1);   // the button-state mask again
+    EXPECT_EQ(gMoves.back().button, 1);  // the button-state mask again
     setCtrlRightClick(false);
     send(keyEvent(true, kInputKeyLeftCtrl));
     send(buttonEvent(true, 1));
@@ -145,12 +144,12 @@ TEST_F(InputLayer, AccelerometerAxesFromTheCoordFile)
     EXPECT_EQ(acc.kind, kDeviceAccelerometer);
     EXPECT_EQ(acc.axisCount, 3);
 
-    sampleDevices();   // no file: axes stay 0, nothing logged as an error
+    sampleDevices();  // no file: axes stay 0, nothing logged as an error
     EXPECT_EQ(acc.axes[0], 0.0f);
 
     writeFile("coord.txt", "-1000 0 500\n");
     sampleDevices();
-    EXPECT_EQ(acc.axes[0], 1.0f);    // 2.0 clamped
+    EXPECT_EQ(acc.axes[0], 1.0f);  // 2.0 clamped
     EXPECT_EQ(acc.axes[1], 0.0f);
     EXPECT_EQ(acc.axes[2], -1.0f);
 
@@ -161,7 +160,7 @@ TEST_F(InputLayer, AccelerometerAxesFromTheCoordFile)
     EXPECT_FLOAT_EQ(acc.axes[1], -0.25f);
     EXPECT_FLOAT_EQ(acc.axes[2], -0.1f);
 
-    writeFile("coord.txt", "12 garbage");   // a short read keeps the last values
+    writeFile("coord.txt", "12 garbage");  // a short read keeps the last values
     sampleDevices();
     EXPECT_FLOAT_EQ(acc.axes[0], 0.25f);
 }

@@ -5,16 +5,15 @@
 #include <vector>
 
 #include "HlTestUtil.h"
-#include "platform/AnimSlot.h"
-#include "platform/Input.h"
 #include "app/MainLoop.h"
 #include "app/StateManager.h"
+#include "platform/AnimSlot.h"
+#include "platform/Input.h"
 #include "render/Renderer.h"
 
 namespace {
 
-class MainLoop : public ::testing::Test
-{
+class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -33,13 +32,13 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MainLoop, EachFrameRunsStepsPerFrameLogicStepsAndOneDraw)
 {
     RecordingState s("loop-state");
     registerState(&s);
-    switchTo(&s, kSlideFromRight);   // a running slide is advanced by the global pool
+    switchTo(&s, kSlideFromRight);  // a running slide is advanced by the global pool
     setStepsPerFrame(2);
     float before = slideOffsetX();
     ASSERT_TRUE(runLoopIteration());
@@ -74,7 +73,7 @@ TEST_F(MainLoop, SuspendedAndStatelessIterationsDoNoStateWork)
     RecordingState s("idle-state");
     registerState(&s);
     postEvent(&s, 1);
-    ASSERT_TRUE(runLoopIteration());   // no current state: events still delivered
+    ASSERT_TRUE(runLoopIteration());  // no current state: events still delivered
     EXPECT_EQ(s.received.size(), 1u);
     EXPECT_EQ(s.updates + s.draws, 0);
 

@@ -6,17 +6,16 @@
 #include <vector>
 
 #include "HlTestUtil.h"
+#include "app/StateManager.h"
 #include "gui/GenericElement.h"
 #include "platform/Input.h"
-#include "app/StateManager.h"
 
 namespace {
 
-std::vector<std::string> gCalls;   // element and state calls, in order
+std::vector<std::string> gCalls;  // element and state calls, in order
 
 // An element that records the routing calls it gets.
-class ProbeElement : public GenericElement
-{
+class ProbeElement : public GenericElement {
 public:
     ProbeElement(GameState *owner, const char *tag, float px, float py, float w, float h)
         : GenericElement(owner), tag_(tag)
@@ -40,8 +39,7 @@ private:
     std::string tag_;
 };
 
-class ProbeState : public RecordingState
-{
+class ProbeState : public RecordingState {
 public:
     explicit ProbeState(const char *n) : RecordingState(n) {}
     void onKeyDown(int key) override { gCalls.push_back("state.keyDown" + std::to_string(key)); }
@@ -55,8 +53,7 @@ public:
 // (100,300), a draggable D at (500,300), a non-interactive label L at
 // (600,50), and a panel P at (200,200) 400 x 200 used as the overlay, with
 // its own button O at (20,20) inside it (screen 220..320, 220..270).
-class Routing : public ::testing::Test
-{
+class Routing : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -130,7 +127,7 @@ protected:
 
 typedef std::vector<std::string> Calls;
 
-} // namespace
+}  // namespace
 
 TEST_F(Routing, HoverMovesOffTheOldElementBeforeOntoTheNew)
 {
@@ -138,7 +135,7 @@ TEST_F(Routing, HoverMovesOffTheOldElementBeforeOntoTheNew)
     EXPECT_EQ(take(), (Calls{"A.hover", "A.move"}));
     moveTo(160, 125);
     EXPECT_EQ(take(), (Calls{"A.move"}));
-    moveTo(300, 150);   // on B's left and bottom edges: edges count
+    moveTo(300, 150);  // on B's left and bottom edges: edges count
     EXPECT_EQ(take(), (Calls{"A.unhover", "B.hover", "B.move"}));
     moveTo(10, 10);
     EXPECT_EQ(take(), (Calls{"B.unhover", "state.move"}));
@@ -150,13 +147,13 @@ TEST_F(Routing, PressAndReleaseGoToTheElementUnderThePointer)
     moveTo(150, 120);
     take();
     button(true);
-    EXPECT_FALSE(state->pointerCaptured());   // A is not draggable: moves still hit-test
+    EXPECT_FALSE(state->pointerCaptured());  // A is not draggable: moves still hit-test
     button(false);
     EXPECT_EQ(take(), (Calls{"A.down", "A.up"}));
     EXPECT_EQ(state->focusElement(), nullptr);
     EXPECT_FALSE(state->pointerCaptured());
 
-    moveTo(650, 60);   // the label: hovered, but presses do nothing
+    moveTo(650, 60);  // the label: hovered, but presses do nothing
     take();
     button(true);
     button(false);
@@ -205,7 +202,7 @@ TEST_F(Routing, DragsStayCapturedUntilRelease)
     button(true);
     EXPECT_TRUE(state->pointerCaptured());
     take();
-    moveTo(150, 120);   // over A, but D keeps the pointer
+    moveTo(150, 120);  // over A, but D keeps the pointer
     moveTo(10, 10);
     EXPECT_EQ(take(), (Calls{"D.move", "D.move"}));
     button(false);
@@ -228,11 +225,11 @@ TEST_F(Routing, ActiveOverlayTakesEveryHitTest)
 {
     state->setOverlay(panel);
     state->setOverlayActive(true);
-    moveTo(150, 120);   // A lies outside the overlay
+    moveTo(150, 120);  // A lies outside the overlay
     EXPECT_EQ(take(), (Calls{"state.move"}));
     moveTo(230, 230);
     EXPECT_EQ(take(), (Calls{"O.hover", "O.move"}));
-    moveTo(500, 350);   // inside the panel but on no child: the overlay itself never counts
+    moveTo(500, 350);  // inside the panel but on no child: the overlay itself never counts
     EXPECT_EQ(take(), (Calls{"O.unhover", "state.move"}));
     state->setOverlayActive(false);
     moveTo(150, 120);
@@ -273,7 +270,7 @@ TEST_F(Routing, DeveloperKeysActOnReleaseWhateverTheState)
     key(true, kKeyPause);
     switchTo(&other, kSlideNone);
     key(false, kKeyPause);
-    EXPECT_FALSE(isPaused());       // the pause key is off unless enabled
+    EXPECT_FALSE(isPaused());  // the pause key is off unless enabled
     setPauseKeyEnabled(true);
     key(false, kKeyPause);
     EXPECT_TRUE(isPaused());

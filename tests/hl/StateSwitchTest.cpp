@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "HlTestUtil.h"
+#include "app/StateManager.h"
 #include "platform/AnimSlot.h"
 #include "util/Language.h"
-#include "app/StateManager.h"
 
 namespace {
 
-class StateSwitch : public ::testing::Test
-{
+class StateSwitch : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,7 +38,7 @@ int runSlide()
     return steps;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(StateSwitch, RegistryKeepsFirstOfAName)
 {
@@ -99,8 +98,7 @@ TEST_F(StateSwitch, ReturnFromKeyboardDoesNotReenter)
 
 TEST_F(StateSwitch, SlideStartsOffScreenByDirectionAndEndsAtZero)
 {
-    struct Case
-    {
+    struct Case {
         int direction;
         float x, y;
     };

@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
-#include "core/LevelFixture.h"
-#include "util/Settings.h"
 #include "app/StateManager.h"
+#include "core/LevelFixture.h"
 #include "level/GameData.h"
+#include "util/Settings.h"
 
 TEST(GameData, OpenSlotListMakesTheListCurrentAndTellsTheBrowser)
 {

@@ -14,11 +14,11 @@ struct SpecialCall {
     int column, row;
     float x, y, w, h;
     uint8_t flag;
-    int verticesBefore; // plain quads recorded when the callback ran
+    int verticesBefore;  // plain quads recorded when the callback ran
 };
 
-void recordSpecial(const RTile *tile, int column, int row, float x, float y, float w, float h,
-                   uint8_t flag, void *context)
+void recordSpecial(const RTile *tile, int column, int row, float x, float y, float w, float h, uint8_t flag,
+                   void *context)
 {
     auto *calls = static_cast<std::vector<SpecialCall> *>(context);
     calls->push_back({tile, column, row, x, y, w, h, flag, frameStats().vertices});
@@ -42,7 +42,7 @@ protected:
     RTileSet *tileset = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MapViewDraw, PlainTilesAreQuadsAndSpecialTilesGoToTheCallbackAfterThem)
 {
@@ -50,25 +50,25 @@ TEST_F(MapViewDraw, PlainTilesAreQuadsAndSpecialTilesGoToTheCallbackAfterThem)
     MapView view(&map);
     map.setCell(0, 0, 2);
     map.setCell(5, 1, 3);
-    map.setCell(2, 2, kStarIndex);     // specDraw in the descriptor
-    map.setCell(1, 3, kPortal3bIndex); // portal copies draw specially
-    map.setCell(9, 9, 2);              // outside the range below
+    map.setCell(2, 2, kStarIndex);      // specDraw in the descriptor
+    map.setCell(1, 3, kPortal3bIndex);  // portal copies draw specially
+    map.setCell(9, 9, 2);               // outside the range below
     view.specialDrawUserFlag = 7;
     std::vector<SpecialCall> calls;
     view.setSpecialDraw(recordSpecial, &calls);
 
     int before = frameStats().vertices;
     view.drawRange(0, 0, 6, 6, false);
-    EXPECT_EQ(frameStats().vertices - before, 2 * 6); // two plain quads
+    EXPECT_EQ(frameStats().vertices - before, 2 * 6);  // two plain quads
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].tile, tileset->tileAt(kStarIndex)); // row order: (2, 2) before (1, 3)
+    EXPECT_EQ(calls[0].tile, tileset->tileAt(kStarIndex));  // row order: (2, 2) before (1, 3)
     EXPECT_EQ(calls[0].column, 2);
     EXPECT_FLOAT_EQ(calls[0].x, 128.0f);
     EXPECT_FLOAT_EQ(calls[0].y, 128.0f);
     EXPECT_FLOAT_EQ(calls[0].w, 64.0f);
     EXPECT_EQ(calls[0].flag, 7);
     EXPECT_EQ(calls[1].tile, tileset->tileAt(kPortal3bIndex));
-    EXPECT_EQ(calls[1].verticesBefore, calls[0].verticesBefore); // all plain tiles came first
+    EXPECT_EQ(calls[1].verticesBefore, calls[0].verticesBefore);  // all plain tiles came first
     EXPECT_EQ(calls[0].verticesBefore - before, 2 * 6);
 }
 
@@ -84,7 +84,7 @@ TEST_F(MapViewDraw, ViewPushesTheCameraAndOnlyVisibleCellsAreDrawn)
     int depth = transformDepth();
     int before = frameStats().vertices;
     view.drawVisible(800, 480, true);
-    EXPECT_EQ(transformDepth(), depth + 2); // screen centre, then the camera
+    EXPECT_EQ(transformDepth(), depth + 2);  // screen centre, then the camera
     EXPECT_EQ(frameStats().vertices - before, 13 * 8 * 6);
     const ROP *camera = nullptr;
     for (int i = 0; i < ropCount(); ++i)
@@ -129,17 +129,16 @@ TEST_F(MapViewDraw, PointerMapsToCellsThroughTheCamera)
 {
     TileMap map(50, 50, tileset);
     MapView view(&map);
-    view.camera.translation[0] = -400; // screen centre on world (400, 240)
+    view.camera.translation[0] = -400;  // screen centre on world (400, 240)
     view.camera.translation[1] = -240;
     struct Case {
         float x, y;
         int column, row;
     };
     const Case cases[] = {
-        {0, 0, 0, 0},       // top left of the world
-        {63.9f, 64, 0, 1},
-        {-30, 10, 0, 0},    // up to one tile left: truncated toward zero, column 0
-        {-70, 10, -1, 0},   // further out
+        {0, 0, 0, 0},                        // top left of the world
+        {63.9f, 64, 0, 1}, {-30, 10, 0, 0},  // up to one tile left: truncated toward zero, column 0
+        {-70, 10, -1, 0},                    // further out
         {800, 480, 12, 7},
     };
     for (const Case &c : cases) {
@@ -150,7 +149,7 @@ TEST_F(MapViewDraw, PointerMapsToCellsThroughTheCamera)
     view.zoomBy(2.0f);
     WorldPoint w = view.screenToWorld(400 + 100, 240, 800, 480);
     EXPECT_FLOAT_EQ(w.x, 450.0f);
-    view.pan(100, 0); // 100 screen units at zoom 2 move 50 world units
+    view.pan(100, 0);  // 100 screen units at zoom 2 move 50 world units
     EXPECT_FLOAT_EQ(view.camera.translation[0], -350.0f);
     view.clampZoom(0.5f, 1.5f);
     EXPECT_FLOAT_EQ(view.camera.scale[1], 1.5f);
@@ -166,9 +165,9 @@ TEST_F(MapViewDraw, VisibleRangeCoversTheScreen)
     view.visibleRange(800, 480, &c0, &r0, &c1, &r1);
     EXPECT_EQ(c0, 0);
     EXPECT_EQ(r0, 0);
-    EXPECT_EQ(c1, 13); // trunc(800 / 64) + 1
+    EXPECT_EQ(c1, 13);  // trunc(800 / 64) + 1
     EXPECT_EQ(r1, 8);
-    view.camera.translation[0] = -10000; // far right: clamped to the map
+    view.camera.translation[0] = -10000;  // far right: clamped to the map
     view.visibleRange(800, 480, &c0, &r0, &c1, &r1);
     EXPECT_EQ(c0, 50);
     EXPECT_EQ(c1, 50);

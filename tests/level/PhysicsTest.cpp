@@ -3,12 +3,12 @@
 #include <chipmunk/chipmunk.h>
 #include <cmath>
 
-#include "core/LevelFixture.h"
 #include "app/GameState.h"
-#include "physics/PhysObject2D.h"
-#include "physics/Physics.h"
+#include "core/LevelFixture.h"
 #include "level/MapPhysics.h"
 #include "level/TileMap.h"
+#include "physics/PhysObject2D.h"
+#include "physics/Physics.h"
 
 class PhysicsBuild : public ::testing::Test {
 protected:
@@ -33,13 +33,13 @@ TEST_F(PhysicsBuild, SolidMapBuildsOneBoxPerCellAndClears)
     TileMap map(50, 50, tileset);
     MapPhysics physics;
     for (int r = 0; r < 50; ++r)
-        for (int c = 0; c < 50; ++c) map.setCell(c, r, 2); // stone wall, otype 1
-    physics.clear(); // never built: nothing happens
+        for (int c = 0; c < 50; ++c) map.setCell(c, r, 2);  // stone wall, otype 1
+    physics.clear();                                        // never built: nothing happens
     physics.buildIn(map, space, nullptr);
-    physics.buildIn(map, space, nullptr); // a second build replaces the first
+    physics.buildIn(map, space, nullptr);  // a second build replaces the first
     ASSERT_EQ(physics.staticShapes.size(), 2500u);
     EXPECT_EQ(physShapeCount(space), 2500);
-    EXPECT_EQ(physBodyCount(space), 0); // wall bodies stay out of the space
+    EXPECT_EQ(physBodyCount(space), 0);  // wall bodies stay out of the space
     for (size_t i : {(size_t)0, (size_t)51, (size_t)2499}) {
         cpBB box = cpShapeCacheBB(physics.staticShapes[i]);
         EXPECT_DOUBLE_EQ(box.r - box.l, 63.0);
@@ -69,7 +69,7 @@ TEST_F(PhysicsBuild, ObjectTilesBecomeMovableBodies)
     MapPhysics physics;
     map.setCell(1, 2, tileset->tileCount() - 1);
     map.setCell(3, 3, tileset->tileCount());
-    map.setCell(0, 0, 3); // rubber wall
+    map.setCell(0, 0, 3);  // rubber wall
     physics.buildIn(map, space, nullptr);
     ASSERT_EQ(physics.objects.size(), 2u);
     EXPECT_EQ(physics.staticShapes.size(), 1u);
@@ -119,7 +119,7 @@ class OwnerState : public GameState {
 public:
     const char *name() const override { return "owner-state"; }
 };
-} // namespace
+}  // namespace
 
 // Built for a state, the map fills the state's own space and its objects
 // join the state's node (and leave it again when cleared).
@@ -145,7 +145,7 @@ TEST_F(PhysicsBuild, StateOwnerProvidesSpaceAndNode)
     // A movable object drawn after a step shows where its body went.
     cpSpaceSetGravity(owner.space(), cpv(0, 100));
     cpSpaceStep(owner.space(), 0.1);
-    cpSpaceStep(owner.space(), 0.1); // positions move from the second step on
+    cpSpaceStep(owner.space(), 0.1);  // positions move from the second step on
     physics.objects[0]->draw();
     EXPECT_GT(physics.objects[0]->y, 96.0f);
 

@@ -9,11 +9,9 @@
 #include "level/GameData.h"
 #include "menus/AboutState.h"
 
-namespace
-{
+namespace {
 
-class About : public MenusTest
-{
+class About : public MenusTest {
 protected:
     void SetUp() override
     {
@@ -36,8 +34,7 @@ protected:
 int32_t storedScore(const std::string &file, int id)
 {
     int32_t v = 0;
-    for (int b = 3; b >= 0; b--)
-        v = (v << 8) | (uint8_t)file[id * 4 + b];
+    for (int b = 3; b >= 0; b--) v = (v << 8) | (uint8_t)file[id * 4 + b];
     return v;
 }
 
@@ -47,8 +44,7 @@ TEST_F(About, UnknownCodeChangesNothingAndEmptiesTheBox)
     setInt(settings(), "vid", "lighting", 1);
     save(settings(), "before.ini");
     const std::string scores = readFile("local-scores.dat");
-    for (const char *code : {"xyzzy", "XYZZQ", "tintwave ", "a"})
-    {
+    for (const char *code : {"xyzzy", "XYZZQ", "tintwave ", "a"}) {
         type(code);
         EXPECT_STREQ(about.cheatBox()->getText(), "") << code;
     }
@@ -66,12 +62,11 @@ TEST_F(About, UnknownCodeChangesNothingAndEmptiesTheBox)
 
 TEST_F(About, CodesSetTheirColoursFlagsAndSwitches)
 {
-    struct Case
-    {
+    struct Case {
         const char *code;
-        float r, g, b;        // ball colour afterwards
+        float r, g, b;  // ball colour afterwards
         bool cheatUsed;
-        const char *param;    // key of section `cheat`, or null
+        const char *param;  // key of section `cheat`, or null
     };
     const Case cases[] = {
         {"tintwave", 1.0f, 0.3f, 0.8f, false, nullptr},
@@ -80,12 +75,11 @@ TEST_F(About, CodesSetTheirColoursFlagsAndSwitches)
         {"pogostep", 1, 1, 1, true, "pogostep"},
         {"crimsun", 1, 1, 1, true, "crimsun"},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         setBallColour(1, 1, 1);
         setCheatActive(false);
         clearStore(params());
-        for (int twice = 0; twice < 2; twice++)   // a second entry changes nothing more
+        for (int twice = 0; twice < 2; twice++)  // a second entry changes nothing more
             type(c.code);
         float colour[3];
         ballColour(colour);
@@ -94,13 +88,11 @@ TEST_F(About, CodesSetTheirColoursFlagsAndSwitches)
         EXPECT_FLOAT_EQ(colour[2], c.b) << c.code;
         EXPECT_EQ(cheatActive(), c.cheatUsed) << c.code;
         const Section *cheats = findSection(params(), "cheat");
-        if (c.param)
-        {
+        if (c.param) {
             EXPECT_EQ(getInt(params(), "cheat", c.param, 0), 1) << c.code;
             ASSERT_NE(cheats, nullptr);
             EXPECT_EQ(cheats->entries.count(), 1u) << c.code << ": only its own switch";
-        }
-        else
+        } else
             EXPECT_EQ(cheats, nullptr) << c.code;
         EXPECT_STREQ(about.cheatBox()->getText(), "");
     }
@@ -109,8 +101,7 @@ TEST_F(About, CodesSetTheirColoursFlagsAndSwitches)
 TEST_F(About, UnlockCodeFinishesTheCampaignAndRewritesTheScores)
 {
     setLocalScore(101, 500);
-    for (int twice = 0; twice < 2; twice++)
-        type("xyzzq");
+    for (int twice = 0; twice < 2; twice++) type("xyzzq");
     const std::string file = readFile("local-scores.dat");
     ASSERT_EQ(file.size(), 400000u);
     EXPECT_EQ(storedScore(file, 100), 1);
@@ -136,13 +127,11 @@ TEST_F(About, CodeTypedOnTheKeyboardScreenIsJudgedOnReturn)
 TEST_F(About, CodeTypedWithKeysWaitsForEnter)
 {
     about.setFocusElement(about.cheatBox());
-    for (int key : {'l', 'o', 'w'})
-        about.cheatBox()->keyDown(key);
+    for (int key : {'l', 'o', 'w'}) about.cheatBox()->keyDown(key);
     about.update();
     EXPECT_STREQ(about.cheatBox()->getText(), "low") << "a half-typed code is not judged";
-    for (int key : {'p', 'u', 'l', 'l', 's'})
-        about.cheatBox()->keyDown(key);
-    about.cheatBox()->keyDown(13);   // Enter presses the confirm button
+    for (int key : {'p', 'u', 'l', 'l', 's'}) about.cheatBox()->keyDown(key);
+    about.cheatBox()->keyDown(13);  // Enter presses the confirm button
     EXPECT_EQ(getInt(params(), "cheat", "gravity", 0), 1);
     EXPECT_STREQ(about.cheatBox()->getText(), "");
 }
@@ -151,21 +140,17 @@ TEST_F(About, CreditsScrollAndRestart)
 {
     EXPECT_FLOAT_EQ(about.scroll(), 480);
     float phantomAt1230 = -1;
-    for (int i = 0; i < 480 + 1230; i++)
-        about.update();
+    for (int i = 0; i < 480 + 1230; i++) about.update();
     phantomAt1230 = about.phantomAngle();
     EXPECT_FLOAT_EQ(about.scroll(), -1230);
-    EXPECT_FLOAT_EQ(phantomAt1230, 45);          // (-1230 + 1200) x -1.5
-    for (int i = 0; i < 360; i++)
-        about.update();
+    EXPECT_FLOAT_EQ(phantomAt1230, 45);  // (-1230 + 1200) x -1.5
+    for (int i = 0; i < 360; i++) about.update();
     EXPECT_FLOAT_EQ(about.scroll(), -1590);
-    EXPECT_FLOAT_EQ(about.phantomAngle(), 45);   // 90 + (-1590 + 1560) x 1.5
-    for (int i = 0; i < 211; i++)
-        about.update();
+    EXPECT_FLOAT_EQ(about.phantomAngle(), 45);  // 90 + (-1590 + 1560) x 1.5
+    for (int i = 0; i < 211; i++) about.update();
     EXPECT_FLOAT_EQ(about.scroll(), 480) << "below -1800 it starts again";
 
-    for (int i = 0; i < kAboutStars; i++)
-    {
+    for (int i = 0; i < kAboutStars; i++) {
         EXPECT_GE(about.star(i).z, 7.0f);
         EXPECT_LE(about.star(i).z, 310.0f);
         EXPECT_LE(std::abs(about.star(i).x), 500.0f);
@@ -180,4 +165,4 @@ TEST_F(About, BackReturnsToTheMainMenu)
     EXPECT_STREQ(currentName(), kStateMainMenu);
 }
 
-} // namespace
+}  // namespace

@@ -7,7 +7,6 @@
 #include "MenusFixture.h"
 #include "gui/GuiSkin.h"
 #include "gui/MessageBox.h"
-#include "util/ArchiveFS.h"
 #include "level/SlotBrowserState.h"
 #include "menus/AboutState.h"
 #include "menus/MainMenuState.h"
@@ -17,33 +16,36 @@
 #include "online/OnlineBrowser.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "util/ArchiveFS.h"
 
-namespace
-{
+namespace {
 
 // Lines shown as the title or text of a message or question box.
 const char *const kDialogLines[] = {
-    "EXIT_SURE_1", "EXIT_SURE_2", "COMING_SOON", "ENABLE_SOUND", "SURE_RESTART1", "SURE_RESTART2", "SURE_EXIT1",
-    "SURE_EXIT2", "SURE_UPLOAD1", "SURE_UPLOAD2", "MUST_SAVE_LEVEL", "MUST_BEAT_LEVEL", "UPLOAD_SUCCESSFUL",
-    "YOUR_ID", "ERROR_UPLOADING", "PLEASE_TRY_AGAIN", "NEED_STARTING_POINT", "NEED_FINISH", "RED_PORTAL_NO_PAIR",
-    "GREEN_PORTAL_NO_PAIR", "CYAN_PORTAL_NO_PAIR", "UNKNOWN_ERROR", "AUTH_FAIL1", "AUTH_FAIL2",
-    "CONNECTION_FAIL1", "CONNECTION_FAIL2", "LOGIN_INPROGRESS", "LOGIN_SUCCESSFUL", "NETMAN_ACTIONFAILED",
-    "OB_ERROR", "OB_NO_RESPONSE", "OB_PLEASE_WAIT", "OB_DOWNLOADING", "OB_PICK_LEVEL", "OB_PICK_RUN", "OB_RUN_SAVED", "LOGIN_EMPTY1",
-    "LOGIN_EMPTY2", "NET_TIMEOUT1", "NET_TIMEOUT2", "NET_SERVER_ERROR1", "NET_SERVER_ERROR2", "NET_BUSY1",
-    "NET_BUSY2", "DISK_WRITE_FAIL1", "DISK_WRITE_FAIL2", "DAMAGED_LEVEL1", "DAMAGED_LEVEL2", "SLOT_NONE1",
-    "SLOT_NONE2", "SLOT_LOCKED1", "SLOT_LOCKED2", "SLOT_EMPTY1", "SLOT_EMPTY2", "SURE_DISCARD1", "SURE_DISCARD2",
-    "SURE_REPLACE1", "SURE_REPLACE2",
+    "EXIT_SURE_1",         "EXIT_SURE_2",       "COMING_SOON",        "ENABLE_SOUND",
+    "SURE_RESTART1",       "SURE_RESTART2",     "SURE_EXIT1",         "SURE_EXIT2",
+    "SURE_UPLOAD1",        "SURE_UPLOAD2",      "MUST_SAVE_LEVEL",    "MUST_BEAT_LEVEL",
+    "UPLOAD_SUCCESSFUL",   "YOUR_ID",           "ERROR_UPLOADING",    "PLEASE_TRY_AGAIN",
+    "NEED_STARTING_POINT", "NEED_FINISH",       "RED_PORTAL_NO_PAIR", "GREEN_PORTAL_NO_PAIR",
+    "CYAN_PORTAL_NO_PAIR", "UNKNOWN_ERROR",     "AUTH_FAIL1",         "AUTH_FAIL2",
+    "CONNECTION_FAIL1",    "CONNECTION_FAIL2",  "LOGIN_INPROGRESS",   "LOGIN_SUCCESSFUL",
+    "NETMAN_ACTIONFAILED", "OB_ERROR",          "OB_NO_RESPONSE",     "OB_PLEASE_WAIT",
+    "OB_DOWNLOADING",      "OB_PICK_LEVEL",     "OB_PICK_RUN",        "OB_RUN_SAVED",
+    "LOGIN_EMPTY1",        "LOGIN_EMPTY2",      "NET_TIMEOUT1",       "NET_TIMEOUT2",
+    "NET_SERVER_ERROR1",   "NET_SERVER_ERROR2", "NET_BUSY1",          "NET_BUSY2",
+    "DISK_WRITE_FAIL1",    "DISK_WRITE_FAIL2",  "DAMAGED_LEVEL1",     "DAMAGED_LEVEL2",
+    "SLOT_NONE1",          "SLOT_NONE2",        "SLOT_LOCKED1",       "SLOT_LOCKED2",
+    "SLOT_EMPTY1",         "SLOT_EMPTY2",       "SURE_DISCARD1",      "SURE_DISCARD2",
+    "SURE_REPLACE1",       "SURE_REPLACE2",
 };
 
 // The shipped data with the default font, which the fitting measures with.
-class CaptionFit : public ShippedDataTest
-{
+class CaptionFit : public ShippedDataTest {
 protected:
     void SetUp() override
     {
         ShippedDataTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        if (IsSkipped() || HasFatalFailure()) return;
         loadDefaultResources();
         loadPendingResources();
     }
@@ -51,8 +53,7 @@ protected:
 
 TEST_F(CaptionFit, EveryBoundCaptionOfTheMenuScreensFitsInBothLanguages)
 {
-    for (int language = 0; language < 2; language++)
-    {
+    for (int language = 0; language < 2; language++) {
         SCOPED_TRACE(language == 0 ? "English" : "Serbian");
         setLanguage(language);
         setInt(settings(), "misc", "language", language);
@@ -65,18 +66,16 @@ TEST_F(CaptionFit, EveryBoundCaptionOfTheMenuScreensFitsInBothLanguages)
         OnlineBrowser online;
         GameState *screens[] = {&splash, &menu, &browser, &options, &about, &login, &online};
         initStateManager();
-        for (GameState *s : screens)
-            registerState(s);
+        for (GameState *s : screens) registerState(s);
         loadAllStates();
         refreshAllTexts();
         std::vector<std::string> overflows;
         int checked = 0;
-        for (GameState *s : screens)
-        {
+        for (GameState *s : screens) {
             collectOverflows(*s, s->guiRoot(), overflows, &checked);
             collectOverflows(*s, s->overlay(), overflows, &checked);
         }
-        EXPECT_GT(checked, 40);   // the walk reached the screens' captions
+        EXPECT_GT(checked, 40);  // the walk reached the screens' captions
         EXPECT_TRUE(overflows.empty()) << ::testing::PrintToString(overflows);
         shutdownStateManager();
     }
@@ -109,13 +108,10 @@ TEST_F(CaptionFit, EveryDialogLineFitsAMessageBoxInBothLanguages)
     loadAllStates();
     const DialogParts &box = browser.notice();
     ASSERT_NE(box.panel, nullptr);
-    for (int language = 0; language < 2; language++)
-    {
+    for (int language = 0; language < 2; language++) {
         setLanguage(language);
-        for (const char *tag : kDialogLines)
-        {
-            for (GLabel *line : {box.title, box.text})
-            {
+        for (const char *tag : kDialogLines) {
+            for (GLabel *line : {box.title, box.text}) {
                 line->setText(lookupTag(tag));
                 EXPECT_EQ(captionOverflow(*line, tag), "") << "language " << language;
             }
@@ -136,8 +132,7 @@ TEST_F(CaptionFit, TextIsShrunkThenBrokenThenCutToItsWidth)
     ASSERT_NE(font, nullptr);
     const char *text = "Check your connection and try again.";
     const float natural = measureText(font, text, 30);
-    struct Case
-    {
+    struct Case {
         const char *name;
         float width;
         int maxLines;
@@ -150,8 +145,7 @@ TEST_F(CaptionFit, TextIsShrunkThenBrokenThenCutToItsWidth)
         {"two lines allowed: broken", 0.6f * natural, 2, false, 2},
         {"too narrow for two lines: cut", 0.2f * natural, 2, true, 2},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FittedLine line;
         fitTextLines(font, text, 30, c.width, c.maxLines, &line);
@@ -162,15 +156,13 @@ TEST_F(CaptionFit, TextIsShrunkThenBrokenThenCutToItsWidth)
         EXPECT_LE(line.size, 30.0f);
         if (c.cut)
             EXPECT_STREQ(line.text + strlen(line.text) - 3, "...");
-        else
-        {
-            std::string joined = line.text;   // nothing lost when nothing was cut
+        else {
+            std::string joined = line.text;  // nothing lost when nothing was cut
             for (char &ch : joined)
-                if (ch == '\n')
-                    ch = ' ';
+                if (ch == '\n') ch = ' ';
             EXPECT_EQ(joined, text);
         }
     }
 }
 
-} // namespace
+}  // namespace

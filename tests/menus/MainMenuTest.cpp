@@ -10,16 +10,14 @@
 #include "menus/MainMenuState.h"
 #include "online/NetInterface.h"
 
-namespace
-{
+namespace {
 
-class MainMenu : public MenusTest
-{
+class MainMenu : public MenusTest {
 protected:
     void SetUp() override
     {
         MenusTest::SetUp();
-        netSetConnectionAllowed(false);   // offline unless a case says otherwise
+        netSetConnectionAllowed(false);  // offline unless a case says otherwise
         loadTestLanguages();
         loadLocalRecords();
         start(&menu);
@@ -38,12 +36,10 @@ int browserInt(const char *key) { return getInt(params(), kParamsSlotBrowser, ke
 TEST_F(MainMenu, LevelChoicesSetTheBrowserParametersAndSwitch)
 {
     // Campaign progress 3: the first three campaign levels are finished.
-    for (int id = 100; id < 103; id++)
-        setLocalScore(id, 10);
+    for (int id = 100; id < 103; id++) setLocalScore(id, 10);
     updateCampaignProgress();
 
-    struct Case
-    {
+    struct Case {
         GButton *MainMenuState::*button;
         int mode;
         const char *prefix;
@@ -58,8 +54,7 @@ TEST_F(MainMenu, LevelChoicesSetTheBrowserParametersAndSwitch)
         {&MainMenuState::btnDownloaded, kModeDownloaded, "net", "Pick a level", 50, 0, -1, kStatePlay},
         {&MainMenuState::btnEdit, kModeEditing, "user", "Choose", 30, 1, -1, kStateEditor},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.prefix);
         switchTo(&menu, kSlideNone);
         // Left over from an editor save: must not leak into a menu choice.
@@ -120,8 +115,7 @@ TEST_F(MainMenu, PlaySubMenuSwapsWithTheMainButtons)
     EXPECT_TRUE(menu.btnPlay->hidden);
     EXPECT_FALSE(menu.btnStandard->hidden);
     // A button that is still sliding ignores a tap; let the slide end.
-    for (int i = 0; i < 40; i++)
-        currentState()->stepState(800, 480);
+    for (int i = 0; i < 40; i++) currentState()->stepState(800, 480);
     menu.btnBack->activate();
     EXPECT_FALSE(menu.playMenuShown());
     EXPECT_FALSE(menu.btnPlay->hidden);
@@ -148,8 +142,7 @@ TEST_F(MainMenu, ClickWithoutMovingHitsTheButtonThatSlidIn)
     };
     click();
     ASSERT_TRUE(menu.playMenuShown());
-    for (int i = 0; i < 40; i++)
-        menu.stepState(800, 480);
+    for (int i = 0; i < 40; i++) menu.stepState(800, 480);
     EXPECT_EQ(menu.hoverElement(), menu.btnStandard);
     click();
     EXPECT_STREQ(currentName(), kStateSlotBrowser);
@@ -187,4 +180,4 @@ TEST_F(MainMenu, BackgroundSettingIsReadOnce)
     EXPECT_FALSE(menu.backgroundOn());
 }
 
-} // namespace
+}  // namespace

@@ -14,22 +14,21 @@
 #include "StateNames.h"
 #include "TestEngine.h"
 #include "TestUtil.h"
+#include "app/GameState.h"
+#include "app/StateManager.h"
 #include "gui/GenericElement.h"
 #include "gui/GuiSkin.h"
-#include "util/ArchiveFS.h"
-#include "app/GameState.h"
 #include "platform/Input.h"
-#include "util/Language.h"
-#include "util/Settings.h"
 #include "platform/SoundManager.h"
-#include "app/StateManager.h"
 #include "render/Renderer.h"
+#include "util/ArchiveFS.h"
+#include "util/Language.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 // A stand-in screen that counts its visits and keeps what its
 // readSettings() saw in the settings.
-class StubState : public GameState
-{
+class StubState : public GameState {
 public:
     explicit StubState(const char *stateName) : name_(stateName) {}
     const char *name() const override { return name_.c_str(); }
@@ -60,8 +59,7 @@ inline void loadTestLanguages()
     setLanguage(0);
 }
 
-class MenusTest : public ::testing::Test
-{
+class MenusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -71,8 +69,8 @@ protected:
         clearStore(params());
         setBlocked(false);
         resetLanguages();
-        for (const char *n : {kStateMainMenu, kStatePlay, kStateEditor, kStateSlotBrowser, kStateOptions,
-                              kStateAbout, kStateLogin, kStateOnlineBrowser})
+        for (const char *n : {kStateMainMenu, kStatePlay, kStateEditor, kStateSlotBrowser, kStateOptions, kStateAbout,
+                              kStateLogin, kStateOnlineBrowser})
             stubs_.emplace_back(new StubState(n));
     }
     void TearDown() override
@@ -87,8 +85,7 @@ protected:
     void start(GameState *screen)
     {
         registerState(screen);
-        for (auto &s : stubs_)
-            registerState(s.get());
+        for (auto &s : stubs_) registerState(s.get());
         loadAllStates();
         refreshAllTexts();
         switchTo(screen, kSlideNone);
@@ -97,8 +94,7 @@ protected:
     StubState *stub(const char *name)
     {
         for (auto &s : stubs_)
-            if (s->name() == std::string(name))
-                return s.get();
+            if (s->name() == std::string(name)) return s.get();
         return nullptr;
     }
 
@@ -110,17 +106,14 @@ protected:
 // The menu tests against the generated game archives: mounted, the renderer
 // recording only, the skin and both shipped languages loaded. Skipped when
 // the release build's data is not there.
-class ShippedDataTest : public MenusTest
-{
+class ShippedDataTest : public MenusTest {
 protected:
     void SetUp() override
     {
         MenusTest::SetUp();
         for (const char *a : kShippedArchives)
-            if (!fileThere(dataPath(a)))
-                GTEST_SKIP() << "generated data not built: " << dataPath(a);
-        for (const char *a : kShippedArchives)
-            ASSERT_TRUE(ArchiveFS::mount(dataPath(a).c_str())) << a;
+            if (!fileThere(dataPath(a))) GTEST_SKIP() << "generated data not built: " << dataPath(a);
+        for (const char *a : kShippedArchives) ASSERT_TRUE(ArchiveFS::mount(dataPath(a).c_str())) << a;
         setRendererHeadless(true);
         resetGuiSkin();
         loadGuiSkin();

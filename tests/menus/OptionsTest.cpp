@@ -5,19 +5,17 @@
 
 #include "MenusFixture.h"
 #include "StateNames.h"
+#include "app/MainLoop.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
-#include "platform/FrameLimiter.h"
-#include "app/MainLoop.h"
 #include "menus/OptionsState.h"
+#include "platform/FrameLimiter.h"
 
-namespace
-{
+namespace {
 
-class Options : public MenusTest
-{
+class Options : public MenusTest {
 protected:
     void SetUp() override
     {
@@ -29,7 +27,7 @@ protected:
         setStepsPerFrame(2);
         setVolume(1, 100);
         setVolume(2, 80);
-        clearStore(settings());   // setVolume stores the volumes too
+        clearStore(settings());  // setVolume stores the volumes too
         setText(params(), kStateOptions, "nextState", kStatePlay);
         setInt(params(), kStateOptions, "backDir", 2);
     }
@@ -81,8 +79,7 @@ TEST_F(Options, MissingKeysGiveTheDefaults)
 
 TEST_F(Options, OkWithoutAStoredFrameRateKeepsTheRunningOne)
 {
-    for (int steps : {1, 2, 4})
-    {
+    for (int steps : {1, 2, 4}) {
         clearStore(settings());
         setStepsPerFrame(steps);
         initFrameLimiter(60.0 / steps);
@@ -102,8 +99,7 @@ TEST_F(Options, OkWithoutAStoredFrameRateKeepsTheRunningOne)
 TEST_F(Options, FrameRateChoicesMapToFrameskip)
 {
     const int frameskips[4] = {4, 3, 2, 1};
-    for (int choice = 0; choice < 4; choice++)
-    {
+    for (int choice = 0; choice < 4; choice++) {
         EXPECT_EQ(frameskipForChoice(choice), frameskips[choice]);
         EXPECT_EQ(choiceForFrameskip(frameskips[choice]), choice);
     }
@@ -122,7 +118,7 @@ TEST_F(Options, OkWritesEverySettingAndAppliesIt)
     options.chkFlyers->setChecked(false);
     options.chkTransitions->setChecked(false);
     options.chkUseJoystick->setChecked(false);
-    options.rFps[0]->select();   // 15 frames per second
+    options.rFps[0]->select();  // 15 frames per second
     options.rSerbian->select();
     options.btnOK->activate();
 
@@ -140,8 +136,7 @@ TEST_F(Options, OkWritesEverySettingAndAppliesIt)
     EXPECT_EQ(volume(2), 40);
 
     // The screens that cache settings read them after everything was stored.
-    for (const char *name : {kStatePlay, kStateEditor, kStateMainMenu, kStateLogin})
-    {
+    for (const char *name : {kStatePlay, kStateEditor, kStateMainMenu, kStateLogin}) {
         EXPECT_EQ(stub(name)->reads, 2) << name << ": once at start, once after OK";
         EXPECT_EQ(stub(name)->seenFrameskip, 4) << name;
         EXPECT_EQ(stub(name)->seenLanguage, 1) << name;
@@ -191,4 +186,4 @@ TEST_F(Options, ReturnsToTheMainMenuFromTheMenu)
     EXPECT_STREQ(currentName(), kStateMainMenu);
 }
 
-} // namespace
+}  // namespace

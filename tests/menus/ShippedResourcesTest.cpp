@@ -4,23 +4,21 @@
 
 #include "MenusFixture.h"
 #include "gui/GuiSkin.h"
-#include "util/ArchiveFS.h"
 #include "level/SlotBrowserState.h"
 #include "menus/AboutState.h"
 #include "menus/MainMenuState.h"
 #include "menus/OptionsState.h"
 #include "menus/SplashState.h"
 #include "render/Renderer.h"
+#include "util/ArchiveFS.h"
 
-namespace
-{
+namespace {
 
 using ShippedResources = ShippedDataTest;
 
 TEST_F(ShippedResources, MenuScreensFindEverythingTheyUse)
 {
-    for (int language = 0; language < 2; language++)
-    {
+    for (int language = 0; language < 2; language++) {
         SCOPED_TRACE(language);
         LogCapture log("menus-test.log");
         setLanguage(language);
@@ -32,15 +30,12 @@ TEST_F(ShippedResources, MenuScreensFindEverythingTheyUse)
         AboutState about;
         GameState *screens[] = {&splash, &menu, &browser, &options, &about};
         initStateManager();
-        for (GameState *s : screens)
-            registerState(s);
+        for (GameState *s : screens) registerState(s);
         loadAllStates();
         refreshAllTexts();
-        for (GameState *s : screens)
-        {
+        for (GameState *s : screens) {
             switchTo(s, kSlideNone);
-            for (int step = 0; step < 3; step++)
-                s->stepState(800, 480);
+            for (int step = 0; step < 3; step++) s->stepState(800, 480);
             beginFrame();
             s->drawState();
             endFrame();
@@ -52,4 +47,4 @@ TEST_F(ShippedResources, MenuScreensFindEverythingTheyUse)
     }
 }
 
-} // namespace
+}  // namespace

@@ -11,41 +11,36 @@
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
 
-namespace
-{
+namespace {
 
 SlotEntry gSlots[kMaxSlots];
 
 // A collection of `count` slots where the listed ones are filled ("Level n").
 void makeSlots(int count, std::initializer_list<int> filled)
 {
-    for (int i = 0; i < count; i++)
-    {
+    for (int i = 0; i < count; i++) {
         gSlots[i].slot = i;
         gSlots[i].empty = true;
         gSlots[i].title[0] = 0;
     }
-    for (int n : filled)
-    {
+    for (int n : filled) {
         gSlots[n].empty = false;
         snprintf(gSlots[n].title, sizeof gSlots[n].title, "Level %d", n);
     }
 }
 
-class SlotBrowser : public MenusTest
-{
+class SlotBrowser : public MenusTest {
 protected:
     void SetUp() override
     {
         MenusTest::SetUp();
         loadTestLanguages();
-        registerState(&browser);   // before the stand-in of the same name
-        for (auto &s : stubs_)
-            registerState(s.get());
+        registerState(&browser);  // before the stand-in of the same name
+        for (auto &s : stubs_) registerState(s.get());
     }
     // Opens the browser the way a caller does.
-    void open(int mode, const char *prefix, int count, std::initializer_list<int> filled, int allowEmpty,
-              int current, bool chooseMode = true, int allowCustomize = 0)
+    void open(int mode, const char *prefix, int count, std::initializer_list<int> filled, int allowEmpty, int current,
+              bool chooseMode = true, int allowCustomize = 0)
     {
         makeSlots(count, filled);
         setGameMode(mode);
@@ -80,8 +75,7 @@ TEST_F(SlotBrowser, RowLooksFollowCampaignProgress)
 {
     open(kModeCampaign, "campaign", 30, {0, 1, 2, 3, 4, 5}, 0, 3);
     const SlotRowLook expected[6] = {kRowDone, kRowDone, kRowDone, kRowNext, kRowLocked, kRowLocked};
-    for (int row = 0; row < 6; row++)
-    {
+    for (int row = 0; row < 6; row++) {
         EXPECT_EQ(browser.rowLook(row), expected[row]) << row;
         EXPECT_EQ(browser.list()->looks[row], expected[row]) << row;
     }
@@ -95,8 +89,7 @@ TEST_F(SlotBrowser, RowLooksFollowCampaignProgress)
 
 TEST_F(SlotBrowser, ChoicesThatAreIgnored)
 {
-    struct Case
-    {
+    struct Case {
         const char *why;
         int current;
         int allowEmpty;
@@ -108,8 +101,7 @@ TEST_F(SlotBrowser, ChoicesThatAreIgnored)
         {"locked campaign level", 3, 0, 4},
         {"empty slot while playing", -1, 0, 7},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         open(kModeCampaign, "campaign", 30, {0, 1, 2, 3, 4, 5}, c.allowEmpty, c.current);
         setInt(params(), kParamsSlotBrowser, "id", 42);
         EXPECT_FALSE(browser.choose(c.row)) << c.why;
@@ -120,8 +112,7 @@ TEST_F(SlotBrowser, ChoicesThatAreIgnored)
 
 TEST_F(SlotBrowser, ChoosingWritesTheResultAndGoesOn)
 {
-    struct Case
-    {
+    struct Case {
         int mode;
         const char *prefix;
         std::initializer_list<int> filled;
@@ -136,10 +127,9 @@ TEST_F(SlotBrowser, ChoosingWritesTheResultAndGoesOn)
         {kModeCampaign, "campaign", {0, 1, 2, 3, 4}, 0, 3, 3, "Levels/campaign3.qlv", 0, 1},
         {kModeCampaign, "campaign", {0, 29}, 0, 29, 29, "Levels/campaign29.qlv", 0, 0},
         {kModeDownloaded, "net", {6}, 0, -1, 6, "Levels/net6.qlv", 0, 0},
-        {kModeEditing, "user", {0}, 1, -1, 12, "Levels/user12.qlv", 1, 1},   // wraps to slot 0
+        {kModeEditing, "user", {0}, 1, -1, 12, "Levels/user12.qlv", 1, 1},  // wraps to slot 0
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         open(c.mode, c.prefix, c.mode == kModeDownloaded ? 50 : 30, c.filled, c.allowEmpty, c.current);
         EXPECT_TRUE(browser.choose(c.row));
@@ -217,7 +207,7 @@ TEST_F(SlotBrowser, NextLevelEventAdvancesToTheNextFilledSlot)
 TEST_F(SlotBrowser, ALevelThatDoesNotLoadIsRefusedForPlayWithANotice)
 {
     mkdir("Levels", 0755);
-    writeFile("Levels/campaign1.qlv", std::string("QLV\x01\x00cut", 8));   // cut off after a few bytes
+    writeFile("Levels/campaign1.qlv", std::string("QLV\x01\x00cut", 8));  // cut off after a few bytes
     open(kModeCampaign, "campaign", 30, {0, 1}, 0, 1);
     setText(params(), kParamsSlotBrowser, "path", "");
     EXPECT_FALSE(browser.choose(1));
@@ -225,7 +215,7 @@ TEST_F(SlotBrowser, ALevelThatDoesNotLoadIsRefusedForPlayWithANotice)
     EXPECT_STREQ(currentName(), kStateSlotBrowser);
     EXPECT_EQ(browser.overlay(), (GenericElement *)browser.notice().panel);
     EXPECT_TRUE(browser.overlayActive());
-    EXPECT_EQ(browser.notice().text->text, "LEVEL_DAMAGED");   // the tag: the test languages lack it
+    EXPECT_EQ(browser.notice().text->text, "LEVEL_DAMAGED");  // the tag: the test languages lack it
     browser.notice().first->activate();
     EXPECT_FALSE(browser.overlayActive());
     std::remove("Levels/campaign1.qlv");
@@ -249,4 +239,4 @@ TEST_F(SlotBrowser, SavingNamesTheEditorLevel)
     setCurrentLevel(nullptr);
 }
 
-} // namespace
+}  // namespace

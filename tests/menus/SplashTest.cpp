@@ -7,11 +7,9 @@
 #include "gui/GPanel.h"
 #include "menus/SplashState.h"
 
-namespace
-{
+namespace {
 
-class Splash : public MenusTest
-{
+class Splash : public MenusTest {
 protected:
     void startSplash()
     {
@@ -26,31 +24,26 @@ protected:
     }
     void steps(int n)
     {
-        for (int i = 0; i < n; i++)
-            currentState()->update();
+        for (int i = 0; i < n; i++) currentState()->update();
     }
     SplashState splash;
 };
 
 TEST_F(Splash, LanguageQuestionOnlyWhenNoLanguageIsStored)
 {
-    struct Case
-    {
-        const char *stored;   // misc/language, null: missing
+    struct Case {
+        const char *stored;  // misc/language, null: missing
         bool askLanguage;
     };
     const Case cases[] = {{nullptr, true}, {"-1", true}, {"0", false}, {"1", false}};
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SplashState screen;
         clearStore(settings());
-        if (c.stored)
-            setText(settings(), "misc", "language", c.stored);
+        if (c.stored) setText(settings(), "misc", "language", c.stored);
         initStateManager();
         registerState(&screen);
         switchTo(&screen, kSlideNone);
-        const GenericElement *expected =
-            c.askLanguage ? screen.languageQuestion().panel : screen.soundQuestion().panel;
+        const GenericElement *expected = c.askLanguage ? screen.languageQuestion().panel : screen.soundQuestion().panel;
         EXPECT_EQ(screen.openQuestion(), expected) << (c.stored ? c.stored : "missing");
         shutdownStateManager();
     }
@@ -95,32 +88,28 @@ TEST_F(Splash, YesKeepsSoundAndStartsTheLogoOnce)
     EXPECT_FALSE(soundBlocked());
     ASSERT_TRUE(splash.started());
     steps(10);
-    splash.startLogo();   // a second start must not rewind the countdown
+    splash.startLogo();  // a second start must not rewind the countdown
     EXPECT_EQ(splash.countdown(), kSplashFrames - 10);
 }
 
 TEST_F(Splash, KeySkipsOnlyAfterTheFirstHundredSteps)
 {
-    struct Case
-    {
+    struct Case {
         int stepsBeforeKey;
         bool skips;
     };
     const Case cases[] = {{0, false}, {50, false}, {100, false}, {101, true}, {150, true}};
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SplashState screen;
         clearStore(settings());
         setInt(settings(), "misc", "language", 0);
         initStateManager();
         setTransitionsEnabled(false);
         registerState(&screen);
-        for (auto &s : stubs_)
-            registerState(s.get());
+        for (auto &s : stubs_) registerState(s.get());
         switchTo(&screen, kSlideNone);
         screen.answerSound(true);
-        for (int i = 0; i < c.stepsBeforeKey; i++)
-            screen.update();
+        for (int i = 0; i < c.stepsBeforeKey; i++) screen.update();
         stateKeyDown(' ');
         screen.update();
         EXPECT_EQ(currentState() == stub(kStateMainMenu), c.skips) << c.stepsBeforeKey;
@@ -139,24 +128,22 @@ TEST_F(Splash, CountdownEndsInTheMainMenuSlidingFromTheRight)
     splash.update();
     EXPECT_EQ(currentState(), stub(kStateMainMenu));
     EXPECT_EQ(stub(kStateMainMenu)->enters, 1);
-    EXPECT_FLOAT_EQ(slideOffsetX(), 800);   // direction 2: in from the right
+    EXPECT_FLOAT_EQ(slideOffsetX(), 800);  // direction 2: in from the right
 }
 
 TEST(SplashAspect, LogoScaleFollowsTheDisplayShape)
 {
-    struct Case
-    {
+    struct Case {
         float w, h, scale;
     };
     const Case cases[] = {
-        {800, 480, 1.0f},                 // the shape it is drawn for
-        {2000, 1000, 1.0f / 1.06667f},    // wider than 1.06667 x 5:3: capped
-        {640, 480, 1.25f},                // r = 0.8 exactly: 1 / r
-        {480, 640, 1.25f},                // much narrower: 1.25
+        {800, 480, 1.0f},               // the shape it is drawn for
+        {2000, 1000, 1.0f / 1.06667f},  // wider than 1.06667 x 5:3: capped
+        {640, 480, 1.25f},              // r = 0.8 exactly: 1 / r
+        {480, 640, 1.25f},              // much narrower: 1.25
         {1000, 600, 1.0f},
     };
-    for (const Case &c : cases)
-        EXPECT_NEAR(splashAspectScale(c.w, c.h), c.scale, 1e-4) << c.w << "x" << c.h;
+    for (const Case &c : cases) EXPECT_NEAR(splashAspectScale(c.w, c.h), c.scale, 1e-4) << c.w << "x" << c.h;
 }
 
-} // namespace
+}  // namespace

@@ -15,12 +15,12 @@
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
 #include "gui/GList.h"
-#include "util/Language.h"
-#include "util/Settings.h"
 #include "level/GameData.h"
 #include "online/NetInterface.h"
 #include "online/OnlineBrowser.h"
 #include "online/RunWatch.h"
+#include "util/Language.h"
+#include "util/Settings.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ bool recordWatch(const char *path, int levelId)
 
 TEST_F(Browser, TheBoardShowsTheBestRunsAndThePlayersPlaceAndARunDownloadsToBeWatched)
 {
-    uploadTwo();   // ana is logged in
+    uploadTwo();  // ana is logged in
     LevelStore &store = levelServerStore(server.get());
     int bob = createUser(store, "bob", kUnusableHash), rank = 0;
     NewRun bobs = {cliffs, bob, 600, 10000, 2500, 0, "bob's run"};
@@ -147,7 +147,7 @@ TEST_F(Browser, TheBoardShowsTheBestRunsAndThePlayersPlaceAndARunDownloadsToBeWa
     ASSERT_EQ(addRun(store, bobs, &rank), kRunKept);
     ASSERT_EQ(addRun(store, anas, &rank), kRunKept);
     pressAndWait(screen.btnNew);
-    screen.results->setSelection(1);   // Cliffs
+    screen.results->setSelection(1);  // Cliffs
     pressAndWait(screen.btnBoard);
     ASSERT_TRUE(screen.boardShown());
     EXPECT_FALSE(screen.messageOpen());
@@ -197,7 +197,7 @@ TEST_F(Browser, DownloadGoesThroughTheSlotBrowserIntoANetSlot)
     pressAndWait(screen.btnNew);
     press(screen.btnDownload);
     EXPECT_FALSE(screen.downloadPending()) << "nothing selected";
-    screen.results->setSelection(1);   // Cliffs
+    screen.results->setSelection(1);  // Cliffs
     press(screen.btnDownload);
     EXPECT_TRUE(screen.downloadPending());
     EXPECT_TRUE(screen.messageOpen());
@@ -227,14 +227,14 @@ TEST_F(Browser, DownloadGoesThroughTheSlotBrowserIntoANetSlot)
 TEST_F(Browser, BackingOutOfTheSlotChoiceSavesNothing)
 {
     uploadTwo();
-    setText(params(), kParamsSlotBrowser, "path", "Levels/net7.qlv");   // from playing a level earlier
+    setText(params(), kParamsSlotBrowser, "path", "Levels/net7.qlv");  // from playing a level earlier
     pressAndWait(screen.btnNew);
     screen.results->setSelection(0);
     press(screen.btnDownload);
     joinNetWorker();
     frame();
     ASSERT_EQ(currentState(), &slots);
-    switchTo(&screen, kSlideNone);   // cancelled: the slot browser leaves no path
+    switchTo(&screen, kSlideNone);  // cancelled: the slot browser leaves no path
     struct stat info;
     EXPECT_NE(stat("Levels/net7.qlv", &info), 0);
 }
@@ -294,7 +294,7 @@ TEST_F(Browser, ASilentServerTimesOutWithItsOwnMessageAndTheWaitCanBeCancelled)
     EXPECT_STREQ(screen.message().first->caption(), "Cancel");
     press(screen.message().first);
     EXPECT_FALSE(screen.messageOpen()) << "Cancel closes the wait at once";
-    close(fd);   // the request fails now, after the wait was cancelled
+    close(fd);  // the request fails now, after the wait was cancelled
     joinNetWorker();
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_FALSE(screen.messageOpen()) << "the late failure of a cancelled wait is not shown";

@@ -13,7 +13,7 @@ namespace {
 
 TEST(AnswerCacheSlots, KeepsTheNewestGenerationAndGivesUpTheLeastRecentlyUsed)
 {
-    AnswerCache cache(kCacheWays);   // one set: every key competes for the same slots
+    AnswerCache cache(kCacheWays);  // one set: every key competes for the same slots
     std::string got;
     cache.keep("a", 1, "a1");
     EXPECT_TRUE(cache.find("a", 1, got));
@@ -26,7 +26,7 @@ TEST(AnswerCacheSlots, KeepsTheNewestGenerationAndGivesUpTheLeastRecentlyUsed)
     EXPECT_EQ(got, "a3");
 
     for (const char *key : {"b", "c", "d"}) cache.keep(key, 3, key);
-    for (const char *key : {"a", "b"}) ASSERT_TRUE(cache.find(key, 3, got));   // "c" is now the least recently used
+    for (const char *key : {"a", "b"}) ASSERT_TRUE(cache.find(key, 3, got));  // "c" is now the least recently used
     cache.keep("e", 3, "e");
     EXPECT_FALSE(cache.find("c", 3, got));
     for (const char *key : {"a", "b", "d", "e"}) EXPECT_TRUE(cache.find(key, 3, got)) << key;
@@ -41,7 +41,7 @@ TEST(AnswerCacheSlots, KeysTellEveryFieldOfTheQueryApart)
 {
     LevelQuery base = {0, "ab", kListByAuthor, "c", 1};
     LevelQuery others[] = {
-        {0, "a", kListByAuthor, "bc", 1}, {0, "ab", kListNewest, "c", 1}, {0, "ab", kListByAuthor, "c", 2},
+        {0, "a", kListByAuthor, "bc", 1}, {0, "ab", kListNewest, "c", 1},  {0, "ab", kListByAuthor, "c", 2},
         {7, "ab", kListByAuthor, "c", 1}, {0, "ab", kListByAuthor, "", 1}, {0, "ab", kListTopRated, "c", 1},
     };
     for (const LevelQuery &other : others) EXPECT_NE(listAnswerKey(base), listAnswerKey(other)) << other.title;
@@ -157,8 +157,9 @@ protected:
     }
     std::string vote(const std::string &session, int id, const char *value)
     {
-        return post("/quillo/test_vote.php", {{"action", "vote", "", ""}, {"id", std::to_string(id), "", ""},
-                                              {"submit", value, "", ""}}, session);
+        return post("/quillo/test_vote.php",
+                    {{"action", "vote", "", ""}, {"id", std::to_string(id), "", ""}, {"submit", value, "", ""}},
+                    session);
     }
     // Two pages of levels by two authors, some voted on.
     void fill()

@@ -9,10 +9,10 @@
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
-#include "util/Language.h"
 #include "level/GameData.h"
 #include "online/Credentials.h"
 #include "online/LoginState.h"
+#include "util/Language.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(Credentials, WriteThenReadGivesTheSameTextsAndEveryFlippedByteIsNoticed)
     EXPECT_FALSE(readCredentials("short.dat", user, password));
     EXPECT_FALSE(readCredentials("missing.dat", user, password));
     std::string huge = sealed;
-    huge[0] = (char)200;   // a length past the 128-byte payload
+    huge[0] = (char)200;  // a length past the 128-byte payload
     writeFile("huge.dat", huge);
     EXPECT_FALSE(readCredentials("huge.dat", user, password));
 }
@@ -173,7 +173,7 @@ TEST_F(LoginScreen, AcceptedLoginContinuesToTheNextStateAndRemembersTheEntries)
 TEST_F(LoginScreen, RefusedLoginShowsTheMessageAndTheFormComesBack)
 {
     ASSERT_TRUE(logIn("ana", "secret"));
-    ASSERT_TRUE(writeCredentials(kCredentialsPath, "ana", "secret"));   // remembered from an earlier visit
+    ASSERT_TRUE(writeCredentials(kCredentialsPath, "ana", "secret"));  // remembered from an earlier visit
     sendTargets(&browser, &menu, false);
     type("ana", "wrong");
     press(screen.btnOk);
@@ -204,7 +204,7 @@ TEST_F(LoginScreen, CancelledWaitIgnoresTheLateAnswer)
     type("ana", "secret");
     press(screen.btnOk);
     ASSERT_TRUE(screen.waiting());
-    press(screen.message().first);   // Cancel
+    press(screen.message().first);  // Cancel
     EXPECT_FALSE(screen.waiting());
     EXPECT_FALSE(screen.messageOpen());
     waitForAnswer();

@@ -13,12 +13,12 @@ TEST(NetAnswers, LoginAnswersAreReadOnlyAsFarAsTheyReach)
     struct Case {
         std::string answer;
         LoginAnswer said;
-        int userId;   // checked when accepted
+        int userId;  // checked when accepted
     } cases[] = {
         {std::string("0\x01\x00\x00\x00", 5), kLoginAnswerAccepted, 1},
         {std::string("0\x10\x27\x00\x00tail", 9), kLoginAnswerAccepted, 10000},
         {std::string("0\xff\xff\xff\x7f", 5), kLoginAnswerAccepted, 0x7fffffff},
-        {std::string("0\x01\x00\x00", 4), kLoginAnswerUnreadable, 0},   // too short for its id
+        {std::string("0\x01\x00\x00", 4), kLoginAnswerUnreadable, 0},  // too short for its id
         {"0", kLoginAnswerUnreadable, 0},
         {"", kLoginAnswerUnreadable, 0},
         {"1", kLoginAnswerRefused, 0},
@@ -46,9 +46,9 @@ TEST(NetAnswers, UploadAndVoteAnswersMapToTheirCodes)
         {"1s", false, 1},
         {"1p", false, 5},
         {"1l", false, 8},
-        {"1v", false, kUploadCodeRunInvalid},   // an upload with its clear run
+        {"1v", false, kUploadCodeRunInvalid},  // an upload with its clear run
         {"1n", false, kUploadCodeRunUnfinished},
-        {"1 ", false, kUploadCodeUnknown},   // a reason the table skips
+        {"1 ", false, kUploadCodeUnknown},  // a reason the table skips
         {"1", false, kUploadCodeUnknown},
         {"", false, kUploadCodeUnknown},
         {std::string("1\0", 2), false, kUploadCodeUnknown},
@@ -86,12 +86,12 @@ TEST(NetAnswers, RunAnswersAreReadOnlyAsFarAsTheyReach)
     struct Case {
         std::string answer;
         RunAnswer said;
-        RunStanding standing;   // checked when verified
-        int refusal;            // checked when refused
+        RunStanding standing;  // checked when verified
+        int refusal;           // checked when refused
     } cases[] = {
         {"0" + numbers(1, 600, 10000, 2500), kRunAnswerKept, {1, 600, 10000, 2500}, 0},
         {"2" + numbers(7, 900, 15000, 100) + "tail", kRunAnswerBestStays, {7, 900, 15000, 100}, 0},
-        {"0" + numbers(1, 600, 10000, 2500).substr(0, 15), kRunAnswerUnreadable, {}, 0},   // one byte short
+        {"0" + numbers(1, 600, 10000, 2500).substr(0, 15), kRunAnswerUnreadable, {}, 0},  // one byte short
         {"2", kRunAnswerUnreadable, {}, 0},
         {"", kRunAnswerUnreadable, {}, 0},
         {"<html>", kRunAnswerUnreadable, {}, 0},

@@ -49,7 +49,7 @@ TEST_F(OnlineTest, FirstLoginCreatesTheAccountAndLaterOnesCheckThePassword)
 
 TEST_F(OnlineTest, RepeatedWrongPasswordsStartACoolDownAndBadNamesAreRefusedHard)
 {
-    int freeFailures = 0;   // wrong passwords answered "1" before the lock
+    int freeFailures = 0;  // wrong passwords answered "1" before the lock
     ASSERT_TRUE(logIn("cy", "right"));
     while (lockSeconds(freeFailures + 1) == 0) ++freeFailures;
     for (int i = 0; i < freeFailures; ++i) {
@@ -256,8 +256,13 @@ TEST_F(BrokenAnswers, UploadRefusalCodesAndVoteResults)
         std::string answer;
         int id;
         int code;
-    } cases[] = {{"0", kNetUploadDone, 0}, {"1c", kNetUploadFailed, 9}, {"1s", kNetUploadFailed, 1}, {"1[", kNetUploadFailed, 12},
-                 {"1l", kNetUploadFailed, 8}, {"1?", kNetUploadFailed, kUploadCodeUnknown}, {"1", kNetUploadFailed, kUploadCodeUnknown}};
+    } cases[] = {{"0", kNetUploadDone, 0},
+                 {"1c", kNetUploadFailed, 9},
+                 {"1s", kNetUploadFailed, 1},
+                 {"1[", kNetUploadFailed, 12},
+                 {"1l", kNetUploadFailed, 8},
+                 {"1?", kNetUploadFailed, kUploadCodeUnknown},
+                 {"1", kNetUploadFailed, kUploadCodeUnknown}};
     for (const Case &c : cases) {
         body = c.answer;
         GSEvent event = upload("up.qlv");
@@ -268,8 +273,8 @@ TEST_F(BrokenAnswers, UploadRefusalCodesAndVoteResults)
     EXPECT_EQ(upload("up.qlv").arg1, kUploadCodeTransferFailed) << "a failed transfer";
 
     status = 200;
-    for (auto vote : {std::make_pair("0", kNetVoteCounted), std::make_pair("1", kNetVoteRepeated), std::make_pair("ok", kNetVoteRefused),
-                      std::make_pair("", kNetVoteRefused)}) {
+    for (auto vote : {std::make_pair("0", kNetVoteCounted), std::make_pair("1", kNetVoteRepeated),
+                      std::make_pair("ok", kNetVoteRefused), std::make_pair("", kNetVoteRefused)}) {
         body = vote.first;
         ASSERT_EQ(do_vote(3, '+'), 0);
         joinNetWorker();
@@ -325,7 +330,7 @@ TEST_F(OnlineTest, ALevelGoesUpWithItsClearRunAndRunsGoToItsBoard)
     struct Case {
         const char *run;
         Events events;
-        int code;   // of the refusal
+        int code;  // of the refusal
     } cases[] = {
         {"board.qrp", {kNetEventRunSent, kNetEventRunVerified}, 0},
         {"bad.qrp", {kNetEventRunSent, kNetEventRunFailed}, kUploadCodeRunInvalid},

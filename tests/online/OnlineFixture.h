@@ -23,8 +23,8 @@
 #include "StateNames.h"
 #include "TestUtil.h"
 #include "app/StateManager.h"
-#include "level/Level.h"
 #include "core/LevelFixture.h"
+#include "level/Level.h"
 #include "online/NetMan.h"
 #include "play/PlaySim.h"
 #include "play/ReplayFile.h"
@@ -111,7 +111,7 @@ private:
 const int kFixtureStart = 4;
 const int kFixtureFinish = 1;
 
-const int kFixtureStar = 13;   // the 13th tile
+const int kFixtureStar = 13;  // the 13th tile
 
 // A level the ball rolls through with right held: a floor with the start at
 // its left end, a star on the way and the finish after it. `starUp` lifts

@@ -27,9 +27,10 @@ protected:
             ASSERT_TRUE(openStore(store, "run-store.db"));
         }
         NewLevel level = {"Board", "ann", 1, "d", "m", 0};
-        ASSERT_EQ(addLevel(store, level, [](void *, int, std::string &bytes) { return (bytes = "L", true); },
-                           nullptr, &levelId),
-                  kAddStored);
+        ASSERT_EQ(
+            addLevel(
+                store, level, [](void *, int, std::string &bytes) { return (bytes = "L", true); }, nullptr, &levelId),
+            kAddStored);
     }
     void TearDown() override { closeStore(store); }
     int player(const std::string &name) { return createUser(store, name, kUnusableHash); }
@@ -53,7 +54,7 @@ TEST_F(RunStore, EachPlayerKeepsTheirBestAndTheBoardRanksByFramesThenScoreThenAr
     EXPECT_EQ(submit(bob, 650, 100, &rank), kRunKept);
     EXPECT_EQ(rank, 1);
     EXPECT_EQ(submit(cat, 650, 300), kRunKept);
-    EXPECT_EQ(submit(dan, 650, 300), kRunKept);   // a tie: the earlier run ranks first
+    EXPECT_EQ(submit(dan, 650, 300), kRunKept);  // a tie: the earlier run ranks first
     EXPECT_EQ(submit(ann, 700, 100, &rank), kRunNotBetter) << "as good is not better";
     EXPECT_EQ(rank, 4) << "the kept best's place";
     EXPECT_EQ(submit(ann, 710, 900), kRunNotBetter) << "slower, whatever the score";
@@ -108,7 +109,6 @@ TEST_F(RunStore, TheBoardHoldsTheTopTenAndTheAskerBelowThem)
     NewRun orphan = {levelId + 1, players[0], 10, 10, 0, 0, "x"};
     EXPECT_EQ(addRun(store, orphan, &rank), kRunNoLevel);
 }
-
 
 // The server end to end: runs played again before a level or a board time
 // is believed.

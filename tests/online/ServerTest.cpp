@@ -71,16 +71,16 @@ protected:
     }
     LevelListPage list(const std::string &title, int option = kListNewest)
     {
-        std::string body = post("/quillo/test_getlevels.php",
-                                {{"TITLE", title}, {"page", "1"}, {"OPTION", std::to_string(option)}});
+        std::string body =
+            post("/quillo/test_getlevels.php", {{"TITLE", title}, {"page", "1"}, {"OPTION", std::to_string(option)}});
         LevelListPage page = {};
         readLevelList(body, &page);
         return page;
     }
 
     // A playable level file: start, finish and one wall cell at `variant`.
-    static std::string levelFile(const std::string &title, int variant, int beaten = 1, int width = 50,
-                                 int height = 50, const std::string &description = "")
+    static std::string levelFile(const std::string &title, int variant, int beaten = 1, int width = 50, int height = 50,
+                                 const std::string &description = "")
     {
         Level level(0);
         delete level.map;
@@ -157,7 +157,8 @@ TEST_F(Server, EveryOversizedBodyIsRefusedWithTheTooLargeCodeAndTheLargestLevelI
     char buffer[4096];
     pollfd wait = {raw.fd, POLLIN, 0};
     ssize_t n = 0;
-    while (poll(&wait, 1, 3000) > 0 && (n = recv(raw.fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, (size_t)n);
+    while (poll(&wait, 1, 3000) > 0 && (n = recv(raw.fd, buffer, sizeof buffer, 0)) > 0)
+        answer.append(buffer, (size_t)n);
     ASSERT_GE(answer.size(), 17u) << "no answer to an endless chunked body";
     EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_EQ(answer.substr(answer.size() - 2), "1s");
@@ -203,7 +204,8 @@ TEST_F(Server, SlowAndGreedyClientsAreCutOffWhileOthersAreServed)
     char buffer[256];
     pollfd wait = {extra.fd, POLLIN, 0};
     ssize_t n = 0;
-    while (poll(&wait, 1, 900) > 0 && (n = recv(extra.fd, buffer, sizeof buffer, 0)) > 0) told.append(buffer, (size_t)n);
+    while (poll(&wait, 1, 900) > 0 && (n = recv(extra.fd, buffer, sizeof buffer, 0)) > 0)
+        told.append(buffer, (size_t)n);
     EXPECT_EQ(told.substr(0, 12), "HTTP/1.1 503") << "a fourth connection from the same address is told so";
     EXPECT_EQ(n, 0) << "and closed at once";
     for (auto &connection : idle) EXPECT_FALSE(connection->closedWithin(0));
@@ -290,7 +292,7 @@ TEST_F(Server, SessionsAreStoredHashedBoundedPerPlayerAndTheDatabaseIsPrivate)
     EXPECT_EQ(upload(level, first), "1u") << "the oldest session was revoked";
     EXPECT_EQ(upload(level, latest)[0], '0');
 
-    if (testDatabase()) return;   // the rest is about the SQLite file
+    if (testDatabase()) return;  // the rest is about the SQLite file
     std::string token = latest.substr(latest.find('=') + 1);
     ASSERT_GE(token.size(), 32u);
     std::string db = dataDir + "/quillo.db";
@@ -363,7 +365,7 @@ TEST_F(Server, ListTitlesAreCutAtALetterAndSearchFindsPartsOfTitles)
 {
     start();
     ASSERT_EQ(login("ana", "secret")[0], '0');
-    std::string title = std::string(30, 'a') + "\xc3\xa9z";   // the 31st byte starts a two-byte letter
+    std::string title = std::string(30, 'a') + "\xc3\xa9z";  // the 31st byte starts a two-byte letter
     ASSERT_EQ(upload(levelFile(title, 1), cookie)[0], '0');
     ASSERT_EQ(upload(levelFile("Twin Peaks", 2), cookie)[0], '0');
     ASSERT_EQ(upload(levelFile("Peak", 3), cookie)[0], '0');

@@ -10,17 +10,17 @@
 
 #include "TestEngine.h"
 #include "TestUtil.h"
-#include "util/Settings.h"
 #include "platform/SoundManager.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 namespace {
 
 // A sine tone of `seconds` made by sox, as the game's sounds are Ogg Vorbis.
 void makeTone(const char *name, double seconds)
 {
-    std::string cmd = "sox -n -r 22050 -c 1 " + std::string(name) + " synth " + std::to_string(seconds) +
-                      " sine 440 2>/dev/null";
+    std::string cmd =
+        "sox -n -r 22050 -c 1 " + std::string(name) + " synth " + std::to_string(seconds) + " sine 440 2>/dev/null";
     ASSERT_EQ(system(cmd.c_str()), 0) << "sox could not write " << name;
 }
 
@@ -244,7 +244,7 @@ TEST_F(SoundManagerTest, FadeInLetsGoOfAChannelThatWasFadedOut)
     ASSERT_TRUE(waitUntilStopped(looped));
     setVolume(2, 80);
     int channel = play(music, 0.5f);  // the very same sound, now as a one-shot
-    ASSERT_EQ(channel, looped);  // the first free channel is the one just released
+    ASSERT_EQ(channel, looped);       // the first free channel is the one just released
     for (int i = 0; i < 5; ++i) updateSound();
     EXPECT_EQ(Mix_Volume(channel, -1), 40);
 }

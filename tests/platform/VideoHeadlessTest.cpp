@@ -19,11 +19,11 @@ TEST(ExtensionList, MatchesWholeBlankSeparatedWordsOnly)
         bool found;
     };
     const Case cases[] = {
-        {"GL_OES_a", true},     // first word
-        {"GL_OES_ab", true},    // middle word that another word starts with
-        {"GL_EXT_b", true},     // last word
-        {"GL_OES", false},      // prefix of a word
-        {"OES_ab", false},      // suffix of a word
+        {"GL_OES_a", true},             // first word
+        {"GL_OES_ab", true},            // middle word that another word starts with
+        {"GL_EXT_b", true},             // last word
+        {"GL_OES", false},              // prefix of a word
+        {"OES_ab", false},              // suffix of a word
         {"GL_OES_a GL_OES_ab", false},  // names hold no blanks
         {"", false},
     };

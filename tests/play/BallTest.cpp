@@ -61,12 +61,10 @@ TEST(BallFlick, ImpulseGrowsWithLengthUpToTenAndNeedsFullCharge)
         bool jumps;
         float impulse;
     } cases[] = {
-        {50, 1, false, 0},      // exactly 50 is not enough
-        {51, 1, true, 2.55f},   // 51 x 0.05
-        {200, 1, true, 10},
-        {201, 1, true, 10},     // longer flicks are capped
-        {600, 1, true, 10},
-        {150, 0.99f, false, 0}, // the charge must be exactly full
+        {50, 1, false, 0},                             // exactly 50 is not enough
+        {51, 1, true, 2.55f},                          // 51 x 0.05
+        {200, 1, true, 10},   {201, 1, true, 10},      // longer flicks are capped
+        {600, 1, true, 10},   {150, 0.99f, false, 0},  // the charge must be exactly full
     };
     for (const Case &c : cases) {
         BallRig rig;
@@ -93,7 +91,7 @@ TEST(BallFlick, PlayFlickSpendsTheChargeAndSoundsByItsLength)
     BallRig rig;
     std::unique_ptr<PlaySim> sim(new PlaySim());
     sim->load(rig.map, PlaySetup());
-    EXPECT_TRUE(sim->flick(0, -100));   // 100 pixels straight up
+    EXPECT_TRUE(sim->flick(0, -100));  // 100 pixels straight up
     EXPECT_FLOAT_EQ(0, sim->ball.velocity[0]);
     EXPECT_FLOAT_EQ(-5, sim->ball.velocity[1]);
     ASSERT_EQ(1, sim->events.count);
@@ -107,11 +105,11 @@ TEST(BallFlick, PlayFlickSpendsTheChargeAndSoundsByItsLength)
 TEST(BallFlick, JoystickJumpsOnAPressOfTheButton)
 {
     BallRig rig;
-    const float right[2] = {1.0f, 0};   // jump stick fully right: 200 pixels
+    const float right[2] = {1.0f, 0};  // jump stick fully right: 200 pixels
     EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, true));
     EXPECT_FLOAT_EQ(10, rig.ball.velocity[0]);
     EXPECT_TRUE(rig.controls.dragActive);
-    rig.controls.jumpCharge = 1;   // charged again, button still held
+    rig.controls.jumpCharge = 1;  // charged again, button still held
     EXPECT_FALSE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, false));
     EXPECT_TRUE(joystickFlick(rig.controls, rig.ball, rig.scoring, right, true));
 }
@@ -134,7 +132,7 @@ TEST(BallCharge, RefillTimeDependsOnGroundAndCheat)
             ++frames;
         }
         EXPECT_NEAR(c.frames, frames, 1) << c.onGround << c.pogostep;
-        EXPECT_FLOAT_EQ(1, rig.controls.jumpCharge);   // clamped, so a jump is possible
+        EXPECT_FLOAT_EQ(1, rig.controls.jumpCharge);  // clamped, so a jump is possible
     }
 }
 
@@ -177,11 +175,8 @@ TEST(BallCollision, FloorRestsBelowThresholdAndBouncesAbove)
         float vy;
         bool rests;
     } cases[] = {
-        {wall, 0.1f, 0.6f, 0.69f, true},
-        {wall, 0.1f, 0.6f, 0.71f, false},
-        {rubber, 0.8f, 0.9f, 0.69f, true},
-        {rubber, 0.8f, 0.9f, 0.71f, false},
-        {rubber, 0.8f, 0.9f, 6.0f, false},
+        {wall, 0.1f, 0.6f, 0.69f, true},    {wall, 0.1f, 0.6f, 0.71f, false},  {rubber, 0.8f, 0.9f, 0.69f, true},
+        {rubber, 0.8f, 0.9f, 0.71f, false}, {rubber, 0.8f, 0.9f, 6.0f, false},
     };
     for (const Case &c : cases) {
         BallRig rig;
@@ -217,12 +212,12 @@ TEST(BallCollision, FloorRestsBelowThresholdAndBouncesAbove)
 // from there), a ceiling and a left wall by 9/8 of it.
 TEST(BallCollision, EverySideThrowsTheBallBackByItsTile)
 {
-    const float L = 10 * 64 + 32;   // contact line of cell 10 on either axis
+    const float L = 10 * 64 + 32;  // contact line of cell 10 on either axis
     struct Case {
         const char *side;
         int wallColumn, wallRow;
-        float x, y, vx, vy;     // before the step
-        float ex, ey, evx, evy; // after it
+        float x, y, vx, vy;      // before the step
+        float ex, ey, evx, evy;  // after it
     } cases[] = {
         {"floor", 10, 11, L, L - 3.5f, 1, 4, L + 1, L + 2.8f, 0.9f, -3.2f},
         {"ceiling", 10, 9, L, L + 3.5f, 1, -4, L + 1, L + 3.6f, 0.9f, 3.2f},
@@ -265,7 +260,7 @@ TEST(BallCollision, CornerSlidesTheBallAlongInsteadOfReflecting)
     } cases[] = {{3, 3}, {4, 1}, {1, 4}};
     for (const Case &c : cases) {
         BallRig rig;
-        rig.map.setCell(11, 11, indexOfRepr(playTileSet(), '#'));   // diagonal below right
+        rig.map.setCell(11, 11, indexOfRepr(playTileSet(), '#'));  // diagonal below right
         // Moving down and right into the corner point (704, 704).
         rig.place(11 * 64 - 12 - c.vx, 11 * 64 - 12 - c.vy, c.vx, c.vy);
         rig.step();
@@ -290,16 +285,16 @@ TEST(BallTiles, OneWayAndBoosterTilesChangeTheVelocity)
         bool fires;
         float ex, ey;
     } cases[] = {
-        {'l', -2, 0, true, 1.8f, 0},    // id 8: reverses a ball moving left
-        {'l', 2, 0, false, 2, 0},       // ... and lets it pass moving right
-        {'r', 2, 0, true, -1.8f, 0},    // id 10
-        {'d', 0, 3, true, 0, -2.7f},    // id 7
-        {'u', 0, 3, false, 0, 3},       // id 9 stops only upward motion
-        {'U', 1, 1, true, 1, 0.78f},    // id 11 pushes up
-        {'R', 1, 1, true, 1.22f, 1},    // id 12
-        {'D', 1, 1, true, 1, 1.22f},    // id 13
-        {'L', 1, 1, true, 0.78f, 1},    // id 14
-        {'F', 1, 1, false, 1, 1},       // the finish does nothing here
+        {'l', -2, 0, true, 1.8f, 0},  // id 8: reverses a ball moving left
+        {'l', 2, 0, false, 2, 0},     // ... and lets it pass moving right
+        {'r', 2, 0, true, -1.8f, 0},  // id 10
+        {'d', 0, 3, true, 0, -2.7f},  // id 7
+        {'u', 0, 3, false, 0, 3},     // id 9 stops only upward motion
+        {'U', 1, 1, true, 1, 0.78f},  // id 11 pushes up
+        {'R', 1, 1, true, 1.22f, 1},  // id 12
+        {'D', 1, 1, true, 1, 1.22f},  // id 13
+        {'L', 1, 1, true, 0.78f, 1},  // id 14
+        {'F', 1, 1, false, 1, 1},     // the finish does nothing here
     };
     for (const Case &c : cases) {
         BallRig rig;
@@ -329,7 +324,7 @@ TEST(BallSteering, KeysAccelerateAndDecayAndTiltNeedsTwoAxisMode)
     BallRig rig;
     rig.place(centreOf(5), centreOf(5), 0, 0);
     for (int i = 0; i < 20; ++i) steerBall(rig.controls, rig.ball, false, true, nullptr);
-    EXPECT_FLOAT_EQ(0.2f, rig.controls.keySteer);   // clamped
+    EXPECT_FLOAT_EQ(0.2f, rig.controls.keySteer);  // clamped
     steerBall(rig.controls, rig.ball, false, false, nullptr);
     EXPECT_FLOAT_EQ(0.2f * 0.85f, rig.controls.keySteer);
 
@@ -338,7 +333,7 @@ TEST(BallSteering, KeysAccelerateAndDecayAndTiltNeedsTwoAxisMode)
     steerBall(flat.controls, flat.ball, false, false, tilt);
     EXPECT_FLOAT_EQ(0.1f, flat.ball.velocity[0]);
     EXPECT_FLOAT_EQ(0, flat.ball.velocity[1]);
-    flat.controls.twoAxisControl = true;   // gravity switched off
+    flat.controls.twoAxisControl = true;  // gravity switched off
     steerBall(flat.controls, flat.ball, false, false, tilt);
     EXPECT_FLOAT_EQ(0.1f, flat.ball.velocity[1]);
     flat.controls.onscreenControls = true;  // arrows replace the tilt
@@ -357,8 +352,8 @@ TEST(PlayCamera, ShowsTheWayAheadOfTheBall)
         float vx, vy;
         int rewindMode;
         float playerZoom;
-        int leadX, leadY;        // sign of (view centre - ball) on each axis
-        float minTilesAcross;    // at least this many 64-unit tiles in 800 pixels
+        int leadX, leadY;      // sign of (view centre - ball) on each axis
+        float minTilesAcross;  // at least this many 64-unit tiles in 800 pixels
     };
     const Case cases[] = {
         {"at rest", 0, 0, 0, 1.0f, 0, 0, 12},

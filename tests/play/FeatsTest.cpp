@@ -38,8 +38,8 @@ TEST(Feats, StarsInOneFlightPayOnTheFlyForTheSecondAndThird)
         EXPECT_EQ(-1, starStateAt(stars, 3 + i, 3));
     }
     EXPECT_EQ(500 + 900, s.bonusTimer);
-    EXPECT_STREQ("On the fly 90", s.messages[0].text);   // every slot was bright: slot 0
-    EXPECT_FLOAT_EQ(1.1f, charge);   // the jump-charge step clamps it later
+    EXPECT_STREQ("On the fly 90", s.messages[0].text);  // every slot was bright: slot 0
+    EXPECT_FLOAT_EQ(1.1f, charge);                      // the jump-charge step clamps it later
 
     // A contact in between starts a new flight.
     checkAirFeats(s, 0);
@@ -63,7 +63,7 @@ TEST(Feats, CollectedStarShrinksAwayInTwentyFrames)
     }
     EXPECT_NEAR(20, frames, 1);
     EXPECT_FLOAT_EQ(0, starScaleAt(stars, 7, 8));
-    collectStars(s, stars, cell, charge);   // a gone star is not taken again
+    collectStars(s, stars, cell, charge);  // a gone star is not taken again
     EXPECT_EQ(1, stars.collected);
 }
 
@@ -110,10 +110,10 @@ TEST(Feats, ScoreStopsAt999999AndMessagesTakeTheFirstFadedSlot)
     awardFeat(s, "C %d", 1);
     EXPECT_STREQ("A 50", s.messages[0].text);
     EXPECT_STREQ("C 1", s.messages[2].text);
-    s.messages[1].alpha = 0.1f;   // faded far enough to be reused
+    s.messages[1].alpha = 0.1f;  // faded far enough to be reused
     awardFeat(s, "D %d", 1);
     EXPECT_STREQ("D 1", s.messages[1].text);
-    awardFeat(s, "E %d", 1);      // all bright: slot 0
+    awardFeat(s, "E %d", 1);  // all bright: slot 0
     EXPECT_STREQ("E 1", s.messages[0].text);
 }
 
@@ -150,16 +150,16 @@ TEST(Feats, ClockTextAndElapsedTime)
     EXPECT_STREQ("01:00.5", text);
     formatClock(elapsedMsFor(14 * 3600), text, sizeof text);
     EXPECT_STREQ("14:00.0", text);
-    EXPECT_EQ(16, elapsedMsFor(1));   // truncated
+    EXPECT_EQ(16, elapsedMsFor(1));  // truncated
 }
 
 TEST_F(PlayStateTest, FirstStarTenFramesInScoresTenWithBonus790)
 {
     start(10, 10, {"S*", "##"});
-    state->ball.gravity[1] = 0;   // stands still on the start
+    state->ball.gravity[1] = 0;  // stands still on the start
     frames(9);
     EXPECT_EQ(0, state->stars.collected);
-    state->ball.x = centreOf(11);   // onto the star for the tenth frame
+    state->ball.x = centreOf(11);  // onto the star for the tenth frame
     frames(1);
     EXPECT_EQ(1, state->stars.collected);
     EXPECT_EQ(10, state->scoring.score);

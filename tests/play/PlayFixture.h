@@ -11,17 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
-#include "platform/Input.h"
-#include "util/Settings.h"
 #include "app/StateManager.h"
 #include "level/GameData.h"
-#include "level/LocalRecords.h"
 #include "level/Level.h"
+#include "level/LocalRecords.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "platform/Input.h"
 #include "play/PlayState.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 inline const char *playTileDescriptor()
 {

@@ -26,28 +26,28 @@ TEST_F(PlayStateTest, PortalPairOneCarriesTheBallWithItsVelocity)
         state->ball.y = centreOf(10);
         state->ball.velocity[0] = 1.5f;
         state->ball.velocity[1] = -2.0f;
-        state->update();   // frame 1: into the entry
+        state->update();  // frame 1: into the entry
         ASSERT_NE(0.0f, state->controls.transit.t) << key;
         if (key) setKey(key, true);
         for (int frame = 2; frame <= 19; ++frame) {
             state->update();
-            EXPECT_LT(state->ball.x, centreOf(11)) << frame;   // shrinking into the entry
+            EXPECT_LT(state->ball.x, centreOf(11)) << frame;  // shrinking into the entry
         }
         EXPECT_EQ(1, state->controls.transit.pair);
-        state->update();   // frame 20: out of the exit
+        state->update();  // frame 20: out of the exit
         EXPECT_FLOAT_EQ(centreOf(30), state->ball.x);
         EXPECT_FLOAT_EQ(centreOf(20), state->ball.y);
         for (int frame = 21; frame <= 39; ++frame) state->update();
         EXPECT_NE(0.0f, state->controls.transit.t);
         EXPECT_FLOAT_EQ(centreOf(30), state->ball.x);
-        state->update();   // frame 40: the transit ends
+        state->update();  // frame 40: the transit ends
         if (key) setKey(key, false);
         EXPECT_FLOAT_EQ(0, state->controls.transit.t);
         EXPECT_FLOAT_EQ(1, state->ball.scale);
         EXPECT_FLOAT_EQ(1, state->ball.alpha);
         EXPECT_FLOAT_EQ(1.5f, state->ball.velocity[0]) << key;
         EXPECT_FLOAT_EQ(-2.0f, state->ball.velocity[1]) << key;
-        state->update();   // and leaves the exit with it
+        state->update();  // and leaves the exit with it
         EXPECT_FLOAT_EQ(centreOf(30) + 1.5f, state->ball.x) << key;
         EXPECT_EQ(30, state->ball.cell[0]);
     }
@@ -61,10 +61,10 @@ TEST_F(PlayStateTest, FinishRefusesTheBallWhileStarsAreMissing)
     state->ball.y = centreOf(10);
     frames(2);
     EXPECT_FALSE(state->finished);
-    EXPECT_EQ(59, state->finishCooldown);   // the refusal sound waits 60 frames
+    EXPECT_EQ(59, state->finishCooldown);  // the refusal sound waits 60 frames
     frames(60);
     EXPECT_FALSE(state->finished);
-    EXPECT_EQ(59, state->finishCooldown);   // ... and sounded again
+    EXPECT_EQ(59, state->finishCooldown);  // ... and sounded again
     EXPECT_EQ(0, state->scoring.score);
 }
 
@@ -81,12 +81,12 @@ TEST_F(PlayStateTest, FinishWithEveryStarCompletesTheLevel)
     frames(1);
     EXPECT_TRUE(state->finished);
     EXPECT_TRUE(state->recordFlag);
-    EXPECT_EQ(1, level->beaten);   // play-tested levels count as beaten
+    EXPECT_EQ(1, level->beaten);  // play-tested levels count as beaten
     EXPECT_EQ(10 + 100 + bonus / 3, state->scoring.score);
     const int frameAtFinish = state->frameCount;
     const int score = state->scoring.score;
     frames(30);
-    EXPECT_EQ(frameAtFinish, state->frameCount);   // the clock stopped
+    EXPECT_EQ(frameAtFinish, state->frameCount);  // the clock stopped
     EXPECT_EQ(score, state->scoring.score);
     EXPECT_GT(state->completionFade, 0.7f);
 }
@@ -105,12 +105,12 @@ TEST_F(PlayStateTest, FifteenMinutesOfPlayResetAndPauseTheLevel)
 {
     start(10, 10, {"S", "#"});
     frames(10);
-    state->frameCount = 54000;   // 900000 ms
+    state->frameCount = 54000;  // 900000 ms
     frames(1);
     EXPECT_TRUE(state->paused);
     EXPECT_EQ(0, state->frameCount);
     EXPECT_EQ(500, state->scoring.bonusTimer);
-    frames(5);   // paused: nothing moves
+    frames(5);  // paused: nothing moves
     EXPECT_EQ(0, state->frameCount);
 }
 
@@ -121,12 +121,12 @@ TEST_F(PlayStateTest, ComingBackFromTheOptionsKeepsThePausedGame)
     state->pause();
     const float y = state->ball.y;
     const int frame = state->frameCount;
-    state->skipNextEnter = true;   // as the options button sets it
+    state->skipNextEnter = true;  // as the options button sets it
     state->enter();
     EXPECT_TRUE(state->paused);
     EXPECT_FLOAT_EQ(y, state->ball.y);
     EXPECT_EQ(frame, state->frameCount);
-    state->enter();   // a normal enter restarts the level
+    state->enter();  // a normal enter restarts the level
     EXPECT_FALSE(state->paused);
     EXPECT_EQ(0, state->frameCount);
 }
@@ -141,7 +141,7 @@ TEST_F(PlayStateTest, FlickByPointerJumpsTheBall)
     down.fy = 300;
     state->onPointerDown(down);
     PointerEvent move = down;
-    move.fy = 100;   // 200 pixels up
+    move.fy = 100;  // 200 pixels up
     state->onPointerMove(move);
     state->onPointerUp(move);
     EXPECT_FLOAT_EQ(-10, state->ball.velocity[1]);
@@ -165,8 +165,8 @@ TEST_F(PlayStateTest, RewindButtonsFollowTheTransitionTable)
 {
     start(10, 10, {"S", "#"});
     frames(30);
-    EXPECT_FALSE(state->resumeLive());   // already live
-    state->startForward();               // forward is only offered while rewound
+    EXPECT_FALSE(state->resumeLive());  // already live
+    state->startForward();              // forward is only offered while rewound
     EXPECT_EQ(0, state->rewindMode);
     state->startRewind();
     EXPECT_EQ(-1, state->rewindMode);
@@ -188,7 +188,7 @@ TEST_F(PlayStateTest, RewindButtonsFollowTheTransitionTable)
     EXPECT_TRUE(state->resumeLive());
     EXPECT_EQ(0, state->rewindMode);
     state->completeLevel();
-    state->startRewind();   // refused once finished
+    state->startRewind();  // refused once finished
     EXPECT_EQ(0, state->rewindMode);
 }
 
@@ -208,7 +208,7 @@ TEST_F(PlayStateTest, EveryFinishUnlocksTheNextCampaignLevelAndOnlyABetterScoreI
     updateCampaignProgress();
 
     auto playToFinish = [this](int wait) {
-        state->enter();   // reads the file again every time
+        state->enter();  // reads the file again every time
         state->ball.gravity[1] = 0;
         frames(wait);
         state->ball.x = centreOf(11);
@@ -229,14 +229,14 @@ TEST_F(PlayStateTest, EveryFinishUnlocksTheNextCampaignLevelAndOnlyABetterScoreI
         ASSERT_TRUE(state->finished) << c.name;
         if (c.best) best = score;
         EXPECT_EQ(c.wait > 600, score == 0) << c.name;
-        EXPECT_EQ(c.best, state->recordFlag) << c.name;   // "New personal best!"
+        EXPECT_EQ(c.best, state->recordFlag) << c.name;  // "New personal best!"
         EXPECT_EQ(best, localScore(100)) << c.name;
         EXPECT_TRUE(levelFinished(100)) << c.name;
         EXPECT_EQ(1, campaignProgress()) << c.name;
         EXPECT_EQ(1, getInt(params(), kParamsSlotBrowser, "current", -1)) << c.name;
     }
     EXPECT_EQ(100, level->levelId);
-    EXPECT_EQ(0, level->beaten);   // only play-tests mark a level beaten
+    EXPECT_EQ(0, level->beaten);  // only play-tests mark a level beaten
 
     // The unscored finish survives a restart in the same file layout.
     std::remove("local-scores.dat");
@@ -256,7 +256,7 @@ TEST_F(PlayStateTest, EveryWayIntoPlayStartsFromAMapOfOnlyThatLevel)
     // stay on the play map, whichever way the second one is entered.
     struct Case {
         const char *name;
-        bool fromSlotFile;   // slot browser and next level read the file; editor test play does not
+        bool fromSlotFile;  // slot browser and next level read the file; editor test play does not
     };
     const Case cases[] = {{"play-test", false}, {"slot file", true}};
     for (const Case &c : cases) {
@@ -276,10 +276,10 @@ TEST_F(PlayStateTest, EveryWayIntoPlayStartsFromAMapOfOnlyThatLevel)
             setPlayTestFlag(false);
         }
         state->enter();
-        for (int round = 0; round < 2; ++round) {   // entered, then restarted
+        for (int round = 0; round < 2; ++round) {  // entered, then restarted
             EXPECT_EQ(1, state->stars.starCount) << c.name << " round " << round;
-            EXPECT_EQ(0, state->map->getCell(40, 40)) << c.name;   // the old start
-            EXPECT_EQ(0, state->map->getCell(43, 40)) << c.name;   // the old finish
+            EXPECT_EQ(0, state->map->getCell(40, 40)) << c.name;  // the old start
+            EXPECT_EQ(0, state->map->getCell(43, 40)) << c.name;  // the old finish
             EXPECT_EQ(centreOf(0), state->ball.x) << c.name;
             state->resetLevel();
         }
@@ -290,7 +290,7 @@ TEST_F(PlayStateTest, ABallLeavingTheMapIsWoundBackToWherePlayCanResume)
 {
     struct Case {
         const char *name;
-        int column, row;   // start cell, on a floor reaching the map edges
+        int column, row;  // start cell, on a floor reaching the map edges
         float vx, vy;
     };
     const Case cases[] = {
@@ -314,7 +314,7 @@ TEST_F(PlayStateTest, ABallLeavingTheMapIsWoundBackToWherePlayCanResume)
         ASSERT_NE(0, state->rewindMode) << c.name << ": never left the map";
         EXPECT_TRUE(resumableCell(state->ball.cell))
             << c.name << ": halted at " << state->ball.cell[0] << "," << state->ball.cell[1];
-        state->update();   // the rewind key is not held: halted in the recording
+        state->update();  // the rewind key is not held: halted in the recording
         EXPECT_TRUE(state->resumeLive()) << c.name;
         EXPECT_EQ(0, state->rewindMode) << c.name;
     }
@@ -329,12 +329,12 @@ TEST_F(PlayStateTest, ABallAtAHoleOneCellWideFallsInOrRollsOver)
         int startColumn;
         float vx;
     };
-    const Case cases[] = {{12, 0.5f}, {12, 1.2f}, {11, 2.0f}, {10, 3.0f}, {10, 6.0f},
-                          {14, -0.5f}, {14, -1.2f}, {16, -3.0f}};
+    const Case cases[] = {{12, 0.5f}, {12, 1.2f},  {11, 2.0f},  {10, 3.0f},
+                          {10, 6.0f}, {14, -0.5f}, {14, -1.2f}, {16, -3.0f}};
     for (const Case &c : cases) {
         level->map->clear();
-        paintRows(level->map, 5, 9, {"#.............#", "#.............#", "########.######", "#######...#####",
-                                     "###############"});
+        paintRows(level->map, 5, 9,
+                  {"#.............#", "#.............#", "########.######", "#######...#####", "###############"});
         paintRows(level->map, c.startColumn, 10, {"S"});
         state->enter();
         state->ball.velocity[0] = c.vx;
@@ -344,7 +344,6 @@ TEST_F(PlayStateTest, ABallAtAHoleOneCellWideFallsInOrRollsOver)
             fellIn = state->ball.cell[1] >= 11;
             rolledOver = c.vx > 0 ? state->ball.cell[0] > 13 : state->ball.cell[0] < 13;
         }
-        EXPECT_TRUE(fellIn || rolledOver) << "vx " << c.vx << " stuck at " << state->ball.x << ","
-                                         << state->ball.y;
+        EXPECT_TRUE(fellIn || rolledOver) << "vx " << c.vx << " stuck at " << state->ball.x << "," << state->ball.y;
     }
 }

@@ -32,7 +32,7 @@ TEST(Recorder, AfterALongRunAtMost298StepsBack)
     Recording r;
     r.live(1000);
     r.box.stepBack();
-    EXPECT_EQ(1000, r.frame);   // the first step back restores the last record
+    EXPECT_EQ(1000, r.frame);  // the first step back restores the last record
     EXPECT_FLOAT_EQ(2000, r.position[0]);
     int steps = 1;
     while (r.box.canStepBack()) {
@@ -42,7 +42,7 @@ TEST(Recorder, AfterALongRunAtMost298StepsBack)
     EXPECT_EQ(298, steps);
     EXPECT_EQ(1000 - 297, r.frame);
     EXPECT_FLOAT_EQ(-(1000 - 297), r.position[1]);
-    r.box.stepBack();   // refused: nothing changes
+    r.box.stepBack();  // refused: nothing changes
     EXPECT_EQ(1000 - 297, r.frame);
 }
 
@@ -118,8 +118,8 @@ TEST(Recorder, FortyNinthChannelOfAKindIsLoggedAndIgnored)
     box.record();
     for (int i = 0; i < 49; ++i) values[i] = -1;
     box.stepBack();
-    EXPECT_EQ(1000, values[47]);   // the last registered channel restores ...
-    EXPECT_EQ(-1, values[48]);     // ... the ignored one is untouched
+    EXPECT_EQ(1000, values[47]);  // the last registered channel restores ...
+    EXPECT_EQ(-1, values[48]);    // ... the ignored one is untouched
 }
 
 TEST(Recorder, ChannelsRegisteredAgainReuseTheirBuffers)

@@ -1,8 +1,8 @@
 // Runs played on the live screen re-simulate to the same outcome through
 // checkRun, and runs that belong to another level, logic or length are refused.
+#include "play/RunCheck.h"
 #include "PlayFixture.h"
 #include "play/ReplayFile.h"
-#include "play/RunCheck.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ Replay playLive(PlayState &state, Level &level)
 
 TEST_F(PlayStateTest, LiveRunReplaysToTheSameOutcome)
 {
-    start(10, 5, {"############", "#..........#", "#..........#", "#..........#", "#S.*..#.F.*#",
-                  "############"});
+    start(10, 5, {"############", "#..........#", "#..........#", "#..........#", "#S.*..#.F.*#", "############"});
     const Replay replay = playLive(*state, *level);
     ASSERT_TRUE(state->finished) << state->ball.cell[0] << "," << state->ball.cell[1] << " stars "
                                  << state->stars.collected << " frames " << state->frameCount;

@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "StateNames.h"
 #include "PlayFixture.h"
+#include "StateNames.h"
 #include "play/GhostTrack.h"
 #include "play/RunKeeper.h"
 
@@ -80,7 +80,7 @@ protected:
     }
 
     uint32_t checksum = 0;
-    std::map<int, std::pair<float, float>> live;   // ball per live frame of the last live run
+    std::map<int, std::pair<float, float>> live;  // ball per live frame of the last live run
 };
 
 }  // namespace
@@ -168,7 +168,7 @@ TEST_F(RunsTest, WatchingTheBestRunReachesTheLiveFinishAtEverySpeed)
     struct Case {
         const char *name;
         int key, presses;
-        int screenFrames;   // enough to watch the run at that speed
+        int screenFrames;  // enough to watch the run at that speed
     };
     const Case cases[] = {{"1x", 0, 0, 1000}, {"0.25x", '-', 2, 4000}, {"4x", '+', 2, 260}};
     for (const Case &c : cases) {
@@ -181,7 +181,7 @@ TEST_F(RunsTest, WatchingTheBestRunReachesTheLiveFinishAtEverySpeed)
         ASSERT_TRUE(state->finished) << c.name;
         EXPECT_EQ(liveFrames, state->frameCount) << c.name;
         EXPECT_EQ(liveScore, state->scoring.score) << c.name;
-        EXPECT_EQ(localBest, localScore(level->levelId)) << c.name;   // watching records nothing
+        EXPECT_EQ(localBest, localScore(level->levelId)) << c.name;  // watching records nothing
     }
     // A plain start afterwards is live again.
     state->enter();
@@ -190,16 +190,16 @@ TEST_F(RunsTest, WatchingTheBestRunReachesTheLiveFinishAtEverySpeed)
 
 TEST_F(RunsTest, TheWatcherRewindsAndResumesInStepWithTheRun)
 {
-    playLive(10, 25);   // the run has a rewind of its own
+    playLive(10, 25);  // the run has a rewind of its own
     const int liveFrames = state->frameCount, liveScore = state->scoring.score;
     requestRunStart(kStartWatchBest);
     state->enter();
     ASSERT_TRUE(state->watch.active());
-    frames(50);   // rolling, before the run's own rewind
+    frames(50);  // rolling, before the run's own rewind
     const int before = state->frameCount;
     rewindFor(30);
-    EXPECT_EQ(before - 29, state->frameCount);   // wound back with the play (the first step shows the frame itself)
-    EXPECT_EQ(0, state->rewindMode);             // and watching again
+    EXPECT_EQ(before - 29, state->frameCount);  // wound back with the play (the first step shows the frame itself)
+    EXPECT_EQ(0, state->rewindMode);            // and watching again
     frames(5);
     rewindFor(10);
     untilFinished(1000);

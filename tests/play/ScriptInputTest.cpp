@@ -28,10 +28,10 @@ TEST(ScriptInput, HeldKeysAndTheirPressesFrameByFrame)
     } want[] = {
         {kHeldRight, 0},
         {kHeldRight, 0},
-        {kHeldRewind | kHeldLeft, kPressRewind},   // q went down
+        {kHeldRewind | kHeldLeft, kPressRewind},  // q went down
         {kHeldRewind | kHeldLeft, 0},
         {kHeldRewind | kHeldLeft, 0},
-        {kHeldRewind, 0},                          // q still held: no new press
+        {kHeldRewind, 0},  // q still held: no new press
         {kHeldForward, kPressForward | kPressResume},
         {0, 0},
     };
@@ -67,7 +67,7 @@ TEST(ScriptInput, JoystickAxesAreQuantisedAndButtonsPressOnce)
     EXPECT_EQ(kPressJoyJump | kPressRewind, in[0].pressed);
     EXPECT_EQ(kHeldRewind, in[0].held);
     EXPECT_EQ(0, in[1].pressed);
-    EXPECT_EQ(kPressForward | kPressResume, in[2].pressed);   // jump still held: no new press
+    EXPECT_EQ(kPressForward | kPressResume, in[2].pressed);  // jump still held: no new press
     EXPECT_EQ(kHeldForward, in[2].held);
     EXPECT_EQ(0, in[3].pressed);
 }

@@ -70,10 +70,10 @@ TEST(LeafLayer, LeavesWrapIntoTheScreenAroundTheCameraCentre)
         float wrappedX, wrappedY;
     };
     const Case cases[] = {
-        {0, 0, 400, 240, 0, 0},              // inside: unchanged
-        {-1, 0, 400, 240, 799, 0},           // left of the window
-        {801, 481, 400, 240, 1, 1},          // right of and below it
-        {100, -300, 1000, 2000, 900, 180},   // camera far away: one wrap per frame
+        {0, 0, 400, 240, 0, 0},             // inside: unchanged
+        {-1, 0, 400, 240, 799, 0},          // left of the window
+        {801, 481, 400, 240, 1, 1},         // right of and below it
+        {100, -300, 1000, 2000, 900, 180},  // camera far away: one wrap per frame
     };
     for (const Case &c : cases) {
         LeafLayer layer(1);

@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "gui/GuiSkin.h"
-#include "util/ArchiveFS.h"
 #include "app/StateManager.h"
+#include "gui/GuiSkin.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
-#include "level/TileTextures.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "level/TileTextures.h"
 #include "play/PlayState.h"
 #include "play/PlayWidgets.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
+#include "util/ArchiveFS.h"
 
 // Cells of the test room (column, row).
 struct RoomCell {
@@ -32,11 +32,11 @@ struct RoomCell {
 };
 const RoomCell kRoomStart = {3, 3};
 const RoomCell kRoomStars[2] = {{5, 3}, {7, 3}};
-const RoomCell kRoomEntry = {8, 2};   // portal pair 0 in
-const RoomCell kRoomExit = {1, 2};    // portal pair 0 out
-const RoomCell kRoomBooster = {6, 1}; // pushes up
+const RoomCell kRoomEntry = {8, 2};    // portal pair 0 in
+const RoomCell kRoomExit = {1, 2};     // portal pair 0 out
+const RoomCell kRoomBooster = {6, 1};  // pushes up
 const RoomCell kRoomFinish = {9, 3};
-const int kRoomFloorRow = 4;          // walls under the room, columns 0..11
+const int kRoomFloorRow = 4;  // walls under the room, columns 0..11
 
 inline int tileIndexOf(RTileSet *tileset, const char *tag)
 {
@@ -119,10 +119,10 @@ inline const Texture *rootOf(const Texture *texture)
 
 // One recorded quad (six vertices) with the blend mode in force.
 struct Sprite {
-    int blend;              // BlendMode
-    const Texture *root;    // texture owning the image (null: flat colour)
-    float x0, y0, x1, y1;   // bounding box in the coordinates it was recorded in
-    float r, g, b, a;       // colour of its first vertex
+    int blend;             // BlendMode
+    const Texture *root;   // texture owning the image (null: flat colour)
+    float x0, y0, x1, y1;  // bounding box in the coordinates it was recorded in
+    float r, g, b, a;      // colour of its first vertex
 };
 
 // Every quad of the frame being recorded; `startBlend` is the blend mode in

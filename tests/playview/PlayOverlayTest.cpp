@@ -16,18 +16,18 @@
 #include "StateNames.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
-#include "gui/GenericElement.h"
-#include "gui/GuiSkin.h"
-#include "util/Settings.h"
-#include "online/NetMan.h"
-#include "play/PlayOverlay.h"
-#include "play/PlayWidgets.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
-#include "util/Language.h"
+#include "gui/GenericElement.h"
+#include "gui/GuiSkin.h"
 #include "level/GameData.h"
 #include "level/SlotBrowserState.h"
 #include "level/SlotList.h"
+#include "online/NetMan.h"
+#include "play/PlayOverlay.h"
+#include "play/PlayWidgets.h"
+#include "util/Language.h"
+#include "util/Settings.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -81,14 +81,13 @@ bool hasBinding(const GameState &state, const char *tag)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PlayOverlay, WidgetsComeFromTheDescriptorAndFromCodeWithTheirSlides)
 {
-    const GenericElement *fromDescriptor[] = {w->btnPause, w->pauseMenu, w->btnReset,   w->btnEdit,
-                                              w->btnExit,  w->btnResume, w->settings,   w->chkGravity,
-                                              w->chkLighting, w->chkFlare, w->btnRevBack, w->btnRevFwd,
-                                              w->btnPlay};
+    const GenericElement *fromDescriptor[] = {w->btnPause,   w->pauseMenu, w->btnReset,   w->btnEdit,     w->btnExit,
+                                              w->btnResume,  w->settings,  w->chkGravity, w->chkLighting, w->chkFlare,
+                                              w->btnRevBack, w->btnRevFwd, w->btnPlay};
     for (const GenericElement *e : fromDescriptor) EXPECT_NE(e, nullptr);
     struct Case {
         const char *name;
@@ -96,10 +95,8 @@ TEST_F(PlayOverlay, WidgetsComeFromTheDescriptorAndFromCodeWithTheirSlides)
         float w, h, shownX, shownY, hiddenX, hiddenY;
     };
     const Case cases[] = {
-        {"options", w->btnOptions, 200, 80, 20, 200, -250, 200},
-        {"left", w->btnLeft, 100, 200, 10, 140, -150, 140},
-        {"right", w->btnRight, 100, 200, 690, 140, 850, 140},
-        {"spinner", w->spinner, 100, 100, 350, 100, 350, -150},
+        {"options", w->btnOptions, 200, 80, 20, 200, -250, 200}, {"left", w->btnLeft, 100, 200, 10, 140, -150, 140},
+        {"right", w->btnRight, 100, 200, 690, 140, 850, 140},    {"spinner", w->spinner, 100, 100, 350, 100, 350, -150},
         {"next", w->btnNext, 200, 90, 300, 380, 300, 490},
     };
     for (const Case &c : cases) {
@@ -232,14 +229,11 @@ TEST_F(PlayOverlay, KeysPressTheRewindButtonsOnlyWhileTheyAreShown)
         const char *name;
         int startMode;  // 0 live, -1 rewinding (entered through q)
         int key;
-        int mode;       // rewindMode after the key
+        int mode;  // rewindMode after the key
     };
     const Case cases[] = {
-        {"e while live", 0, 'e', 0},
-        {"r while live", 0, 'r', 0},
-        {"q while live", 0, 'q', -1},
-        {"e while rewinding", -1, 'e', 1},
-        {"r while rewinding", -1, 'r', 0},
+        {"e while live", 0, 'e', 0},       {"r while live", 0, 'r', 0},       {"q while live", 0, 'q', -1},
+        {"e while rewinding", -1, 'e', 1}, {"r while rewinding", -1, 'r', 0},
     };
     for (const Case &c : cases) {
         state = &enterRoom();

@@ -49,16 +49,14 @@ float centreX(const Sprite &s) { return (s.x0 + s.x1) / 2; }
 float centreY(const Sprite &s) { return (s.y0 + s.y1) / 2; }
 
 // Index of the first sprite matching, or -1.
-template <typename Match>
-int firstIndex(const std::vector<Sprite> &sprites, Match match)
+template <typename Match> int firstIndex(const std::vector<Sprite> &sprites, Match match)
 {
     for (size_t i = 0; i < sprites.size(); ++i)
         if (match(sprites[i])) return (int)i;
     return -1;
 }
 
-template <typename Match>
-int countOf(const std::vector<Sprite> &sprites, Match match)
+template <typename Match> int countOf(const std::vector<Sprite> &sprites, Match match)
 {
     int n = 0;
     for (const Sprite &s : sprites) n += match(s) ? 1 : 0;
@@ -76,7 +74,7 @@ int glyphCount(const char *text)
 // Centre of a room cell in world pixels.
 float cellCentre(int cell) { return cell * 64.0f + 32; }
 
-} // namespace
+}  // namespace
 
 TEST_F(PlayViewFrame, FirstFrameHoldsEveryLayerInOrderWithinTheRendererLimits)
 {
@@ -96,9 +94,8 @@ TEST_F(PlayViewFrame, FirstFrameHoldsEveryLayerInOrderWithinTheRendererLimits)
         return s.root == state->ballTexture && s.blend == Alpha && near(centreX(s), state->ball.x) &&
                near(centreY(s), state->ball.y);
     });
-    const int clock = firstIndex(sprites, [&](const Sprite &s) {
-        return s.root == fontSheet() && hasColour(s, 1, 1, 0.8f) && s.y1 < 80;
-    });
+    const int clock = firstIndex(
+        sprites, [&](const Sprite &s) { return s.root == fontSheet() && hasColour(s, 1, 1, 0.8f) && s.y1 < 80; });
     ASSERT_GE(background, 0);
     ASSERT_GE(wall, 0);
     ASSERT_GE(ball, 0);
@@ -109,10 +106,12 @@ TEST_F(PlayViewFrame, FirstFrameHoldsEveryLayerInOrderWithinTheRendererLimits)
 
     // Both stars of the room, star yellow, where their cells are.
     for (const RoomCell &cell : kRoomStars)
-        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) {
-                      return s.root == atlas && s.blend == Alpha && hasColour(s, 1, 1, 0.2f) &&
-                             near(centreX(s), cellCentre(cell.column)) && near(centreY(s), cellCentre(cell.row));
-                  }),
+        EXPECT_EQ(countOf(sprites,
+                          [&](const Sprite &s) {
+                              return s.root == atlas && s.blend == Alpha && hasColour(s, 1, 1, 0.2f) &&
+                                     near(centreX(s), cellCentre(cell.column)) &&
+                                     near(centreY(s), cellCentre(cell.row));
+                          }),
                   1)
             << cell.column;
     // Entry portal: two additive rings and a full flare; exit: one ring and a half flare.
@@ -137,14 +136,15 @@ TEST_F(PlayViewFrame, FirstFrameHoldsEveryLayerInOrderWithinTheRendererLimits)
     EXPECT_FLOAT_EQ(x1 - x0, 64);
     EXPECT_FLOAT_EQ(y1 - y0, 64);
     // Star and clock icons in screen coordinates.
-    EXPECT_GE(firstIndex(sprites, [&](const Sprite &s) {
-                  return s.root == state->clockTexture && near(centreX(s), 45) && near(centreY(s), 35);
-              }),
+    EXPECT_GE(firstIndex(sprites,
+                         [&](const Sprite &s) {
+                             return s.root == state->clockTexture && near(centreX(s), 45) && near(centreY(s), 35);
+                         }),
               0);
-    EXPECT_GE(firstIndex(sprites, [&](const Sprite &s) {
-                  return s.root == atlas && near(centreX(s), 45) && near(centreY(s), 95);
-              }),
-              0);
+    EXPECT_GE(
+        firstIndex(sprites,
+                   [&](const Sprite &s) { return s.root == atlas && near(centreX(s), 45) && near(centreY(s), 95); }),
+        0);
 
     const FrameStats stats = frameStats();
     EXPECT_LT(stats.rops, kMaxRops);
@@ -165,9 +165,9 @@ TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
     };
     const Case cases[] = {
         {1.0f, 1, 1, 0, 0},
-        {0.5f, -1, 1, 1, 32 * 3.0f},                       // m = sin(pi / 2) = 1
+        {0.5f, -1, 1, 1, 32 * 3.0f},  // m = sin(pi / 2) = 1
         {0.95f, -1, 1, 1, 32 * (1 + 2 * std::sin(3.14159265f * 0.05f))},
-        {0.0f, 0, 0, 0, 0},                                 // gone
+        {0.0f, 0, 0, 0, 0},  // gone
     };
     for (const Case &c : cases) {
         state->stars.angle = 0;
@@ -177,12 +177,12 @@ TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
         auto at = [&](const Sprite &s) {
             return near(centreX(s), cellCentre(cell.column)) && near(centreY(s), cellCentre(cell.row));
         };
-        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return at(s) && s.root == atlas; }), c.stars)
-            << c.scale;
-        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) {
-                      return at(s) && s.root == state->flareTexture && hasColour(s, 1, 1, 0.8f) &&
-                             std::fabs((s.x1 - s.x0) / 2 - c.sparkleHalf) < 0.01f;
-                  }),
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return at(s) && s.root == atlas; }), c.stars) << c.scale;
+        EXPECT_EQ(countOf(sprites,
+                          [&](const Sprite &s) {
+                              return at(s) && s.root == state->flareTexture && hasColour(s, 1, 1, 0.8f) &&
+                                     std::fabs((s.x1 - s.x0) / 2 - c.sparkleHalf) < 0.01f;
+                          }),
                   c.sparkles)
             << c.scale;
         popTransforms(transformDepth());
@@ -196,7 +196,7 @@ TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
 TEST_F(PlayViewFrame, SpecialTilesAreDrawnKindByKind)
 {
     for (const RoomCell &cell : kRoomStars) {
-        state->stars.starScale[cell.column][cell.row] = 0.5f;   // both being taken: a sparkle each
+        state->stars.starScale[cell.column][cell.row] = 0.5f;  // both being taken: a sparkle each
         state->stars.starState[cell.column][cell.row] = -1;
     }
     state->stars.slow = 0.25f;
@@ -285,10 +285,10 @@ TEST_F(PlayViewFrame, ClockTurnsRedAtFourteenMinutes)
     for (int ms : {839999, 840000, 899999}) {
         state->elapsedMs = ms;
         const std::vector<Sprite> sprites = drawFrame();
-        const int red = countOf(sprites, [&](const Sprite &s) { return s.root == fontSheet() && hasColour(s, 1, 0, 0); });
-        const int yellow = countOf(sprites, [&](const Sprite &s) {
-            return s.root == fontSheet() && hasColour(s, 1, 1, 0.8f) && s.y1 < 80;
-        });
+        const int red =
+            countOf(sprites, [&](const Sprite &s) { return s.root == fontSheet() && hasColour(s, 1, 0, 0); });
+        const int yellow = countOf(
+            sprites, [&](const Sprite &s) { return s.root == fontSheet() && hasColour(s, 1, 1, 0.8f) && s.y1 < 80; });
         if (ms < 840000) {
             EXPECT_EQ(red, 0) << ms;
             EXPECT_EQ(yellow, glyphCount("13:59.9")) << ms;
@@ -343,8 +343,8 @@ TEST_F(PlayViewFrame, FlickArrowDotsRunAlongTheDragBeyondFiftyPixels)
 {
     struct Case {
         float length;
-        int dots;      // phase 0 has alpha 0 and records nothing
-        float reach;   // distance the phases are spread over
+        int dots;     // phase 0 has alpha 0 and records nothing
+        float reach;  // distance the phases are spread over
     };
     const Case cases[] = {{50, 0, 0}, {100, 4, 100}, {300, 4, 200}};
     const float phases[5] = {0.2f, 0.4f, 0.6f, 0.8f, 0};
@@ -407,10 +407,10 @@ TEST_F(PlayViewFrame, BallDrawsLitPlainOrAsABox)
         int flatSprites;   // untextured, around the ball
     };
     const Case cases[] = {
-        {"plain", false, false, 0.5f, 2, 0},   // body and highlight
-        {"lit", false, true, 0.5f, 4, 0},      // + the lower shade and its contact shadow
+        {"plain", false, false, 0.5f, 2, 0},  // body and highlight
+        {"lit", false, true, 0.5f, 4, 0},     // + the lower shade and its contact shadow
         {"lit, no shade", false, true, 0, 2, 0},
-        {"box", true, true, 0.5f, 2, 7},       // two pupils; body, two eyes, four border strips
+        {"box", true, true, 0.5f, 2, 7},  // two pupils; body, two eyes, four border strips
     };
     for (const Case &c : cases) {
         state->ballSprite.boxMode = c.boxMode;
@@ -426,8 +426,7 @@ TEST_F(PlayViewFrame, BallDrawsLitPlainOrAsABox)
         EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return nearBall(s) && s.root == state->ballTexture; }),
                   c.ballSprites)
             << c.name;
-        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return nearBall(s) && !s.root; }), c.flatSprites)
-            << c.name;
+        EXPECT_EQ(countOf(sprites, [&](const Sprite &s) { return nearBall(s) && !s.root; }), c.flatSprites) << c.name;
         popTransforms(transformDepth());
         endFrame();
     }
@@ -457,8 +456,8 @@ TEST_F(PlayViewFrame, BonusAndFeatMessagesShowOnlyWhileTheyCount)
         EXPECT_EQ(bonus > 0, c.bonusShown) << c.bonusTimer;
         // The message in slot 1, cyan, on its line at y 110 with the slot's alpha.
         const int message = countOf(sprites, [&](const Sprite &s) {
-            return s.root == fontSheet() && hasColour(s, 0.5f, 1, 1) && near(s.a, c.messageAlpha) &&
-                   s.y0 < 110 + 45 && s.y1 > 110;
+            return s.root == fontSheet() && hasColour(s, 0.5f, 1, 1) && near(s.a, c.messageAlpha) && s.y0 < 110 + 45 &&
+                   s.y1 > 110;
         });
         // Once finished the results panel tells the score: no feat lines under it.
         EXPECT_EQ(message, c.messageAlpha > 0 && !c.finished ? glyphCount("Star! +10") : 0) << c.bonusTimer;

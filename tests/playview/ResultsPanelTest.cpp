@@ -9,9 +9,9 @@
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
-#include "util/Language.h"
 #include "play/Feats.h"
 #include "play/ResultsPanel.h"
+#include "util/Language.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST_F(ResultsPanelTest, EscapePausesLivePlayAndResumesIt)
     steps(3);
     stateKeyDown(kKeyEscape);
     EXPECT_TRUE(state->paused);
-    steps(15);   // the pause menu slides in
+    steps(15);  // the pause menu slides in
     stateKeyDown(kKeyEscape);
     EXPECT_FALSE(state->paused);
     // Behind a question, Escape answers No and play stays paused.

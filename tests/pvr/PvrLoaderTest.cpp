@@ -9,13 +9,11 @@
 
 #include "render/PvrLoader.h"
 
-namespace
-{
+namespace {
 
 void putWord(std::vector<uint8_t> &v, uint32_t w)
 {
-    for (int i = 0; i < 4; ++i)
-        v.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(w >> (8 * i)));
 }
 
 // A file with the given header fields (52 bytes, or 44 for the old form)
@@ -49,8 +47,7 @@ std::vector<uint8_t> makePvr(uint32_t headerSize, uint32_t width, uint32_t heigh
 bool decodeCapturing(const std::vector<uint8_t> &file, PvrPixels *out, std::string *printed, uint32_t level = 0)
 {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[file.size()]);
-    if (!file.empty())
-        std::memcpy(exact.get(), file.data(), file.size());
+    if (!file.empty()) std::memcpy(exact.get(), file.data(), file.size());
     testing::internal::CaptureStdout();
     bool ok = decodePvrLevel(exact.get(), file.size(), level, out);
     *printed = testing::internal::GetCapturedStdout();
@@ -65,7 +62,7 @@ std::vector<uint8_t> pixel(const PvrPixels &p, uint32_t x, uint32_t y)
 
 const char *const kNotValid = "PVRTTextureLoadFromPointer failed: not a valid pvr.\n";
 
-} // namespace
+}  // namespace
 
 TEST(PvrHeader, OldHeaderLoadsWithWarningAndComesBackInCurrentForm)
 {
@@ -74,8 +71,9 @@ TEST(PvrHeader, OldHeaderLoadsWithWarningAndComesBackInCurrentForm)
     PvrHeader h;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(parsePvrHeader(file.data(), file.size(), &h));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "PVRTTextureLoadFromPointer warning: this is an old pvr - you can use PVRTexTool to update its header.\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        "PVRTTextureLoadFromPointer warning: this is an old pvr - you can use PVRTexTool to update its header.\n");
     EXPECT_EQ(h.magic, PVR_MAGIC);
     EXPECT_EQ(h.surfaceCount, 1u);
     EXPECT_EQ(h.width, 2u);
@@ -88,7 +86,10 @@ TEST(PvrHeader, OldHeaderLoadsWithWarningAndComesBackInCurrentForm)
 
 TEST(PvrHeader, CurrentHeaderWithoutSurfaceCountUsesOneOrSixForCubeMaps)
 {
-    struct Case { uint32_t flags; uint32_t surfaces; } cases[] = {{PVR_RGBA8888, 1}, {PVR_RGBA8888 | PVR_FLAG_CUBEMAP, 6}};
+    struct Case {
+        uint32_t flags;
+        uint32_t surfaces;
+    } cases[] = {{PVR_RGBA8888, 1}, {PVR_RGBA8888 | PVR_FLAG_CUBEMAP, 6}};
     for (const Case &c : cases) {
         std::vector<uint8_t> file = makePvr(52, 1, 1, c.flags, 32, {1, 2, 3, 4});
         file[48] = 0;  // surface count 0
@@ -100,11 +101,16 @@ TEST(PvrHeader, CurrentHeaderWithoutSurfaceCountUsesOneOrSixForCubeMaps)
 
 TEST(PvrHeader, RefusedPixelTypesPrintTheirMessage)
 {
-    struct Case { uint32_t flags; uint32_t bpp; const char *message; } cases[] = {
+    struct Case {
+        uint32_t flags;
+        uint32_t bpp;
+        const char *message;
+    } cases[] = {
         {PVR_RGB555, 16, "PVRTTextureLoadFromPointer failed: pixel type OGL_RGB_555 not supported.\n"},
         {0x05, 16, "PVRTTextureLoadFromPointer failed: pixel type not supported.\n"},
         {PVR_RGBA8888 | PVR_FLAG_TWIDDLED, 32, "PVRTTextureLoadFromPointer failed: texture should be untwiddled.\n"},
-        {PVR_PVRTC4_LEGACY | PVR_FLAG_TWIDDLED, 4, "PVRTTextureLoadFromPointer failed: texture should be untwiddled.\n"},
+        {PVR_PVRTC4_LEGACY | PVR_FLAG_TWIDDLED, 4,
+         "PVRTTextureLoadFromPointer failed: texture should be untwiddled.\n"},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> file = makePvr(52, 8, 8, c.flags, c.bpp, std::vector<uint8_t>(256, 0));
@@ -118,9 +124,13 @@ TEST(PvrHeader, RefusedPixelTypesPrintTheirMessage)
 TEST(PvrHeader, TruncatedOrLyingFilesFailCleanly)
 {
     // 4 x 4 RGBA 8888 with two mipmap levels below: 64 + 16 + 4 bytes.
-    const std::vector<uint8_t> good = makePvr(52, 4, 4, PVR_RGBA8888 | PVR_FLAG_MIPMAPS, 32,
-                                              std::vector<uint8_t>(84, 7), 2);
-    struct Case { const char *what; std::vector<uint8_t> file; uint32_t level; };
+    const std::vector<uint8_t> good =
+        makePvr(52, 4, 4, PVR_RGBA8888 | PVR_FLAG_MIPMAPS, 32, std::vector<uint8_t>(84, 7), 2);
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> file;
+        uint32_t level;
+    };
     std::vector<Case> cases = {
         {"empty", {}, 0},
         {"shorter than the old header", std::vector<uint8_t>(good.begin(), good.begin() + 43), 0},
@@ -135,7 +145,8 @@ TEST(PvrHeader, TruncatedOrLyingFilesFailCleanly)
         {"old 2 bpp code with narrow padding", makePvr(52, 8, 8, PVR_PVRTC2_LEGACY, 2, std::vector<uint8_t>(16, 1)), 0},
         {"huge size", makePvr(52, 0x40000000, 0x40000000, PVR_RGBA8888, 32, std::vector<uint8_t>(64, 1)), 0},
         // Morton order only covers power-of-two grids: 24 x 24 would index block 51 of 36.
-        {"PVRTC side not a power of two", makePvr(52, 24, 24, PVR_PVRTC4 | PVR_FLAG_TWIDDLED, 4, std::vector<uint8_t>(288, 1)), 0},
+        {"PVRTC side not a power of two",
+         makePvr(52, 24, 24, PVR_PVRTC4 | PVR_FLAG_TWIDDLED, 4, std::vector<uint8_t>(288, 1)), 0},
     };
     for (const Case &c : cases) {
         PvrPixels p;
@@ -154,9 +165,13 @@ TEST(PvrLevels, PaddedSizesFollowTheBlockRules)
 {
     PvrHeader h = {};
     h.width = h.height = 256;
-    struct Case { uint32_t type; uint32_t level; size_t bytes; } cases[] = {
-        {PVR_PVRTC4, 0, 32768}, {PVR_PVRTC4, 8, 32},  // 1 x 1 still takes an 8 x 8 block area
-        {PVR_PVRTC2, 6, 32},                          // 4 x 4 at 2 bpp: 2 x 16 x 8 / 8
+    struct Case {
+        uint32_t type;
+        uint32_t level;
+        size_t bytes;
+    } cases[] = {
+        {PVR_PVRTC4, 0, 32768},     {PVR_PVRTC4, 8, 32},  // 1 x 1 still takes an 8 x 8 block area
+        {PVR_PVRTC2, 6, 32},                              // 4 x 4 at 2 bpp: 2 x 16 x 8 / 8
         {PVR_PVRTC2_LEGACY, 6, 32}, {PVR_RGB565, 0, 131072}, {PVR_RGB888, 1, 49152}, {PVR_A8, 8, 1},
     };
     for (const Case &c : cases) {
@@ -167,16 +182,18 @@ TEST(PvrLevels, PaddedSizesFollowTheBlockRules)
 
 TEST(PvrUncompressed, EveryLoadableTypeExpandsToRgba)
 {
-    struct Case { uint32_t type; uint32_t bpp; std::vector<uint8_t> data; std::vector<uint8_t> rgba; } cases[] = {
-        {PVR_RGBA4444, 16, {0x4F, 0xF0}, {255, 0, 68, 255}},        // 0xF04F
-        {PVR_RGBA5551, 16, {0x01, 0xF8}, {255, 0, 0, 255}},         // 0xF801
-        {PVR_RGB565, 16, {0xE0, 0x07}, {0, 255, 0, 255}},           // 0x07E0
-        {PVR_RGBA8888, 32, {1, 2, 3, 4}, {1, 2, 3, 4}},
-        {PVR_BGRA8888, 32, {1, 2, 3, 4}, {3, 2, 1, 4}},
-        {PVR_RGB888, 24, {9, 8, 7}, {9, 8, 7, 255}},
-        {PVR_I8, 8, {77}, {77, 77, 77, 255}},
-        {PVR_AI88, 16, {77, 20}, {77, 77, 77, 20}},
-        {PVR_A8, 8, {33}, {255, 255, 255, 33}},
+    struct Case {
+        uint32_t type;
+        uint32_t bpp;
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> rgba;
+    } cases[] = {
+        {PVR_RGBA4444, 16, {0x4F, 0xF0}, {255, 0, 68, 255}},  // 0xF04F
+        {PVR_RGBA5551, 16, {0x01, 0xF8}, {255, 0, 0, 255}},   // 0xF801
+        {PVR_RGB565, 16, {0xE0, 0x07}, {0, 255, 0, 255}},     // 0x07E0
+        {PVR_RGBA8888, 32, {1, 2, 3, 4}, {1, 2, 3, 4}},      {PVR_BGRA8888, 32, {1, 2, 3, 4}, {3, 2, 1, 4}},
+        {PVR_RGB888, 24, {9, 8, 7}, {9, 8, 7, 255}},         {PVR_I8, 8, {77}, {77, 77, 77, 255}},
+        {PVR_AI88, 16, {77, 20}, {77, 77, 77, 20}},          {PVR_A8, 8, {33}, {255, 255, 255, 33}},
     };
     for (const Case &c : cases) {
         PvrPixels p;
@@ -186,8 +203,7 @@ TEST(PvrUncompressed, EveryLoadableTypeExpandsToRgba)
     }
 }
 
-namespace
-{
+namespace {
 
 // An 8 x 8 four-bit image (2 x 2 blocks); blocks[i] = {modulation, colour}
 // in data order (Morton order: block y in the low bit).
@@ -201,12 +217,12 @@ std::vector<uint8_t> pvrtcFile(uint32_t type, uint32_t width, const std::vector<
     return makePvr(52, width, 8, type | PVR_FLAG_TWIDDLED, type == PVR_PVRTC2 ? 2 : 4, data, 0, 1);
 }
 
-const uint32_t kOpaqueRedA = 0x8000 | (31u << 10);         // A: RGB 5-5-4, red 31
-const uint32_t kOpaqueBlueB = 0x80000000u | (31u << 16);   // B: RGB 5-5-5, blue 31
+const uint32_t kOpaqueRedA = 0x8000 | (31u << 10);        // A: RGB 5-5-4, red 31
+const uint32_t kOpaqueBlueB = 0x80000000u | (31u << 16);  // B: RGB 5-5-5, blue 31
 const uint32_t kOpaqueBlackA = 0x8000;
 const uint32_t kOpaqueWhiteB = 0xFFFF0000u;
 
-} // namespace
+}  // namespace
 
 TEST(PvrtcDecode, FourBitModulationWeightsBlendTheTwoColours)
 {
@@ -215,8 +231,10 @@ TEST(PvrtcDecode, FourBitModulationWeightsBlendTheTwoColours)
     const uint32_t colour = kOpaqueRedA | kOpaqueBlueB;
     PvrPixels p;
     std::string printed;
-    ASSERT_TRUE(decodeCapturing(pvrtcFile(PVR_PVRTC4, 8, {{modulation, colour}, {modulation, colour},
-                                                          {modulation, colour}, {modulation, colour}}), &p, &printed));
+    ASSERT_TRUE(decodeCapturing(
+        pvrtcFile(PVR_PVRTC4, 8,
+                  {{modulation, colour}, {modulation, colour}, {modulation, colour}, {modulation, colour}}),
+        &p, &printed));
     // Weights 0, 3/8, 5/8, 1 of colour B.
     EXPECT_EQ(pixel(p, 0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(pixel(p, 1, 0), (std::vector<uint8_t>{159, 0, 95, 255}));
@@ -225,8 +243,11 @@ TEST(PvrtcDecode, FourBitModulationWeightsBlendTheTwoColours)
     EXPECT_EQ(pixel(p, 5, 5), (std::vector<uint8_t>{255, 0, 0, 255}));  // row 1 holds value 0
 
     // Mode bit set: value 2 is half way and punches alpha to 0.
-    ASSERT_TRUE(decodeCapturing(pvrtcFile(PVR_PVRTC4, 8, {{modulation, colour | 1}, {modulation, colour | 1},
-                                                          {modulation, colour | 1}, {modulation, colour | 1}}), &p, &printed));
+    ASSERT_TRUE(decodeCapturing(
+        pvrtcFile(
+            PVR_PVRTC4, 8,
+            {{modulation, colour | 1}, {modulation, colour | 1}, {modulation, colour | 1}, {modulation, colour | 1}}),
+        &p, &printed));
     EXPECT_EQ(pixel(p, 1, 0), (std::vector<uint8_t>{127, 0, 127, 255}));
     EXPECT_EQ(pixel(p, 2, 0), (std::vector<uint8_t>{127, 0, 127, 0}));
 }
@@ -237,7 +258,8 @@ TEST(PvrtcDecode, TranslucentColourModeExpandsAlphaAndChannels)
     const uint32_t colour = (3u << 12) | (15u << 8) | kOpaqueBlueB;
     PvrPixels p;
     std::string printed;
-    ASSERT_TRUE(decodeCapturing(pvrtcFile(PVR_PVRTC4, 8, {{0, colour}, {0, colour}, {0, colour}, {0, colour}}), &p, &printed));
+    ASSERT_TRUE(
+        decodeCapturing(pvrtcFile(PVR_PVRTC4, 8, {{0, colour}, {0, colour}, {0, colour}, {0, colour}}), &p, &printed));
     EXPECT_EQ(pixel(p, 4, 4), (std::vector<uint8_t>{255, 0, 0, 102}));
 }
 
@@ -248,12 +270,13 @@ TEST(PvrtcDecode, ColoursBlendBilinearlyBetweenBlockCentresAndWrap)
     PvrPixels p;
     std::string printed;
     // Data order: (0,0), (0,1), (1,0), (1,1).
-    ASSERT_TRUE(decodeCapturing(pvrtcFile(PVR_PVRTC4, 8, {{0, kOpaqueRedA}, {0, kOpaqueBlackA}, {0, greenA}, {0, kOpaqueBlackA}}),
-                                &p, &printed));
-    EXPECT_EQ(pixel(p, 2, 2), (std::vector<uint8_t>{255, 0, 0, 255}));   // centre of block (0, 0)
-    EXPECT_EQ(pixel(p, 6, 2), (std::vector<uint8_t>{0, 255, 0, 255}));   // centre of block (1, 0)
-    EXPECT_EQ(pixel(p, 2, 6), (std::vector<uint8_t>{0, 0, 0, 255}));     // centre of block (0, 1)
-    EXPECT_EQ(pixel(p, 4, 2), (std::vector<uint8_t>{127, 127, 0, 255})); // half way red to green
+    ASSERT_TRUE(decodeCapturing(
+        pvrtcFile(PVR_PVRTC4, 8, {{0, kOpaqueRedA}, {0, kOpaqueBlackA}, {0, greenA}, {0, kOpaqueBlackA}}), &p,
+        &printed));
+    EXPECT_EQ(pixel(p, 2, 2), (std::vector<uint8_t>{255, 0, 0, 255}));    // centre of block (0, 0)
+    EXPECT_EQ(pixel(p, 6, 2), (std::vector<uint8_t>{0, 255, 0, 255}));    // centre of block (1, 0)
+    EXPECT_EQ(pixel(p, 2, 6), (std::vector<uint8_t>{0, 0, 0, 255}));      // centre of block (0, 1)
+    EXPECT_EQ(pixel(p, 4, 2), (std::vector<uint8_t>{127, 127, 0, 255}));  // half way red to green
     // Pixel (0, 0) lies between the centres of the last and the first blocks
     // in both directions: a quarter of (0, 0) red, a quarter of (1, 0) green.
     EXPECT_EQ(pixel(p, 0, 0), (std::vector<uint8_t>{63, 63, 0, 255}));
@@ -265,8 +288,7 @@ TEST(PvrtcDecode, TwoBitModesDirectAndInterpolated)
     // Stored values of interpolated mode: value i at bits 2i; all set to `v`.
     auto allValues = [](uint32_t v) {
         uint32_t bits = 0;
-        for (int i = 0; i < 16; ++i)
-            bits |= v << (2 * i);
+        for (int i = 0; i < 16; ++i) bits |= v << (2 * i);
         return bits;
     };
     struct Case {
@@ -289,14 +311,19 @@ TEST(PvrtcDecode, TwoBitModesDirectAndInterpolated)
         {"horizontal only (0 + 5 + 1) / 2 = 3", (allValues(2) & ~3u) | 1u, colour | 1, 1, 0, 95},
         {"bit 20 takes bit 21", (allValues(2) & ~3u) | 1u, colour | 1, 4, 2, 255},
         // Bit 20 set with value 1 in the first slot: vertical only.
-        {"vertical only (5 + 5 + 1) / 2 = 5", (allValues(2) & ~3u & ~(3u << 20)) | 1u | (1u << 20), colour | 1, 1, 0, 159},
+        {"vertical only (5 + 5 + 1) / 2 = 5", (allValues(2) & ~3u & ~(3u << 20)) | 1u | (1u << 20), colour | 1, 1, 0,
+         159},
     };
     for (const Case &c : cases) {
         PvrPixels p;
         std::string printed;
-        ASSERT_TRUE(decodeCapturing(pvrtcFile(PVR_PVRTC2, 16, {{c.modulation, c.colour}, {c.modulation, c.colour},
-                                                               {c.modulation, c.colour}, {c.modulation, c.colour}}),
-                                    &p, &printed)) << c.what;
+        ASSERT_TRUE(decodeCapturing(pvrtcFile(PVR_PVRTC2, 16,
+                                              {{c.modulation, c.colour},
+                                               {c.modulation, c.colour},
+                                               {c.modulation, c.colour},
+                                               {c.modulation, c.colour}}),
+                                    &p, &printed))
+            << c.what;
         EXPECT_EQ(pixel(p, c.x, c.y), (std::vector<uint8_t>{c.grey, c.grey, c.grey, 255})) << c.what;
     }
 }
@@ -305,8 +332,8 @@ TEST(PvrtcDecode, ImagesSmallerThanABlockDecodeFromPaddedData)
 {
     // 4 x 4 at 4 bpp reads an 8 x 8 block area (four blocks, 32 bytes).
     const uint32_t colour = kOpaqueRedA | kOpaqueBlueB;
-    std::vector<uint8_t> file = pvrtcFile(PVR_PVRTC4, 8, {{0xFFFFFFFF, colour}, {0xFFFFFFFF, colour},
-                                                          {0xFFFFFFFF, colour}, {0xFFFFFFFF, colour}});
+    std::vector<uint8_t> file = pvrtcFile(
+        PVR_PVRTC4, 8, {{0xFFFFFFFF, colour}, {0xFFFFFFFF, colour}, {0xFFFFFFFF, colour}, {0xFFFFFFFF, colour}});
     file[4] = 4;  // height
     file[8] = 4;  // width
     PvrPixels p;

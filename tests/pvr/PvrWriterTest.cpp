@@ -9,8 +9,7 @@
 #include "render/PvrLoader.h"
 #include "toolkit/PvrWriter.h"
 
-namespace
-{
+namespace {
 
 // A smooth image that tiles (PVRTC blends across the wrap-around edges).
 std::vector<uint8_t> smoothImage(int n, bool withAlpha)
@@ -35,8 +34,7 @@ double psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, bool a
     size_t count = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         bool isAlpha = i % 4 == 3;
-        if (isAlpha != alphaOnly)
-            continue;
+        if (isAlpha != alphaOnly) continue;
         double d = static_cast<double>(a[i]) - b[i];
         sum += d * d;
         ++count;
@@ -54,18 +52,23 @@ bool decode(const std::vector<uint8_t> &file, uint32_t level, PvrPixels *out)
 
 uint32_t word(const std::vector<uint8_t> &f, int index)
 {
-    return f[4 * index] | f[4 * index + 1] << 8 | f[4 * index + 2] << 16 | static_cast<uint32_t>(f[4 * index + 3]) << 24;
+    return f[4 * index] | f[4 * index + 1] << 8 | f[4 * index + 2] << 16 |
+           static_cast<uint32_t>(f[4 * index + 3]) << 24;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PvrWriter, UncompressedTypesRoundTripWithinTheirPrecision)
 {
     std::vector<uint8_t> img(8 * 8 * 4);
     srand(5);
-    for (uint8_t &v : img)
-        v = static_cast<uint8_t>(rand() & 0xFF);
-    struct Case { uint32_t type; int maxRgbError; int maxAlphaError; bool alphaKept; } cases[] = {
+    for (uint8_t &v : img) v = static_cast<uint8_t>(rand() & 0xFF);
+    struct Case {
+        uint32_t type;
+        int maxRgbError;
+        int maxAlphaError;
+        bool alphaKept;
+    } cases[] = {
         {PVR_RGBA8888, 0, 0, true}, {PVR_BGRA8888, 0, 0, true}, {PVR_RGB888, 0, 0, false},
         {PVR_RGB565, 5, 0, false},  {PVR_RGBA4444, 9, 9, true}, {PVR_RGBA5551, 5, 128, true},
     };
@@ -89,8 +92,15 @@ TEST(PvrWriter, UncompressedTypesRoundTripWithinTheirPrecision)
 
 TEST(PvrWriter, PvrtcRoundTripStaysCloseOnSmoothImages)
 {
-    struct Case { uint32_t type; bool alpha; double minRgb; double minAlpha; } cases[] = {
-        {PVR_PVRTC4, false, 34, 0}, {PVR_PVRTC2, false, 31, 0}, {PVR_PVRTC4, true, 30, 30},
+    struct Case {
+        uint32_t type;
+        bool alpha;
+        double minRgb;
+        double minAlpha;
+    } cases[] = {
+        {PVR_PVRTC4, false, 34, 0},
+        {PVR_PVRTC2, false, 31, 0},
+        {PVR_PVRTC4, true, 30, 30},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> img = smoothImage(64, c.alpha);
@@ -111,7 +121,10 @@ TEST(PvrWriter, MipmapChainsGoDownToOnePixel)
 {
     std::vector<uint8_t> img(16 * 16 * 4);
     for (size_t i = 0; i < img.size(); i += 4) {
-        img[i] = 200; img[i + 1] = 100; img[i + 2] = 40; img[i + 3] = 255;
+        img[i] = 200;
+        img[i + 1] = 100;
+        img[i + 2] = 40;
+        img[i + 3] = 255;
     }
     std::vector<uint8_t> file;
     ASSERT_TRUE(encodePvr(img.data(), 16, 16, PVR_PVRTC4, true, false, &file));

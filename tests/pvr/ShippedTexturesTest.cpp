@@ -13,8 +13,7 @@
 #include "render/PvrLoader.h"
 #include "toolkit/PvrWriter.h"
 
-namespace
-{
+namespace {
 
 std::string stagedMedia(const std::string &name)
 {
@@ -29,13 +28,11 @@ bool loadShipped(const std::string &name, bool upright, PvrPixels *out, uint32_t
     testing::internal::CaptureStdout();
     bool ok = decodePvrLevel(bytes.data(), bytes.size(), 0, out);
     testing::internal::GetCapturedStdout();
-    if (!ok)
-        return false;
+    if (!ok) return false;
     PvrHeader h;
     parsePvrHeader(bytes.data(), bytes.size(), &h);
     *type = pvrPixelType(h);
-    if (upright)
-        pvrFlipRows(out->rgba.data(), out->width, out->height);
+    if (upright) pvrFlipRows(out->rgba.data(), out->width, out->height);
     return true;
 }
 
@@ -52,16 +49,29 @@ void alphaRange(const PvrPixels &p, int cellX, int cellY, int size, int *lo, int
         }
 }
 
-} // namespace
+}  // namespace
 
 TEST(ShippedTextures, EveryTextureDecodesWithItsSize)
 {
-    struct Case { const char *name; uint32_t size; uint32_t type; } cases[] = {
-        {"autumn-leaf-32", 32, PVR_RGBA8888}, {"back32-512", 512, PVR_PVRTC4}, {"back32", 256, PVR_PVRTC2},
-        {"ball-64-all", 64, PVR_RGBA8888},    {"clock-64", 64, PVR_RGBA8888},  {"gui-skin-256", 256, PVR_RGBA8888},
-        {"logo-1-256", 256, PVR_RGBA8888},    {"logo-2-256", 256, PVR_RGBA8888}, {"phantom-128", 128, PVR_RGBA4444},
-        {"star", 64, PVR_RGBA8888},           {"sun-flare", 128, PVR_PVRTC4},  {"swirl-128", 128, PVR_RGBA4444},
-        {"tavmere-splash-256", 256, PVR_RGBA8888}, {"tiletest1", 256, PVR_RGBA8888},
+    struct Case {
+        const char *name;
+        uint32_t size;
+        uint32_t type;
+    } cases[] = {
+        {"autumn-leaf-32", 32, PVR_RGBA8888},
+        {"back32-512", 512, PVR_PVRTC4},
+        {"back32", 256, PVR_PVRTC2},
+        {"ball-64-all", 64, PVR_RGBA8888},
+        {"clock-64", 64, PVR_RGBA8888},
+        {"gui-skin-256", 256, PVR_RGBA8888},
+        {"logo-1-256", 256, PVR_RGBA8888},
+        {"logo-2-256", 256, PVR_RGBA8888},
+        {"phantom-128", 128, PVR_RGBA4444},
+        {"star", 64, PVR_RGBA8888},
+        {"sun-flare", 128, PVR_PVRTC4},
+        {"swirl-128", 128, PVR_RGBA4444},
+        {"tavmere-splash-256", 256, PVR_RGBA8888},
+        {"tiletest1", 256, PVR_RGBA8888},
     };
     for (const Case &c : cases) {
         PvrPixels p;
@@ -108,7 +118,11 @@ TEST(ShippedTextures, SkinSheetCellsMatchTheSkinLayoutAndThePngFallback)
     PvrPixels p;
     uint32_t type;
     ASSERT_TRUE(loadShipped("gui-skin-256", false, &p, &type));
-    struct Cell { int index; int minAlpha; int maxAlpha; } cells[] = {
+    struct Cell {
+        int index;
+        int minAlpha;
+        int maxAlpha;
+    } cells[] = {
         {9, 0, 0},       // centre of the open panel frame: nothing drawn
         {12, 255, 255},  // centre of the filled panel: drawn opaque
         {33, 255, 255},  // centre of the button

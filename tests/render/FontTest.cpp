@@ -20,7 +20,8 @@ float advanceOf(unsigned char c, float size) { return size * 0.05f + size * 0.5f
 void writeFont(const std::string &name, int entries, bool noPng = false)
 {
     makeDirectory("fonts");
-    if (!noPng) writeTestPng("fonts/" + name + ".png", 256, 128, PNG_FORMAT_RGBA, solidRgba(256, 128, 255, 255, 255, 255));
+    if (!noPng)
+        writeTestPng("fonts/" + name + ".png", 256, 128, PNG_FORMAT_RGBA, solidRgba(256, 128, 255, 255, 255, 255));
     std::string ini = "# test font\n[Other]\nx=1\n";
     if (entries >= 0) ini += "[GlyphSizes]\n";
     for (int n = 0; n < entries; ++n) {
@@ -31,8 +32,7 @@ void writeFont(const std::string &name, int entries, bool noPng = false)
     writeFile("fonts/" + name + ".ini", ini);
 }
 
-class FontTest : public ::testing::Test
-{
+class FontTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -42,12 +42,9 @@ protected:
     void TearDown() override { endFrame(); }
 };
 
-const Vertex &glyphVertex(int sprite, int corner = 0)
-{
-    return getRop(0)->buffer->vertices[sprite * 6 + corner];
-}
+const Vertex &glyphVertex(int sprite, int corner = 0) { return getRop(0)->buffer->vertices[sprite * 6 + corner]; }
 
-} // namespace
+}  // namespace
 
 TEST_F(FontTest, LoadsOnceWithCroppedCells)
 {
@@ -79,10 +76,12 @@ TEST_F(FontTest, MeasureCountsOnlyDrawableCharacters)
     } cases[] = {
         {"", 0.0f},
         {"A", 1.0f + 10.0f * widthOf('A')},  // size 20
-        {"A\xc8" "A", 2.0f * advanceOf('A', 20)},  // byte 200 is neither drawn nor measured
-        {"A\nA", 2.0f * advanceOf('A', 20)},       // a line break adds nothing
-        {"\x8a", advanceOf(138, 20)},              // codes up to 141 are glyphs
-        {"\x8e\x1f", 0.0f},                        // 142 and 31 are not
+        {"A\xc8"
+         "A",
+         2.0f * advanceOf('A', 20)},          // byte 200 is neither drawn nor measured
+        {"A\nA", 2.0f * advanceOf('A', 20)},  // a line break adds nothing
+        {"\x8a", advanceOf(138, 20)},         // codes up to 141 are glyphs
+        {"\x8e\x1f", 0.0f},                   // 142 and 31 are not
     };
     for (const Case &c : cases) EXPECT_FLOAT_EQ(measureText(font, c.text, 20), c.width) << c.text;
     EXPECT_EQ(measureText(nullptr, "A", 20), 0.0f);

@@ -33,8 +33,7 @@ void expectCorners(int ropIndex, int first, Point tl, Point tr, Point bl, Point 
     }
 }
 
-class RendererTest : public ::testing::Test
-{
+class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +49,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(RendererTest, QuadIsSixVerticesWithColourAndTextureCorners)
 {
@@ -77,7 +76,7 @@ TEST_F(RendererTest, QuadIsSixVerticesWithColourAndTextureCorners)
 TEST_F(RendererTest, ZeroSizeMeansTextureWidth)
 {
     Texture tex = makeTexture(64, 16);
-    drawQuad(&tex, 10, 20, 0, 20, nullptr, 1);     // 64 wide, 20 high
+    drawQuad(&tex, 10, 20, 0, 20, nullptr, 1);      // 64 wide, 20 high
     drawCentred(&tex, 100, 100, 0, 0, nullptr, 1);  // reaches 64 each way
     drawRotated(&tex, 0, 0, 0, 0, nullptr, 1);      // 64 x 64 square
     expectCorners(0, 0, {10, 20}, {74, 20}, {10, 40}, {74, 40});
@@ -132,8 +131,7 @@ TEST_F(RendererTest, RotationTurnsCounterClockwiseOnScreen)
     // the bottom-left; 450 and -270 degrees are the same turn.
     const float angles[] = {90.0f, 450.0f, -270.0f};
     for (float angle : angles) drawCentred(&tex, 100, 100, 10, angle, nullptr, 1);
-    for (int s = 0; s < 3; ++s)
-        expectCorners(0, 6 * s, {90, 110}, {90, 90}, {110, 110}, {110, 90}, 0.01f);
+    for (int s = 0; s < 3; ++s) expectCorners(0, 6 * s, {90, 110}, {90, 90}, {110, 110}, {110, 90}, 0.01f);
     // drawRotated turns about the square's centre.
     drawRotated(&tex, 0, 0, 20, 180, nullptr, 1);
     expectCorners(0, 18, {20, 20}, {0, 20}, {20, 0}, {0, 0}, 0.01f);
@@ -257,13 +255,10 @@ TEST(Viewport, FitKeepsTheAspectWithBarsAndMapsThePointerThroughIt)
 {
     struct Case {
         int windowW, windowH;
-        float x, y, w, h;   // viewport in window pixels (y from the bottom)
+        float x, y, w, h;  // viewport in window pixels (y from the bottom)
     } cases[] = {
-        {800, 480, 0, 0, 800, 480},
-        {1920, 1080, 60, 0, 1800, 1080},
-        {1366, 768, 43, 0, 1280, 768},
-        {1024, 768, 0, 77, 1024, 614},
-        {600, 600, 0, 120, 600, 360},
+        {800, 480, 0, 0, 800, 480},    {1920, 1080, 60, 0, 1800, 1080}, {1366, 768, 43, 0, 1280, 768},
+        {1024, 768, 0, 77, 1024, 614}, {600, 600, 0, 120, 600, 360},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.windowW << " x " << c.windowH);
@@ -277,10 +272,10 @@ TEST(Viewport, FitKeepsTheAspectWithBarsAndMapsThePointerThroughIt)
         EXPECT_EQ(vp.y, c.y);
         EXPECT_EQ(vp.width, c.w);
         EXPECT_EQ(vp.height, c.h);
-        EXPECT_NEAR(vp.scaleX, vp.scaleY, 0.005f);   // whole pixels: nearly one scale
+        EXPECT_NEAR(vp.scaleX, vp.scaleY, 0.005f);  // whole pixels: nearly one scale
         EXPECT_EQ(vp.logicalWidth, 800);
 
-        float top = c.windowH - c.y - c.h;   // window rows count from the top
+        float top = c.windowH - c.y - c.h;  // window rows count from the top
         float x = c.x, y = top;
         screenToLogical(&vp, &x, &y);
         EXPECT_EQ(x, 0);
@@ -288,7 +283,7 @@ TEST(Viewport, FitKeepsTheAspectWithBarsAndMapsThePointerThroughIt)
         x = c.x + c.w - 1;
         y = top + c.h - 1;
         screenToLogical(&vp, &x, &y);
-        EXPECT_GE(x, 798);   // a window smaller than 800 x 480 has fewer pixels than units
+        EXPECT_GE(x, 798);  // a window smaller than 800 x 480 has fewer pixels than units
         EXPECT_LE(x, 799);
         EXPECT_GE(y, 478);
         EXPECT_LE(y, 479);
@@ -296,10 +291,10 @@ TEST(Viewport, FitKeepsTheAspectWithBarsAndMapsThePointerThroughIt)
         y = top - 1;
         screenToLogical(&vp, &x, &y);
         if (c.x > 0) {
-            EXPECT_LT(x, 0);   // left bar
+            EXPECT_LT(x, 0);  // left bar
         }
         if (top > 0) {
-            EXPECT_LT(y, 0);   // top bar
+            EXPECT_LT(y, 0);  // top bar
         }
     }
 }
@@ -309,7 +304,7 @@ TEST_F(RendererTest, ScissorFollowsALetterboxedViewport)
     // Bars left and right (the picture at x = 60), then above and below (at y = 77).
     struct Case {
         int windowW, windowH;
-        int rect[4];   // the scissor of (10, 20, 100, 50) in window pixels, GL's y up
+        int rect[4];  // the scissor of (10, 20, 100, 50) in window pixels, GL's y up
     } cases[] = {
         {1920, 1080, {60 + 22, 1080 - 45 - 112, 225, 112}},
         {1024, 768, {12, 77 + 614 - 25 - 63, 128, 63}},
@@ -346,11 +341,13 @@ TEST_F(RendererTest, ScissorConvertsToPixelsAndPopsToTheEntryBelow)
     popScissor();
     popScissor();
     EXPECT_EQ(scissorDepth(), 0);
-    struct { int x, y, w, h; } want[] = {
+    struct {
+        int x, y, w, h;
+    } want[] = {
         {20, 960 - 40 - 100, 200, 100},  // GL's y axis points up
         {0, 0, 1600, 960},
-        {20, 820, 200, 100},             // back to the entry below
-        {0, 0, 1600, 960},               // depth 1 -> whole window
+        {20, 820, 200, 100},  // back to the entry below
+        {0, 0, 1600, 960},    // depth 1 -> whole window
     };
     ASSERT_EQ(ropCount(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -506,7 +503,7 @@ std::vector<RecordedBatch> recordedBatches()
     return batches;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(RendererTest, SpriteRowRecordsWhatDrawQuadWould)
 {
@@ -524,7 +521,9 @@ TEST_F(RendererTest, SpriteRowRecordsWhatDrawQuadWould)
         {"parts of one atlas share a batch", 0, {{&left, 0, red}, {&right, 16, grey}, {&left, 32, red}}},
         {"another texture starts a batch", 0, {{&left, 0, red}, {&other, 16, grey}, {&right, 32, red}}},
         {"flat colour", 0, {{nullptr, 0, red}, {nullptr, 16, grey}, {&other, 32, red}}},
-        {"a full batch splits the row", 679, {{&left, 0, red}, {&right, 16, grey}, {&left, 32, red}, {&right, 48, grey}}},
+        {"a full batch splits the row",
+         679,
+         {{&left, 0, red}, {&right, 16, grey}, {&left, 32, red}, {&right, 48, grey}}},
     };
     for (const Case &c : cases) {
         auto prefill = [&c] {

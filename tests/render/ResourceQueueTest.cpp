@@ -19,8 +19,7 @@ void writeQueueFont(const std::string &base)
     writeFile(base + ".ini", ini);
 }
 
-class ResourceQueueTest : public ::testing::Test
-{
+class ResourceQueueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -30,7 +29,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ResourceQueueTest, SameNameTwiceLoadsOnceAndMovesTheTarget)
 {
@@ -126,8 +125,8 @@ TEST_F(ResourceQueueTest, BlurredScreenDrawsFiveShiftedCopies)
         const VBuffer *batch = getRop(3)->buffer;
         ASSERT_EQ(batch->vertexCount, 30);
         const float k = c.k;
-        const float offsets[5][2] = {{0, 0}, {-0.3f * k, -0.7f * k}, {0.3f * k, 0.7f * k},
-                                     {-0.7f * k, 0.3f * k}, {0.7f * k, -0.3f * k}};
+        const float offsets[5][2] = {
+            {0, 0}, {-0.3f * k, -0.7f * k}, {0.3f * k, 0.7f * k}, {-0.7f * k, 0.3f * k}, {0.7f * k, -0.3f * k}};
         for (int i = 0; i < 5; ++i) {
             const Vertex &tl = batch->vertices[6 * i];
             const Vertex &br = batch->vertices[6 * i + 4];
@@ -147,7 +146,7 @@ TEST_F(ResourceQueueTest, FeedbackFrameFadesAndZooms)
         float zoom, strength, alpha, z;
     } cases[] = {
         {0.5f, 3, 0.3f, 0.025f},
-        {4, 9, 0.5f, 0.05f},    // both clamped
+        {4, 9, 0.5f, 0.05f},  // both clamped
         {-2, 1, 0.1f, -0.05f},
     };
     for (const Case &c : cases) {

@@ -6,14 +6,13 @@
 
 #include "RenderFixtures.h"
 #include "render/PvrLoader.h"
-#include "toolkit/PvrWriter.h"
 #include "render/TextureManager.h"
+#include "toolkit/PvrWriter.h"
 #include "util/FileUtil.h"
 
 namespace {
 
-class TextureTest : public ::testing::Test
-{
+class TextureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,7 +38,7 @@ bool writePvr(const char *path, uint32_t w, uint32_t h)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(TextureTest, DecodesImageKindsHeadless)
 {
@@ -55,11 +54,8 @@ TEST_F(TextureTest, DecodesImageKindsHeadless)
         uint32_t width, height, bpp;
         bool alpha;
     } cases[] = {
-        {"tex/rgba.png", 4, 2, 32, true},
-        {"tex/rgb.png", 3, 5, 24, false},
-        {"tex/pal.png", 2, 2, 8, true},
-        {"tex/plain.pvr", 16, 8, 32, true},
-        {"tex/named.pvrx", 8, 8, 32, true},
+        {"tex/rgba.png", 4, 2, 32, true},   {"tex/rgb.png", 3, 5, 24, false},   {"tex/pal.png", 2, 2, 8, true},
+        {"tex/plain.pvr", 16, 8, 32, true}, {"tex/named.pvrx", 8, 8, 32, true},
     };
     const float upright[4] = {0, 0, 1, 1}, vUpright[4] = {0, 1, 1, 0}, vFlipped[4] = {1, 0, 0, 1};
     for (const Case &c : cases) {
@@ -144,14 +140,22 @@ TEST_F(TextureTest, CoordinateEditing)
         float u[4], v[4];  // TL, BL, BR, TR
     } cases[] = {
         {"crop right half", [](Texture *t) { cropCoords(t, 0, 0, 0.5f, 0); }, {0, 0, 0.5f, 0.5f}, {0, 1, 1, 0}},
-        {"crop all sides", [](Texture *t) { cropCoords(t, 0.1f, 0.2f, 0.3f, 0.4f); },
-         {0.1f, 0.1f, 0.7f, 0.7f}, {0.2f, 0.6f, 0.6f, 0.2f}},
-        {"region", [](Texture *t) { setCoordsRegion(t, 0.25f, 0.5f, 0.75f, 1.0f); },
-         {0.25f, 0.25f, 0.75f, 0.75f}, {0.5f, 1, 1, 0.5f}},
+        {"crop all sides",
+         [](Texture *t) { cropCoords(t, 0.1f, 0.2f, 0.3f, 0.4f); },
+         {0.1f, 0.1f, 0.7f, 0.7f},
+         {0.2f, 0.6f, 0.6f, 0.2f}},
+        {"region",
+         [](Texture *t) { setCoordsRegion(t, 0.25f, 0.5f, 0.75f, 1.0f); },
+         {0.25f, 0.25f, 0.75f, 0.75f},
+         {0.5f, 1, 1, 0.5f}},
         // A quarter turn clockwise: the top-left corner shows what was bottom-left.
         {"rotate", rotateCoords, {0, 1, 1, 0}, {1, 1, 0, 0}},
-        {"rotate four times", [](Texture *t) { for (int i = 0; i < 4; ++i) rotateCoords(t); },
-         {0, 0, 1, 1}, {0, 1, 1, 0}},
+        {"rotate four times",
+         [](Texture *t) {
+             for (int i = 0; i < 4; ++i) rotateCoords(t);
+         },
+         {0, 0, 1, 1},
+         {0, 1, 1, 0}},
         {"flip vertical", flipCoordsVertical, {0, 0, 1, 1}, {1, 0, 0, 1}},
         {"flip horizontal", flipCoordsHorizontal, {1, 1, 0, 0}, {0, 1, 1, 0}},
     };

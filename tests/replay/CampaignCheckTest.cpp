@@ -60,9 +60,8 @@ TEST(CampaignCheck, SolutionRunsCheckHereAsTheReleaseToolPlaysThem)
     for (int n = 0; n < kCampaignLevels; ++n) {
         const std::string name = "campaign" + std::to_string(n);
         const std::string level = dataPath("Levels/" + name + ".qlv"), file = name + ".qrp";
-        const std::string released =
-            lastLine(toolPath("replay") + " --tileset " + tiles + " --to-file " + file + " " + level + " " +
-                     sourcePath("assets/levels/" + name + ".solution.txt"));
+        const std::string released = lastLine(toolPath("replay") + " --tileset " + tiles + " --to-file " + file + " " +
+                                              level + " " + sourcePath("assets/levels/" + name + ".solution.txt"));
         ASSERT_EQ(0u, released.find("complete ")) << name << ": " << released;
         Replay replay;
         Level played(0);

@@ -113,7 +113,7 @@ Replay untouched()
 
 TEST(ReplayFile, RoundTripsThroughBytesAndFiles)
 {
-    EXPECT_EQ(0xcbf43926u, replayChecksum((const uint8_t *)"123456789", 9));   // the CRC-32 check value
+    EXPECT_EQ(0xcbf43926u, replayChecksum((const uint8_t *)"123456789", 9));  // the CRC-32 check value
     const Replay original = variedReplay();
     Bytes bytes;
     ASSERT_TRUE(encodeReplay(original, bytes));
@@ -121,7 +121,7 @@ TEST(ReplayFile, RoundTripsThroughBytesAndFiles)
     ASSERT_TRUE(decodeExact(bytes, back));
     expectSame(original, back);
 
-    Replay none;   // no frames at all, and the longest run allowed
+    Replay none;  // no frames at all, and the longest run allowed
     Replay longest;
     longest.frameRate = 30;
     add(longest, input(kHeldRight), kMaxReplayFrames);
@@ -136,7 +136,7 @@ TEST(ReplayFile, RoundTripsThroughBytesAndFiles)
     ASSERT_TRUE(loadReplay("run.qrp", loaded));
     expectSame(original, loaded);
     EXPECT_FALSE(loadReplay("missing.qrp", loaded));
-    EXPECT_FALSE(std::fopen("run.qrp.tmp", "rb"));   // renamed into place
+    EXPECT_FALSE(std::fopen("run.qrp.tmp", "rb"));  // renamed into place
 }
 
 TEST(ReplayFile, RefusesToEncodeWhatItCannotStore)
@@ -195,26 +195,34 @@ TEST(ReplayFile, RefusesDamagedFiles)
         {"newer format version", patched(4, kReplayFormatVersion + 1, true)},
         {"a flipped byte in the runs", patched(30, good[30] ^ 4, false)},
         {"a flipped checksum byte", patched(good.size() - 1, good.back() ^ 1, false)},
-        {"frame rate 0", [&] { Bytes b = patched(12, 0, false); b[13] = 0; seal(b); return b; }()},
+        {"frame rate 0",
+         [&] {
+             Bytes b = patched(12, 0, false);
+             b[13] = 0;
+             seal(b);
+             return b;
+         }()},
         {"unknown flag", patched(15, 0x80, true)},
         {"frame count over the cap", fileWith(cap + 1, {0x80, overCap[0], overCap[1], overCap[2]})},
         {"frame count near 2^32", fileWith(0xffffffffu, {0x80, 0x7f})},
         {"run longer than the cap", fileWith(cap, {0x80, overCap[0], overCap[1], overCap[2]})},
         {"runs summing past the frame count", fileWith(10, {0x80, 6, 0x80, 5})},
-        {"two full-length runs", [&] {
+        {"two full-length runs",
+         [&] {
              Bytes full = {0x80, (uint8_t)(0x80 | (cap & 0x7f)), (uint8_t)(0x80 | ((cap >> 7) & 0x7f)),
                            (uint8_t)(cap >> 14)};
              Bytes twice = full;
              twice.insert(twice.end(), full.begin(), full.end());
              return fileWith(cap, twice);
          }()},
-        {"runs wrapping 2^32 round onto the frame count", [&] {
+        {"runs wrapping 2^32 round onto the frame count",
+         [&] {
              // 19884 full-length runs and one of 24296 frames sum to 2^32 + 1000.
              const Bytes full = {0x80, (uint8_t)(0x80 | (cap & 0x7f)), (uint8_t)(0x80 | ((cap >> 7) & 0x7f)),
                                  (uint8_t)(cap >> 14)};
              Bytes runs;
              for (int i = 0; i < 19884; ++i) runs.insert(runs.end(), full.begin(), full.end());
-             runs.insert(runs.end(), {0x80, 0xe8, 0xbd, 0x01});   // 24296
+             runs.insert(runs.end(), {0x80, 0xe8, 0xbd, 0x01});  // 24296
              return fileWith(1000, runs);
          }()},
         {"runs short of the frame count", fileWith(10, {0x80, 9})},
@@ -225,8 +233,8 @@ TEST(ReplayFile, RefusesDamagedFiles)
         {"press byte missing", fileWith(1, {0x10})},
         {"unknown press bit", fileWith(1, {0x10, 0x20})},
         {"unknown axis bit", fileWith(1, {0x20, 0x10})},
-        {"axis beyond 16 bits", fileWith(1, {0x20, 0x01, 0x80, 0x80, 0x04})},   // 32768
-        {"axis below 16 bits", fileWith(1, {0x20, 0x01, 0x81, 0x80, 0x04})},    // -32769
+        {"axis beyond 16 bits", fileWith(1, {0x20, 0x01, 0x80, 0x80, 0x04})},  // 32768
+        {"axis below 16 bits", fileWith(1, {0x20, 0x01, 0x81, 0x80, 0x04})},   // -32769
         {"flick y missing", fileWith(1, {0x40, 0x02})},
     };
     for (const Case &c : cases) {
@@ -237,7 +245,7 @@ TEST(ReplayFile, RefusesDamagedFiles)
     // The hand-made files are otherwise well formed.
     Replay out;
     EXPECT_TRUE(decodeExact(fileWith(11, {0x80, 6, 0x80, 5}), out));
-    EXPECT_TRUE(decodeExact(fileWith(1, {0x20, 0x01, 0xfe, 0xff, 0x03}), out));   // 32767
+    EXPECT_TRUE(decodeExact(fileWith(1, {0x20, 0x01, 0xfe, 0xff, 0x03}), out));  // 32767
     EXPECT_EQ(32767, out.frames[0].axes[0]);
 }
 

@@ -93,7 +93,8 @@ TEST(ReplayText, RefusesInputsNoScriptGives)
         {"rewind key down without the press", replayOf({in(0), in(kHeldRewind)})},
         {"forward pressed without the key", replayOf({in(0, kPressForward)})},
         {"resume on two frames in a row", replayOf({in(0, kPressResume), in(0, kPressResume)})},
-        {"flick drag without the press", [] {
+        {"flick drag without the press",
+         [] {
              Replay r = replayOf({flick(0, 3, 4)});
              r.frames[0].pressed = 0;
              return r;
@@ -104,7 +105,12 @@ TEST(ReplayText, RefusesInputsNoScriptGives)
         {"axis at -32768", replayOf({stick(-32768)}, kReplayJoystick)},
         {"a cheat", replayOf({in(0)}, kReplayCheatGravity)},
         {"on-screen arrows", replayOf({in(0)}, kReplayOnscreen)},
-        {"sensitivity 80", [] { Replay r = replayOf({in(0)}); r.sensitivity = 80; return r; }()},
+        {"sensitivity 80",
+         [] {
+             Replay r = replayOf({in(0)});
+             r.sensitivity = 80;
+             return r;
+         }()},
     };
     for (const Case &c : cases) {
         std::string text, error;

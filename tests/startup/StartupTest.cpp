@@ -8,14 +8,14 @@
 #include "Startup.h"
 #include "StateNames.h"
 #include "TestUtil.h"
-#include "util/Language.h"
-#include "util/Settings.h"
 #include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/TileMap.h"
 #include "render/Renderer.h"
+#include "util/Language.h"
+#include "util/Settings.h"
 
 TEST(StartupRules, FrameCapFollowsFrameskip)
 {
@@ -86,8 +86,8 @@ TEST(StartupStates, TenScreensInOrderAndTheSplashFirst)
     loadSharedSounds();
     prepareStates();
 
-    const char *names[] = {kStateEditor, kStatePlay, kStateSlotBrowser, kStateSplash, kStateMainMenu,
-                           kStateOptions, kStateLogin, kStateAbout, kStateVKeyb, kStateOnlineBrowser};
+    const char *names[] = {kStateEditor,  kStatePlay,  kStateSlotBrowser, kStateSplash, kStateMainMenu,
+                           kStateOptions, kStateLogin, kStateAbout,       kStateVKeyb,  kStateOnlineBrowser};
     ASSERT_EQ(stateCount(), 10);
     for (int i = 0; i < 10; ++i) EXPECT_STREQ(stateAt(i)->name(), names[i]) << i;
     EXPECT_EQ(stateAt(0), editorState());

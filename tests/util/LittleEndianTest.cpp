@@ -7,16 +7,15 @@
 
 TEST(LittleEndian, LowByteFirstWithoutSignSpill)
 {
-    struct Case
-    {
+    struct Case {
         uint8_t bytes[4];
         uint32_t value;
     };
     const Case cases[] = {
         {{0x01, 0x00, 0x00, 0x00}, 1u},
         {{0x78, 0x56, 0x34, 0x12}, 0x12345678u},
-        {{0x00, 0x00, 0x00, 0x80}, 0x80000000u},   // top bit of the last byte
-        {{0xff, 0x80, 0x7f, 0xfe}, 0xfe7f80ffu},   // high bits in every byte
+        {{0x00, 0x00, 0x00, 0x80}, 0x80000000u},  // top bit of the last byte
+        {{0xff, 0x80, 0x7f, 0xfe}, 0xfe7f80ffu},  // high bits in every byte
     };
     for (const Case &c : cases) {
         EXPECT_EQ(readLe32(c.bytes), c.value);

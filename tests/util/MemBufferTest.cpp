@@ -22,8 +22,7 @@ static std::vector<std::string> readLines(const std::string &bytes, uint32_t max
 
 TEST(MemBuffer, LineReads)
 {
-    struct Case
-    {
+    struct Case {
         const char *what;
         std::string bytes;
         uint32_t max;

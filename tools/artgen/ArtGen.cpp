@@ -12,13 +12,12 @@
 #include <string>
 
 #include "Textures.h"
-#include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
+#include "toolkit/PngWriter.h"
 #include "toolkit/PvrWriter.h"
 #include "util/FileUtil.h"
 
-namespace
-{
+namespace {
 
 std::string g_out;
 
@@ -26,8 +25,7 @@ bool writeTexture(const char *name, const Canvas &image, uint32_t pixelType, boo
                   bool mipmaps = false)
 {
     std::vector<uint8_t> bytes = image.bytes();
-    if (flip)
-        pvrFlipRows(bytes.data(), image.w, image.h);
+    if (flip) pvrFlipRows(bytes.data(), image.w, image.h);
     std::string path = g_out + "/media/pvr/" + name + ".pvr";
     if (!writePvrFile(path.c_str(), bytes.data(), image.w, image.h, pixelType, mipmaps, alpha)) {
         std::fprintf(stderr, "artgen: writing %s failed\n", path.c_str());
@@ -47,7 +45,7 @@ bool writePngFile(const char *name, const Canvas &image)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -2,8 +2,7 @@
 // bokeh garden behind the play field.
 #include "Textures.h"
 
-namespace
-{
+namespace {
 
 // Height of a hill line at x (0..1 of the width), in pixels from the top.
 float ridge(float x, float base, float amplitude, float scale, uint32_t seed)
@@ -11,23 +10,24 @@ float ridge(float x, float base, float amplitude, float scale, uint32_t seed)
     return base - amplitude * (fbm(x * scale, 0.5f, seed, 4) - 0.5f) * 2;
 }
 
-void bokeh(Canvas &c, Rng &rng, int count, float minR, float maxR, float yLo, float yHi, const Rgba &a,
-           const Rgba &b, float alpha)
+void bokeh(Canvas &c, Rng &rng, int count, float minR, float maxR, float yLo, float yHi, const Rgba &a, const Rgba &b,
+           float alpha)
 {
     for (int i = 0; i < count; ++i) {
         float x = rng.uniform(0, static_cast<float>(c.w)), y = rng.uniform(yLo, yHi);
         float r = rng.uniform(minR, maxR);
         Rgba col = withAlpha(mix(a, b, rng.uniform(0, 1)), alpha * rng.uniform(0.5f, 1));
-        fillShape(c, [&](float px, float py) { return sdCircle(px, py, x, y, r); },
-                  [&](float px, float py, float) {
-                      float edge = std::hypot(px - x, py - y) / r;
-                      return withAlpha(col, col.a * (0.75f + 0.25f * edge * edge));
-                  },
-                  2.5f);
+        fillShape(
+            c, [&](float px, float py) { return sdCircle(px, py, x, y, r); },
+            [&](float px, float py, float) {
+                float edge = std::hypot(px - x, py - y) / r;
+                return withAlpha(col, col.a * (0.75f + 0.25f * edge * edge));
+            },
+            2.5f);
     }
 }
 
-} // namespace
+}  // namespace
 
 Canvas paintMenuBackground()
 {
@@ -51,28 +51,36 @@ Canvas paintMenuBackground()
             sky = mix(sky, rgba(1.0f, 0.93f, 0.82f), cloud * 0.55f);
             c.at(x, y) = sky;
         }
-    fillShape(c, [&](float x, float y) { return sdCircle(x, y, sunX, sunY, 30); }, [&](float x, float y, float) {
-        float k = std::hypot(x - sunX, y - sunY) / 30;
-        return rgba(1.0f, mixf(0.99f, 0.93f, k), mixf(0.88f, 0.68f, k));
-    }, 2);
+    fillShape(
+        c, [&](float x, float y) { return sdCircle(x, y, sunX, sunY, 30); },
+        [&](float x, float y, float) {
+            float k = std::hypot(x - sunX, y - sunY) / 30;
+            return rgba(1.0f, mixf(0.99f, 0.93f, k), mixf(0.88f, 0.68f, k));
+        },
+        2);
     // Three hill layers, hazy in the distance and deep green in front.
-    struct Layer { float base, amplitude, scale; uint32_t seed; Rgba top, bottom; };
+    struct Layer {
+        float base, amplitude, scale;
+        uint32_t seed;
+        Rgba top, bottom;
+    };
     const Layer layers[] = {
         {300, 40, 2.5f, 11, rgba(0.90f, 0.70f, 0.50f), rgba(0.93f, 0.77f, 0.56f)},
         {352, 34, 3.5f, 12, rgba(0.55f, 0.56f, 0.32f), rgba(0.62f, 0.60f, 0.36f)},
         {410, 30, 5.0f, 13, rgba(0.26f, 0.38f, 0.17f), rgba(0.18f, 0.28f, 0.12f)},
     };
     for (const Layer &layer : layers) {
-        fillShape(c, [&](float x, float y) { return ridge(x / N, layer.base, layer.amplitude, layer.scale, layer.seed) - y; },
-                  [&](float x, float y, float d) {
-                      Rgba col = mix(layer.top, layer.bottom, clamp01(-d / 120));
-                      // Rim light where the sun grazes the ridge.
-                      float rim = std::exp(d / 2.5f) * 0.35f * clamp01(1 - std::fabs(x - sunX) / 400);
-                      float tex = 0.92f + 0.16f * fbm(x / 9, y / 9, layer.seed + 50, 3);
-                      col = scaled(col, tex);
-                      return rgba(clamp01(col.r + rim), clamp01(col.g + rim * 0.8f), clamp01(col.b + rim * 0.4f));
-                  },
-                  1.5f);
+        fillShape(
+            c, [&](float x, float y) { return ridge(x / N, layer.base, layer.amplitude, layer.scale, layer.seed) - y; },
+            [&](float x, float y, float d) {
+                Rgba col = mix(layer.top, layer.bottom, clamp01(-d / 120));
+                // Rim light where the sun grazes the ridge.
+                float rim = std::exp(d / 2.5f) * 0.35f * clamp01(1 - std::fabs(x - sunX) / 400);
+                float tex = 0.92f + 0.16f * fbm(x / 9, y / 9, layer.seed + 50, 3);
+                col = scaled(col, tex);
+                return rgba(clamp01(col.r + rim), clamp01(col.g + rim * 0.8f), clamp01(col.b + rim * 0.4f));
+            },
+            1.5f);
     }
     // Foliage framing the lower corners: leafy bokeh in greens and ambers.
     Rng rng(2024);
@@ -86,14 +94,17 @@ Canvas paintMenuBackground()
             Rgba col = tone < 0.75f ? mix(rgba(0.10f, 0.24f, 0.08f), rgba(0.28f, 0.46f, 0.14f), tone / 0.75f)
                                     : mix(rgba(0.80f, 0.50f, 0.12f), rgba(0.95f, 0.70f, 0.25f), (tone - 0.75f) * 4);
             float angle = rng.uniform(0, 3.14f);
-            fillShape(foliage, [&](float px, float py) {
-                float u = px, v = py;
-                rotatePoint(u, v, x, y, angle);
-                return std::max(sdCircle(u, v, x, y + r * 0.55f, r), sdCircle(u, v, x, y - r * 0.55f, r));
-            }, [&](float px, float py, float) {
-                float k = 0.8f + 0.35f * clamp01((x - px + y - py) / r);
-                return scaled(col, k);
-            });
+            fillShape(
+                foliage,
+                [&](float px, float py) {
+                    float u = px, v = py;
+                    rotatePoint(u, v, x, y, angle);
+                    return std::max(sdCircle(u, v, x, y + r * 0.55f, r), sdCircle(u, v, x, y - r * 0.55f, r));
+                },
+                [&](float px, float py, float) {
+                    float k = 0.8f + 0.35f * clamp01((x - px + y - py) / r);
+                    return scaled(col, k);
+                });
         }
     }
     c.draw(foliage, 0, 0);

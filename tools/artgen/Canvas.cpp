@@ -2,8 +2,7 @@
 
 void Canvas::blend(int x, int y, const Rgba &c, float cover)
 {
-    if (x < 0 || y < 0 || x >= w || y >= h)
-        return;
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
     Rgba &d = at(x, y);
     float sa = clamp01(c.a * cover);
     float oa = sa + d.a * (1 - sa);
@@ -19,8 +18,7 @@ void Canvas::blend(int x, int y, const Rgba &c, float cover)
 
 void Canvas::add(int x, int y, const Rgba &c, float cover)
 {
-    if (x < 0 || y < 0 || x >= w || y >= h)
-        return;
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
     Rgba &d = at(x, y);
     float k = c.a * cover;
     if (d.a <= 1e-6f) {
@@ -36,24 +34,21 @@ void Canvas::add(int x, int y, const Rgba &c, float cover)
 void Canvas::draw(const Canvas &src, int x0, int y0)
 {
     for (int y = 0; y < src.h; ++y)
-        for (int x = 0; x < src.w; ++x)
-            blend(x0 + x, y0 + y, src.at(x, y));
+        for (int x = 0; x < src.w; ++x) blend(x0 + x, y0 + y, src.at(x, y));
 }
 
 void Canvas::copy(const Canvas &src, int x0, int y0)
 {
     for (int y = 0; y < src.h; ++y)
         for (int x = 0; x < src.w; ++x)
-            if (x0 + x >= 0 && y0 + y >= 0 && x0 + x < w && y0 + y < h)
-                at(x0 + x, y0 + y) = src.at(x, y);
+            if (x0 + x >= 0 && y0 + y >= 0 && x0 + x < w && y0 + y < h) at(x0 + x, y0 + y) = src.at(x, y);
 }
 
 Canvas Canvas::region(int x0, int y0, int width, int height) const
 {
     Canvas out(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out.at(x, y) = at(x0 + x, y0 + y);
+        for (int x = 0; x < width; ++x) out.at(x, y) = at(x0 + x, y0 + y);
     return out;
 }
 
@@ -70,10 +65,7 @@ std::vector<uint8_t> Canvas::bytes() const
     return out;
 }
 
-float sdCircle(float x, float y, float cx, float cy, float r)
-{
-    return std::hypot(x - cx, y - cy) - r;
-}
+float sdCircle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
 
 float sdRoundBox(float x, float y, float cx, float cy, float halfW, float halfH, float radius)
 {
@@ -100,9 +92,8 @@ float sdPolygon(float x, float y, const float *v, int n)
         float t = clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey));
         float bx = wx - ex * t, by = wy - ey * t;
         d = std::min(d, bx * bx + by * by);
-        bool c1 = y >= v[2 * i + 1], c2 = y < v[2 * j + 1], c3 = ex * wy > ey * wx;
-        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
-            s = -s;
+        bool c1 = y >= v[2 * i + 1], c2 = y<v[2 * j + 1], c3 = ex * wy> ey * wx;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
 }
@@ -119,8 +110,7 @@ float sdStar(float x, float y, float cx, float cy, float outer, float inner, int
     return sdPolygon(x, y, v.data(), points * 2);
 }
 
-namespace
-{
+namespace {
 
 float hash2(int x, int y, uint32_t seed)
 {
@@ -132,13 +122,12 @@ float hash2(int x, int y, uint32_t seed)
 
 int wrap(int v, int period)
 {
-    if (period <= 0)
-        return v;
+    if (period <= 0) return v;
     v %= period;
     return v < 0 ? v + period : v;
 }
 
-} // namespace
+}  // namespace
 
 float valueNoise(float x, float y, uint32_t seed, int period)
 {
@@ -174,16 +163,12 @@ uint32_t Rng::next()
     return state;
 }
 
-float Rng::uniform(float lo, float hi)
-{
-    return lo + (hi - lo) * ((next() & 0xFFFFFF) / 16777216.0f);
-}
+float Rng::uniform(float lo, float hi) { return lo + (hi - lo) * ((next() & 0xFFFFFF) / 16777216.0f); }
 
 std::vector<float> blurredAlpha(const Canvas &c, int radius, int passes)
 {
     std::vector<float> a(c.px.size()), tmp(c.px.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        a[i] = c.px[i].a;
+    for (size_t i = 0; i < a.size(); ++i) a[i] = c.px[i].a;
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x) {

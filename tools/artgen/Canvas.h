@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-struct Rgba
-{
+struct Rgba {
     float r, g, b, a;  // straight (not premultiplied) alpha, 0..1
 };
 
@@ -28,8 +27,7 @@ inline float smoothstep(float e0, float e1, float x)
     return t * t * (3 - 2 * t);
 }
 
-struct Canvas
-{
+struct Canvas {
     int w, h;
     std::vector<Rgba> px;
 
@@ -50,23 +48,21 @@ struct Canvas
 
 // Fills every pixel whose centre is inside the shape; `sdf(x, y)` is the
 // signed distance in pixels (negative inside), `shade(x, y, d)` the colour.
-template <class Sdf, class Shade>
-void fillShape(Canvas &c, Sdf sdf, Shade shade, float softness = 1.0f)
+template <class Sdf, class Shade> void fillShape(Canvas &c, Sdf sdf, Shade shade, float softness = 1.0f)
 {
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             float fx = x + 0.5f, fy = y + 0.5f;
             float d = sdf(fx, fy);
             float cover = clamp01(0.5f - d / softness);
-            if (cover > 0)
-                c.blend(x, y, shade(fx, fy, d), cover);
+            if (cover > 0) c.blend(x, y, shade(fx, fy, d), cover);
         }
 }
 
-template <class Sdf>
-void fillShape(Canvas &c, Sdf sdf, const Rgba &colour, float softness = 1.0f)
+template <class Sdf> void fillShape(Canvas &c, Sdf sdf, const Rgba &colour, float softness = 1.0f)
 {
-    fillShape(c, sdf, [&](float, float, float) { return colour; }, softness);
+    fillShape(
+        c, sdf, [&](float, float, float) { return colour; }, softness);
 }
 
 // Signed distances (negative inside).
@@ -80,8 +76,7 @@ float sdStar(float x, float y, float cx, float cy, float outer, float inner, int
 float valueNoise(float x, float y, uint32_t seed, int period = 0);
 float fbm(float x, float y, uint32_t seed, int octaves, int period = 0);
 // Deterministic random numbers for placing things.
-struct Rng
-{
+struct Rng {
     uint32_t state;
     explicit Rng(uint32_t seed) : state(seed * 2654435761u + 12345u) {}
     uint32_t next();
@@ -97,7 +92,9 @@ float heightLight(Height height, float x, float y, float strength = 1.0f, float 
     float dy = (height(x, y + 0.5f) - height(x, y - 0.5f)) * strength;
     float nx = -dx, ny = -dy, nz = 1.0f;
     float len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    nx /= len; ny /= len; nz /= len;
+    nx /= len;
+    ny /= len;
+    nz /= len;
     const float lx = -0.48f, ly = -0.56f, lz = 0.67f;  // upper left, towards the viewer
     float diffuse = nx * lx + ny * ly + nz * lz;
     if (specularOut) {

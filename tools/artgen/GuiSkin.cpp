@@ -12,8 +12,7 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 
 const float kPi = static_cast<float>(M_PI);
 typedef std::function<float(float, float)> Sdf;
@@ -39,7 +38,8 @@ void badge(Canvas &c, const Sdf &sdf, const Rgba &colour, float bevel = 2.5f)
         float specular = 0;
         float light = heightLight(height, x, y, 1.0f, &specular);
         Rgba k = scaled(colour, 0.6f + 0.45f * light);
-        return rgba(clamp01(k.r + specular * 0.5f), clamp01(k.g + specular * 0.5f), clamp01(k.b + specular * 0.5f), colour.a);
+        return rgba(clamp01(k.r + specular * 0.5f), clamp01(k.g + specular * 0.5f), clamp01(k.b + specular * 0.5f),
+                    colour.a);
     });
 }
 
@@ -49,8 +49,7 @@ Sdf inCell(int cell, const Sdf &sdf)
     float ox, oy;
     cellOrigin(cell, ox, oy);
     return [=](float x, float y) {
-        if (x < ox || y < oy || x >= ox + 32 || y >= oy + 32)
-            return 100.0f;
+        if (x < ox || y < oy || x >= ox + 32 || y >= oy + 32) return 100.0f;
         return sdf(x - ox, y - oy);
     };
 }
@@ -73,8 +72,7 @@ void frames(Canvas &c)
     for (int y = 0; y < 96; ++y)
         for (int x = 96; x < 192; ++x) {
             float d = filled(x + 0.5f, y + 0.5f);
-            if (d > 0 && d < 3)
-                c.blend(x, y, rgba(0.05f, 0.05f, 0.08f), 0.45f * (1 - d / 3));
+            if (d > 0 && d < 3) c.blend(x, y, rgba(0.05f, 0.05f, 0.08f), 0.45f * (1 - d / 3));
         }
     fillShape(c, filled, [&](float x, float y, float d) {
         float light = heightLight(filledHeight, x, y, 0.8f);
@@ -86,14 +84,12 @@ void frames(Canvas &c)
     for (int y = 96; y < 192; ++y)
         for (int x = 0; x < 96; ++x) {
             float d = button(x + 0.5f, y + 0.5f);
-            if (d > 0 && d < 3)
-                c.blend(x, y, rgba(0.05f, 0.05f, 0.08f), 0.5f * (1 - d / 3));
+            if (d > 0 && d < 3) c.blend(x, y, rgba(0.05f, 0.05f, 0.08f), 0.5f * (1 - d / 3));
         }
     fillShape(c, button, [&](float, float y, float d) {
         float t = (y - 99) / 90;
         float k = mixf(1.0f, 0.68f, clamp01(t));
-        if (t < 0.45f)
-            k += 0.08f;  // gloss band on the upper half
+        if (t < 0.45f) k += 0.08f;  // gloss band on the upper half
         float outline = smoothstep(-2.5f, -1.5f, d);
         float inner = std::exp(-std::fabs(d + 3.5f) / 0.8f) * (t < 0.5f ? 0.25f : -0.1f);
         k = mixf(clamp01(k + inner), 0.30f, outline);
@@ -111,21 +107,29 @@ void widgetIcons(Canvas &c)
     // Checkbox on / off.
     auto box = [](float x, float y) { return std::fabs(sdRoundBox(x, y, 16, 16, 11, 11, 4)) - 1.8f; };
     badge(c, inCell(14, box), white, 1.5f);
-    badge(c, inCell(14, [](float x, float y) {
-        return std::min(sdSegment(x, y, 9.5f, 16.5f, 14, 21), sdSegment(x, y, 14, 21, 23, 10)) - 2.2f;
-    }), white);
+    badge(c,
+          inCell(14,
+                 [](float x, float y) {
+                     return std::min(sdSegment(x, y, 9.5f, 16.5f, 14, 21), sdSegment(x, y, 14, 21, 23, 10)) - 2.2f;
+                 }),
+          white);
     badge(c, inCell(15, box), white, 1.5f);
     // Arrow pointing left: the skin's "decrease" arrow; the widgets mirror
     // and turn it for the other directions.
-    badge(c, inCell(22, [](float x, float y) {
-        const float tri[] = {21, 7, 21, 25, 8, 16};
-        return sdPolygon(x, y, tri, 3) - 2;
-    }), white);
+    badge(c,
+          inCell(22,
+                 [](float x, float y) {
+                     const float tri[] = {21, 7, 21, 25, 8, 16};
+                     return sdPolygon(x, y, tri, 3) - 2;
+                 }),
+          white);
     // Scroll knob: a pill with grip lines.
     badge(c, inCell(38, [](float x, float y) { return sdRoundBox(x, y, 16, 16, 13, 8, 7); }), white);
     for (int i = -1; i <= 1; ++i)
-        fillShape(c, inCell(38, [i](float x, float y) { return sdSegment(x, y, 16 + i * 4.0f, 12, 16 + i * 4.0f, 20) - 0.7f; }),
-                  rgba(0.55f, 0.55f, 0.58f));
+        fillShape(
+            c,
+            inCell(38, [i](float x, float y) { return sdSegment(x, y, 16 + i * 4.0f, 12, 16 + i * 4.0f, 20) - 0.7f; }),
+            rgba(0.55f, 0.55f, 0.58f));
     // Busy spinner: dots fading round the circle.
     for (int i = 0; i < 8; ++i) {
         float a = i * kPi / 4;
@@ -134,9 +138,12 @@ void widgetIcons(Canvas &c)
               rgba(1.0f, 0.92f, 0.70f, 0.25f + 0.75f * i / 7), 1.0f);
     }
     // Close cross.
-    badge(c, inCell(47, [](float x, float y) {
-        return std::min(sdSegment(x, y, 9, 9, 23, 23), sdSegment(x, y, 23, 9, 9, 23)) - 2.6f;
-    }), rgba(0.95f, 0.38f, 0.30f));
+    badge(c,
+          inCell(47,
+                 [](float x, float y) {
+                     return std::min(sdSegment(x, y, 9, 9, 23, 23), sdSegment(x, y, 23, 9, 9, 23)) - 2.6f;
+                 }),
+          rgba(0.95f, 0.38f, 0.30f));
 }
 
 void internalIcons(Canvas &c)
@@ -148,36 +155,56 @@ void internalIcons(Canvas &c)
         return sdPolygon(x, y, v, 3);
     };
     badge(c, inCell(48, [&](float x, float y) { return tri(x, y, 10, 7, 25, 16, 10, 25) - 1.5f; }), green);
-    badge(c, inCell(49, [](float x, float y) {
-        return std::min(sdRoundBox(x, y, 11, 16, 3.5f, 9, 1.5f), sdRoundBox(x, y, 21, 16, 3.5f, 9, 1.5f));
-    }), amber);
-    badge(c, inCell(50, [&](float x, float y) {
-        return std::min(tri(x, y, 16, 8, 4, 16, 16, 24), tri(x, y, 27, 8, 15, 16, 27, 24)) - 1;
-    }), sky);
-    badge(c, inCell(51, [&](float x, float y) {
-        return std::min(tri(x, y, 5, 8, 17, 16, 5, 24), tri(x, y, 16, 8, 28, 16, 16, 24)) - 1;
-    }), sky);
+    badge(c,
+          inCell(49,
+                 [](float x, float y) {
+                     return std::min(sdRoundBox(x, y, 11, 16, 3.5f, 9, 1.5f), sdRoundBox(x, y, 21, 16, 3.5f, 9, 1.5f));
+                 }),
+          amber);
+    badge(c,
+          inCell(50,
+                 [&](float x, float y) {
+                     return std::min(tri(x, y, 16, 8, 4, 16, 16, 24), tri(x, y, 27, 8, 15, 16, 27, 24)) - 1;
+                 }),
+          sky);
+    badge(c,
+          inCell(51,
+                 [&](float x, float y) {
+                     return std::min(tri(x, y, 5, 8, 17, 16, 5, 24), tri(x, y, 16, 8, 28, 16, 16, 24)) - 1;
+                 }),
+          sky);
     badge(c, inCell(52, [](float x, float y) { return sdStar(x, y, 16, 17, 13, 6, 5, 0) - 1; }), gold);
     // Lock: shackle and body.
-    badge(c, inCell(53, [](float x, float y) {
-        float shackle = std::max(std::fabs(sdCircle(x, y, 16, 13, 6.5f)) - 1.8f, y - 15);
-        shackle = std::min(shackle, std::max(std::fabs(x - 16) - 8.3f, std::fabs(y - 15.5f) - 1.5f));
-        float side = std::min(sdSegment(x, y, 9.5f, 13, 9.5f, 16), sdSegment(x, y, 22.5f, 13, 22.5f, 16)) - 1.8f;
-        return std::min(std::min(shackle, side), sdRoundBox(x, y, 16, 21, 9, 7, 2));
-    }), gold);
+    badge(c,
+          inCell(53,
+                 [](float x, float y) {
+                     float shackle = std::max(std::fabs(sdCircle(x, y, 16, 13, 6.5f)) - 1.8f, y - 15);
+                     shackle = std::min(shackle, std::max(std::fabs(x - 16) - 8.3f, std::fabs(y - 15.5f) - 1.5f));
+                     float side =
+                         std::min(sdSegment(x, y, 9.5f, 13, 9.5f, 16), sdSegment(x, y, 22.5f, 13, 22.5f, 16)) - 1.8f;
+                     return std::min(std::min(shackle, side), sdRoundBox(x, y, 16, 21, 9, 7, 2));
+                 }),
+          gold);
     badge(c, inCell(54, [](float x, float y) { return sdCircle(x, y, 16, 16, 12); }), green);
-    badge(c, inCell(54, [](float x, float y) {
-        return std::min(sdSegment(x, y, 10, 16.5f, 14.5f, 21), sdSegment(x, y, 14.5f, 21, 22.5f, 11)) - 1.8f;
-    }), rgba(1, 1, 1));
+    badge(c,
+          inCell(54,
+                 [](float x, float y) {
+                     return std::min(sdSegment(x, y, 10, 16.5f, 14.5f, 21), sdSegment(x, y, 14.5f, 21, 22.5f, 11)) -
+                            1.8f;
+                 }),
+          rgba(1, 1, 1));
     badge(c, inCell(55, [](float x, float y) { return sdCircle(x, y, 16, 16, 12); }), amber);
     badge(c, inCell(55, [&](float x, float y) { return tri(x, y, 12, 9, 22, 16, 12, 23) - 1; }), rgba(1, 1, 1));
     // Empty slot: a dashed ring.
-    badge(c, inCell(56, [](float x, float y) {
-        float ring = std::fabs(sdCircle(x, y, 16, 16, 10)) - 1.6f;
-        float a = std::atan2(y - 16, x - 16);
-        float dash = std::fabs(std::remainder(a, kPi / 5)) * 10 - 2.2f;
-        return std::max(ring, dash);
-    }), grey, 1.0f);
+    badge(c,
+          inCell(56,
+                 [](float x, float y) {
+                     float ring = std::fabs(sdCircle(x, y, 16, 16, 10)) - 1.6f;
+                     float a = std::atan2(y - 16, x - 16);
+                     float dash = std::fabs(std::remainder(a, kPi / 5)) * 10 - 2.2f;
+                     return std::max(ring, dash);
+                 }),
+          grey, 1.0f);
     // Filled slot: a little 2 x 2 stone tile block.
     for (int i = 0; i < 4; ++i) {
         float cx = 11 + (i % 2) * 10.5f, cy = 11 + (i / 2) * 10.5f;
@@ -185,51 +212,70 @@ void internalIcons(Canvas &c)
               i == 3 ? rgba(0.92f, 0.42f, 0.30f) : stone);
     }
     // Gear.
-    badge(c, inCell(58, [](float x, float y) {
-        float a = std::atan2(y - 16, x - 16);
-        float teeth = 10.5f + 2.5f * smoothstep(-0.3f, 0.3f, std::cos(a * 8));
-        float d = std::hypot(x - 16, y - 16) - teeth;
-        return std::max(d, -(std::hypot(x - 16, y - 16) - 4));
-    }), grey);
+    badge(c,
+          inCell(58,
+                 [](float x, float y) {
+                     float a = std::atan2(y - 16, x - 16);
+                     float teeth = 10.5f + 2.5f * smoothstep(-0.3f, 0.3f, std::cos(a * 8));
+                     float d = std::hypot(x - 16, y - 16) - teeth;
+                     return std::max(d, -(std::hypot(x - 16, y - 16) - 4));
+                 }),
+          grey);
     // Home.
-    badge(c, inCell(59, [&](float x, float y) {
-        float roof = tri(x, y, 16, 5, 28, 16, 4, 16);
-        float walls = sdRoundBox(x, y, 16, 20.5f, 8, 6.5f, 1);
-        float door = sdRoundBox(x, y, 16, 23, 2.5f, 4.5f, 1);
-        return std::max(std::min(roof, walls), -door);
-    }), amber);
+    badge(c,
+          inCell(59,
+                 [&](float x, float y) {
+                     float roof = tri(x, y, 16, 5, 28, 16, 4, 16);
+                     float walls = sdRoundBox(x, y, 16, 20.5f, 8, 6.5f, 1);
+                     float door = sdRoundBox(x, y, 16, 23, 2.5f, 4.5f, 1);
+                     return std::max(std::min(roof, walls), -door);
+                 }),
+          amber);
     // Globe.
     badge(c, inCell(60, [](float x, float y) { return sdCircle(x, y, 16, 16, 12); }), sky);
-    fillShape(c, inCell(60, [](float x, float y) {
-        float meridian = std::fabs(std::hypot((x - 16) * 2.2f, y - 16) - 12) / 2.2f - 0.6f;
-        float equator = std::fabs(y - 16) - 0.6f;
-        float lat = std::min(std::fabs(y - 10.5f), std::fabs(y - 21.5f)) - 0.5f;
-        float axis = std::fabs(x - 16) - 0.6f;
-        return std::max(std::min(std::min(meridian, equator), std::min(lat, axis)), sdCircle(x, y, 16, 16, 11));
-    }), rgba(0.90f, 0.97f, 1.0f, 0.85f));
+    fillShape(c,
+              inCell(60,
+                     [](float x, float y) {
+                         float meridian = std::fabs(std::hypot((x - 16) * 2.2f, y - 16) - 12) / 2.2f - 0.6f;
+                         float equator = std::fabs(y - 16) - 0.6f;
+                         float lat = std::min(std::fabs(y - 10.5f), std::fabs(y - 21.5f)) - 0.5f;
+                         float axis = std::fabs(x - 16) - 0.6f;
+                         return std::max(std::min(std::min(meridian, equator), std::min(lat, axis)),
+                                         sdCircle(x, y, 16, 16, 11));
+                     }),
+              rgba(0.90f, 0.97f, 1.0f, 0.85f));
     // Pencil.
-    badge(c, inCell(61, [&](float x, float y) {
-        float u = x, v = y;
-        rotatePoint(u, v, 16, 16, kPi / 4);
-        float body = sdRoundBox(u, v, 18, 16, 9, 3.6f, 1);
-        float tip = tri(u, v, 9, 12.4f, 9, 19.6f, 3, 16);
-        return std::min(body, tip);
-    }), gold);
+    badge(c,
+          inCell(61,
+                 [&](float x, float y) {
+                     float u = x, v = y;
+                     rotatePoint(u, v, 16, 16, kPi / 4);
+                     float body = sdRoundBox(u, v, 18, 16, 9, 3.6f, 1);
+                     float tip = tri(u, v, 9, 12.4f, 9, 19.6f, 3, 16);
+                     return std::min(body, tip);
+                 }),
+          gold);
     // Bin.
-    badge(c, inCell(62, [](float x, float y) {
-        float lid = sdRoundBox(x, y, 16, 8.5f, 10, 1.8f, 0.8f);
-        float handle = sdRoundBox(x, y, 16, 6, 3, 1.5f, 0.8f);
-        float body = sdRoundBox(x, y, 16, 19, 7.5f, 9, 1.5f);
-        return std::min(std::min(lid, handle), body);
-    }), grey);
+    badge(c,
+          inCell(62,
+                 [](float x, float y) {
+                     float lid = sdRoundBox(x, y, 16, 8.5f, 10, 1.8f, 0.8f);
+                     float handle = sdRoundBox(x, y, 16, 6, 3, 1.5f, 0.8f);
+                     float body = sdRoundBox(x, y, 16, 19, 7.5f, 9, 1.5f);
+                     return std::min(std::min(lid, handle), body);
+                 }),
+          grey);
     // Info.
     badge(c, inCell(63, [](float x, float y) { return sdCircle(x, y, 16, 16, 12); }), sky);
-    fillShape(c, inCell(63, [](float x, float y) {
-        return std::min(sdCircle(x, y, 16, 10, 2), sdRoundBox(x, y, 16, 19, 1.8f, 6, 0.8f));
-    }), rgba(1, 1, 1));
+    fillShape(c,
+              inCell(63,
+                     [](float x, float y) {
+                         return std::min(sdCircle(x, y, 16, 10, 2), sdRoundBox(x, y, 16, 19, 1.8f, 6, 0.8f));
+                     }),
+              rgba(1, 1, 1));
 }
 
-} // namespace
+}  // namespace
 
 Canvas paintGuiSkin()
 {
@@ -248,12 +294,10 @@ Canvas paintCursor()
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
             float d = shape(x + 0.5f - 3, y + 0.5f - 4);
-            if (d > -2)
-                c.blend(x, y, rgba(0, 0, 0), 0.35f * std::exp(-std::max(0.0f, d) / 3));
+            if (d > -2) c.blend(x, y, rgba(0, 0, 0), 0.35f * std::exp(-std::max(0.0f, d) / 3));
         }
     fillShape(c, shape, [](float x, float y, float d) {
-        if (d > -3.0f)
-            return rgba(0.18f, 0.12f, 0.08f);
+        if (d > -3.0f) return rgba(0.18f, 0.12f, 0.08f);
         float t = clamp01((x + y) / 140);
         return mix(rgba(1.0f, 0.99f, 0.94f), rgba(1.0f, 0.84f, 0.52f), t);
     });

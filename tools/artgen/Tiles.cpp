@@ -3,8 +3,7 @@
 // jewel-bright portal ring.
 #include "Textures.h"
 
-namespace
-{
+namespace {
 
 const int T = 64;  // tile size in pixels
 
@@ -14,8 +13,7 @@ Rgba sandstone(float x, float y, uint32_t seed)
     Rgba light = rgba(0.93f, 0.78f, 0.55f), dark = rgba(0.76f, 0.56f, 0.36f);
     Rgba c = mix(dark, light, n);
     float speck = valueNoise(x * 0.9f, y * 0.9f, seed + 7);
-    if (speck > 0.86f)
-        c = scaled(c, 0.86f);
+    if (speck > 0.86f) c = scaled(c, 0.86f);
     return c;
 }
 
@@ -40,7 +38,9 @@ Canvas stoneWall(uint32_t seed)
             float fx = x + 0.5f, fy = y + 0.5f, specular = 0;
             float light = heightLight(height, fx, fy, 1.0f, &specular);
             Rgba s = scaled(sandstone(fx, fy, seed), light);
-            s.r += specular * 0.15f; s.g += specular * 0.12f; s.b += specular * 0.08f;
+            s.r += specular * 0.15f;
+            s.g += specular * 0.12f;
+            s.b += specular * 0.08f;
             float d = sdRoundBox(fx, fy, 32, 32, 31.5f, 31.5f, 7);
             Rgba mortar = rgba(0.30f, 0.22f, 0.15f);
             c.at(x, y) = mix(mortar, s, clamp01(0.5f - d));
@@ -63,7 +63,9 @@ Canvas rubberWall()
             float light = heightLight(height, fx, fy, 1.2f, &specular);
             Rgba base = mix(rgba(0.80f, 0.26f, 0.18f), rgba(0.95f, 0.42f, 0.27f), fbm(fx / 16, fy / 16, 31, 3));
             Rgba s = scaled(base, light);
-            s.r = clamp01(s.r + specular * 0.6f); s.g = clamp01(s.g + specular * 0.5f); s.b = clamp01(s.b + specular * 0.45f);
+            s.r = clamp01(s.r + specular * 0.6f);
+            s.g = clamp01(s.g + specular * 0.5f);
+            s.b = clamp01(s.b + specular * 0.45f);
             float d = sdRoundBox(fx, fy, 32, 32, 30, 30, 13);
             c.at(x, y) = mix(rgba(0.22f, 0.07f, 0.05f), s, clamp01(0.5f - d));
         }
@@ -73,8 +75,7 @@ Canvas rubberWall()
 void fillFloor(Canvas &c, uint32_t seed)
 {
     for (int y = 0; y < T; ++y)
-        for (int x = 0; x < T; ++x)
-            c.at(x, y) = gardenFloor(x + 0.5f, y + 0.5f, seed);
+        for (int x = 0; x < T; ++x) c.at(x, y) = gardenFloor(x + 0.5f, y + 0.5f, seed);
 }
 
 // A bevelled sandstone ring (between two rounded boxes) over the floor.
@@ -86,9 +87,8 @@ void stoneRim(Canvas &c, float halfOuter, float halfInner, float radius, uint32_
         return std::max(outer, -inner);
     };
     auto height = [&](float x, float y) { return smoothstep(0, 3, -rimDistance(x, y)) * 3; };
-    fillShape(c, rimDistance, [&](float x, float y, float) {
-        return scaled(sandstone(x, y, seed), heightLight(height, x, y));
-    });
+    fillShape(c, rimDistance,
+              [&](float x, float y, float) { return scaled(sandstone(x, y, seed), heightLight(height, x, y)); });
 }
 
 Canvas finishTile()
@@ -97,13 +97,14 @@ Canvas finishTile()
     fillFloor(c, 11);
     // Checkered goal inside a golden-lit stone rim.
     const float cell = 44.0f / 4;
-    fillShape(c, [](float x, float y) { return sdRoundBox(x, y, 32, 32, 22, 22, 4); },
-              [&](float x, float y, float) {
-                  int cx = static_cast<int>((x - 10) / cell), cy = static_cast<int>((y - 10) / cell);
-                  bool lightCell = ((cx + cy) & 1) == 0;
-                  float glow = 1.0f - 0.25f * std::hypot(x - 24, y - 24) / 40;
-                  return lightCell ? scaled(rgba(1.0f, 0.96f, 0.84f), glow) : scaled(rgba(0.16f, 0.18f, 0.15f), glow);
-              });
+    fillShape(
+        c, [](float x, float y) { return sdRoundBox(x, y, 32, 32, 22, 22, 4); },
+        [&](float x, float y, float) {
+            int cx = static_cast<int>((x - 10) / cell), cy = static_cast<int>((y - 10) / cell);
+            bool lightCell = ((cx + cy) & 1) == 0;
+            float glow = 1.0f - 0.25f * std::hypot(x - 24, y - 24) / 40;
+            return lightCell ? scaled(rgba(1.0f, 0.96f, 0.84f), glow) : scaled(rgba(0.16f, 0.18f, 0.15f), glow);
+        });
     stoneRim(c, 28, 22, 8, 12);
     // Warm light along the rim's top-left.
     for (int y = 0; y < T; ++y)
@@ -125,20 +126,22 @@ Canvas startTile()
         float dimple = -smoothstep(12, 4, r) * 3;
         return pad + dimple;
     };
-    fillShape(c, [](float x, float y) { return sdCircle(x, y, 32, 32, 24); },
-              [&](float x, float y, float) {
-                  Rgba stone = mix(rgba(0.86f, 0.80f, 0.70f), rgba(0.97f, 0.93f, 0.84f), fbm(x / 9, y / 9, 22, 3));
-                  return scaled(stone, heightLight(height, x, y));
-              });
+    fillShape(
+        c, [](float x, float y) { return sdCircle(x, y, 32, 32, 24); },
+        [&](float x, float y, float) {
+            Rgba stone = mix(rgba(0.86f, 0.80f, 0.70f), rgba(0.97f, 0.93f, 0.84f), fbm(x / 9, y / 9, 22, 3));
+            return scaled(stone, heightLight(height, x, y));
+        });
     // A ring of warm studs around the socket.
     for (int i = 0; i < 8; ++i) {
         float a = i * static_cast<float>(M_PI) / 4;
         float sx = 32 + 17 * std::cos(a), sy = 32 + 17 * std::sin(a);
-        fillShape(c, [&](float x, float y) { return sdCircle(x, y, sx, sy, 2.3f); },
-                  [&](float x, float y, float) {
-                      float k = 1.2f - 0.25f * std::hypot(x - sx + 0.8f, y - sy + 0.8f);
-                      return scaled(rgba(0.95f, 0.45f, 0.30f), k);
-                  });
+        fillShape(
+            c, [&](float x, float y) { return sdCircle(x, y, sx, sy, 2.3f); },
+            [&](float x, float y, float) {
+                float k = 1.2f - 0.25f * std::hypot(x - sx + 0.8f, y - sy + 0.8f);
+                return scaled(rgba(0.95f, 0.45f, 0.30f), k);
+            });
     }
     return c;
 }
@@ -203,21 +206,31 @@ Canvas boosterTile(int direction)  // 0 up, 1 right, 2 down, 3 left
             // Work in a frame where the chevrons point up: u across, v along (v grows upwards).
             float fx = x + 0.5f, fy = y + 0.5f, u, v;
             switch (direction) {
-            case 0: u = fx; v = T - fy; break;
-            case 1: u = fy; v = fx; break;
-            case 2: u = T - fx; v = fy; break;
-            default: u = T - fy; v = T - fx; break;
+            case 0:
+                u = fx;
+                v = T - fy;
+                break;
+            case 1:
+                u = fy;
+                v = fx;
+                break;
+            case 2:
+                u = T - fx;
+                v = fy;
+                break;
+            default:
+                u = T - fy;
+                v = T - fx;
+                break;
             }
             Rgba slate = mix(rgba(0.07f, 0.17f, 0.20f), rgba(0.12f, 0.28f, 0.30f), fbm(u / 16, v / 16, 51, 3, 4));
             // Chevron '^' centred across, period 32 along.
             float phase = std::fmod(v, 32.0f);
             float across = std::fabs(u - 32);
             float centreLine = 24 - across * 0.7f;  // chevron tip at v = 24 within the period
-            float dist = 1e9f;  // to the nearest chevron, this period or a neighbouring one
-            for (int k = -1; k <= 1; ++k)
-                dist = std::min(dist, std::fabs(phase + 32.0f * k - centreLine) - 4.0f);
-            if (across > 20)
-                dist = std::max(dist, across - 20);
+            float dist = 1e9f;                      // to the nearest chevron, this period or a neighbouring one
+            for (int k = -1; k <= 1; ++k) dist = std::min(dist, std::fabs(phase + 32.0f * k - centreLine) - 4.0f);
+            if (across > 20) dist = std::max(dist, across - 20);
             float chevron = clamp01(0.5f - dist);
             float glow = std::exp(-std::max(0.0f, dist) / 3.0f) * 0.5f;
             Rgba col = slate;
@@ -255,7 +268,7 @@ Canvas portalTile()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 Canvas paintStar(int size)
 {
@@ -286,12 +299,10 @@ Canvas paintTileAtlas()
     Canvas atlas(256, 256, rgba(0, 0, 0, 1));
     const float half = static_cast<float>(M_PI) / 2;
     Canvas tiles[16] = {
-        finishTile(), stoneWall(1), rubberWall(), startTile(),
-        oneWayTile(-half), oneWayTile(0), oneWayTile(half), oneWayTile(2 * half),
-        boosterTile(0), boosterTile(1), boosterTile(2), boosterTile(3),
-        paintStar(T), portalTile(), stoneWall(2), stoneWall(3),
+        finishTile(),     stoneWall(1),         rubberWall(),   startTile(),    oneWayTile(-half), oneWayTile(0),
+        oneWayTile(half), oneWayTile(2 * half), boosterTile(0), boosterTile(1), boosterTile(2),    boosterTile(3),
+        paintStar(T),     portalTile(),         stoneWall(2),   stoneWall(3),
     };
-    for (int i = 0; i < 16; ++i)
-        atlas.copy(tiles[i], (i % 4) * T, (i / 4) * T);
+    for (int i = 0; i < 16; ++i) atlas.copy(tiles[i], (i % 4) * T, (i / 4) * T);
     return atlas;
 }

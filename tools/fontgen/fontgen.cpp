@@ -29,20 +29,20 @@
 
 namespace {
 
-const int kSheet = 512;            // sheet width and height, pixels
-const int kCellW = kSheet / 16;    // 32
-const int kCellH = kSheet / 8;     // 64
-const int kBaseline = 47;          // baseline row inside a cell
-const int kPad = 2;                // room for the outline on the left
-const int kEmPixels = 42;          // nominal font size
-const float kOutlineRadius = 1.6f; // outline reach, pixels
+const int kSheet = 512;             // sheet width and height, pixels
+const int kCellW = kSheet / 16;     // 32
+const int kCellH = kSheet / 8;      // 64
+const int kBaseline = 47;           // baseline row inside a cell
+const int kPad = 2;                 // room for the outline on the left
+const int kEmPixels = 42;           // nominal font size
+const float kOutlineRadius = 1.6f;  // outline reach, pixels
 const float kOutlineAlpha = 0.6f;
 const float kShadowAlpha = 0.35f;
 const int kShadowDx = 1, kShadowDy = 2;
 
 // One cell being composed: glyph coverage and the final RGBA pixels.
 struct Cell {
-    float ink[kCellH][kCellW];     // glyph coverage 0..1
+    float ink[kCellH][kCellW];  // glyph coverage 0..1
 };
 
 // Draws the glyph of code point cp into the cell, its ink starting at the
@@ -50,8 +50,7 @@ struct Cell {
 // right-most ink column + 1 (0 for blank glyphs).
 bool rasterGlyph(FT_Face face, uint32_t cp, Cell *cell, float *advance, int *inkRight)
 {
-    for (auto &row : cell->ink)
-        std::fill(row, row + kCellW, 0.0f);
+    for (auto &row : cell->ink) std::fill(row, row + kCellW, 0.0f);
     *inkRight = 0;
     FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0) {
@@ -122,7 +121,7 @@ void composeCell(const Cell &cell, int code, std::vector<uint8_t> *sheet)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -13,9 +13,9 @@
 
 namespace {
 
-const float kDesign = 256.0f;           // the shapes are laid out on 256 x 256
+const float kDesign = 256.0f;  // the shapes are laid out on 256 x 256
 const int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-const int kSamples = 4;                 // per axis, per pixel
+const int kSamples = 4;  // per axis, per pixel
 
 struct Colour {
     float r, g, b, a;
@@ -26,9 +26,9 @@ enum ShapeKind { kRoundSquare, kCircle, kStar };
 // One filled shape; a vertical gradient from `top` to `bottom` over its box.
 struct Shape {
     ShapeKind kind;
-    float cx, cy, size, extra;   // centre; half side or radius; corner radius or inner radius
+    float cx, cy, size, extra;  // centre; half side or radius; corner radius or inner radius
     Colour top, bottom;
-    bool clipToTile;             // drawn only inside the rounded tile
+    bool clipToTile;  // drawn only inside the rounded tile
 };
 
 // Golden-hour garden: a warm sky tile, the sun, a green hill, the red ball
@@ -79,9 +79,12 @@ bool insidePolygon(float x, float y, const std::vector<float> &xy)
 bool inside(const Shape &s, float x, float y)
 {
     switch (s.kind) {
-    case kRoundSquare: return insideRoundSquare(x, y, s.cx, s.cy, s.size, s.extra);
-    case kCircle: return (x - s.cx) * (x - s.cx) + (y - s.cy) * (y - s.cy) <= s.size * s.size;
-    case kStar: return insidePolygon(x, y, starPoints(s));
+    case kRoundSquare:
+        return insideRoundSquare(x, y, s.cx, s.cy, s.size, s.extra);
+    case kCircle:
+        return (x - s.cx) * (x - s.cx) + (y - s.cy) * (y - s.cy) <= s.size * s.size;
+    case kStar:
+        return insidePolygon(x, y, starPoints(s));
     }
     return false;
 }
@@ -164,9 +167,10 @@ std::string svgShape(const Shape &s, int index)
 
 std::string svg()
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
-                      "<defs>\n";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+        "<defs>\n";
     const Shape &tile = kShapes[0];
     char text[512];
     snprintf(text, sizeof text,

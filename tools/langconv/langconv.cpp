@@ -20,7 +20,7 @@
 
 namespace {
 
-const size_t kMaxLine = 1023;   // the settings reader cuts lines at 1024 bytes
+const size_t kMaxLine = 1023;  // the settings reader cuts lines at 1024 bytes
 
 std::string trimBlanks(const std::string &s)
 {
@@ -30,7 +30,7 @@ std::string trimBlanks(const std::string &s)
     return s.substr(a, b - a + 1);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

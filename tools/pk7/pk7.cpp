@@ -104,8 +104,7 @@ static std::string relativeTo(const std::string &path, const std::string &root)
 
 // ---------------------------------------------------------------- pack
 
-struct Input
-{
+struct Input {
     std::string path;  // absolute path on disk
     std::string name;  // name inside the archive
     std::string data;  // file contents
@@ -148,8 +147,7 @@ static bool collect(const std::string &path, const std::string &root, std::vecto
     input.path = path;
     input.name = relativeTo(path, root);
     if (input.name.empty()) return complain("%s lies outside the root %s", path.c_str(), root.c_str());
-    if (input.name.size() > MaxName)
-        return complain("name longer than %u characters: %s", MaxName, input.name.c_str());
+    if (input.name.size() > MaxName) return complain("name longer than %u characters: %s", MaxName, input.name.c_str());
     if (!readWhole(path, input.data)) return complain("cannot read %s", path.c_str());
     if (input.data.size() > UINT32_MAX) return complain("%s is too big", path.c_str());
     inputs.push_back(input);
@@ -238,8 +236,7 @@ static int pack(int argc, char **argv)
     }
     std::string absRoot = absolutePath(root);
     struct stat st;
-    if (stat(absRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail("root %s is not a folder", root.c_str());
+    if (stat(absRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail("root %s is not a folder", root.c_str());
 
     std::vector<Input> inputs;
     for (const std::string &file : files)
@@ -269,8 +266,7 @@ static int list(int argc, char **argv)
     if (argc != 3) return usage();
     Archive archive;
     if (!openForReading(&archive, argv[2])) return 1;
-    for (uint32_t i = 0; i < archive.count; ++i)
-        printf("%s\t%u\n", archive.entries[i].name, archive.entries[i].size);
+    for (uint32_t i = 0; i < archive.count; ++i) printf("%s\t%u\n", archive.entries[i].name, archive.entries[i].size);
     closeArchive(&archive);
     return fflush(stdout) == 0 ? 0 : fail("cannot write the listing");
 }

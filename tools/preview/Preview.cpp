@@ -16,15 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/PngWriter.h"
 #include "render/PvrLoader.h"
+#include "toolkit/PngWriter.h"
 #include "toolkit/PvrWriter.h"
 
-namespace
-{
+namespace {
 
-struct Image
-{
+struct Image {
     int w = 0, h = 0;
     std::vector<uint8_t> px;  // RGBA, first row on top
 };
@@ -32,8 +30,7 @@ struct Image
 bool readBytes(const std::string &path, std::vector<uint8_t> *out)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
@@ -42,10 +39,8 @@ bool loadPvr(const std::string &path, bool upright, Image *img)
 {
     std::vector<uint8_t> file;
     PvrPixels pixels;
-    if (!readBytes(path, &file) || !decodePvrLevel(file.data(), file.size(), 0, &pixels))
-        return false;
-    if (upright)
-        pvrFlipRows(pixels.rgba.data(), pixels.width, pixels.height);
+    if (!readBytes(path, &file) || !decodePvrLevel(file.data(), file.size(), 0, &pixels)) return false;
+    if (upright) pvrFlipRows(pixels.rgba.data(), pixels.width, pixels.height);
     img->w = static_cast<int>(pixels.width);
     img->h = static_cast<int>(pixels.height);
     img->px.swap(pixels.rgba);
@@ -57,8 +52,7 @@ bool loadPng(const std::string &path, Image *img)
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
     image.format = PNG_FORMAT_RGBA;
     img->w = static_cast<int>(image.width);
     img->h = static_cast<int>(image.height);
@@ -72,8 +66,7 @@ bool loadPng(const std::string &path, Image *img)
 
 // The bitmap font as the game reads it: 16 x 8 cells from code 32, glyph
 // widths from the "GlyphSizes" section (value / 50).
-struct Font
-{
+struct Font {
     Image sheet;
     float widths[110] = {};
     bool ok = false;
@@ -81,16 +74,13 @@ struct Font
 
 bool loadFont(const std::string &base, Font *font)
 {
-    if (!loadPng(base + ".png", &font->sheet))
-        return false;
+    if (!loadPng(base + ".png", &font->sheet)) return false;
     std::ifstream in(base + ".ini");
     std::string line, section;
     int count = 0;
     while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        if (line.size() < 3 || line[0] == '#')
-            continue;
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        if (line.size() < 3 || line[0] == '#') continue;
         if (line[0] == '[') {
             section = line.substr(1, line.size() - 2);
             continue;
@@ -103,17 +93,14 @@ bool loadFont(const std::string &base, Font *font)
     return font->ok;
 }
 
-struct Sheet
-{
+struct Sheet {
     Image img;
     void blendPixel(int x, int y, const uint8_t *c, float alpha = 1.0f)
     {
-        if (x < 0 || y < 0 || x >= img.w || y >= img.h)
-            return;
+        if (x < 0 || y < 0 || x >= img.w || y >= img.h) return;
         uint8_t *d = &img.px[(static_cast<size_t>(y) * img.w + x) * 4];
         float a = c[3] / 255.0f * alpha;
-        for (int ch = 0; ch < 3; ++ch)
-            d[ch] = static_cast<uint8_t>(std::lround(c[ch] * a + d[ch] * (1 - a)));
+        for (int ch = 0; ch < 3; ++ch) d[ch] = static_cast<uint8_t>(std::lround(c[ch] * a + d[ch] * (1 - a)));
         d[3] = 255;
     }
     void paste(const Image &src, int x0, int y0)
@@ -125,13 +112,11 @@ struct Sheet
     // Text with the game's glyph layout at `size` pixels high, tinted.
     float text(const Font &font, const char *s, float x, float y, float size, const uint8_t tint[3])
     {
-        if (!font.ok)
-            return 0;
+        if (!font.ok) return 0;
         const int cellW = font.sheet.w / 16, cellH = font.sheet.h / 8;
         float pen = x;
         for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; ++p) {
-            if (*p < 32 || *p > 141)
-                continue;
+            if (*p < 32 || *p > 141) continue;
             int i = *p - 32;
             float w = font.widths[i];
             float quadW = size * 0.5f * w * 1.1f;
@@ -141,7 +126,8 @@ struct Sheet
                     int sx = (i % 16) * cellW + static_cast<int>((qx + 0.5f) / quadW * srcW);
                     int sy = (i / 16) * cellH + static_cast<int>((qy + 0.5f) / size * cellH);
                     const uint8_t *g = &font.sheet.px[(static_cast<size_t>(sy) * font.sheet.w + sx) * 4];
-                    uint8_t c[4] = {static_cast<uint8_t>(g[0] * tint[0] / 255), static_cast<uint8_t>(g[1] * tint[1] / 255),
+                    uint8_t c[4] = {static_cast<uint8_t>(g[0] * tint[0] / 255),
+                                    static_cast<uint8_t>(g[1] * tint[1] / 255),
                                     static_cast<uint8_t>(g[2] * tint[2] / 255), g[3]};
                     blendPixel(static_cast<int>(pen) + qx, static_cast<int>(y - 0.15f * size) + qy, c);
                 }
@@ -151,22 +137,21 @@ struct Sheet
     }
 };
 
-struct Entry
-{
+struct Entry {
     const char *file;  // under media/
     bool pvr;
-    bool upright;      // drawn whole by the game: show turned upright
+    bool upright;  // drawn whole by the game: show turned upright
 };
 
 const Entry kEntries[] = {
-    {"pvr/back32-512.pvr", true, true},      {"pvr/tiletest1.pvr", true, true},
-    {"pvr/gui-skin-256.pvr", true, false},   {"pvr/logo-1-256.pvr", true, true},
-    {"pvr/logo-2-256.pvr", true, true},      {"pvr/tavmere-splash-256.pvr", true, true},
-    {"pvr/back32.pvr", true, true},          {"pvr/sun-flare.pvr", true, true},
-    {"pvr/swirl-128.pvr", true, true},       {"pvr/phantom-128.pvr", true, true},
-    {"pvr/ball-64-all.pvr", true, false},    {"pvr/clock-64.pvr", true, true},
-    {"pvr/star.pvr", true, true},            {"pvr/autumn-leaf-32.pvr", true, true},
-    {"gui-skin-256.png", false, false},      {"cursor128.png", false, false},
+    {"pvr/back32-512.pvr", true, true},    {"pvr/tiletest1.pvr", true, true},
+    {"pvr/gui-skin-256.pvr", true, false}, {"pvr/logo-1-256.pvr", true, true},
+    {"pvr/logo-2-256.pvr", true, true},    {"pvr/tavmere-splash-256.pvr", true, true},
+    {"pvr/back32.pvr", true, true},        {"pvr/sun-flare.pvr", true, true},
+    {"pvr/swirl-128.pvr", true, true},     {"pvr/phantom-128.pvr", true, true},
+    {"pvr/ball-64-all.pvr", true, false},  {"pvr/clock-64.pvr", true, true},
+    {"pvr/star.pvr", true, true},          {"pvr/autumn-leaf-32.pvr", true, true},
+    {"gui-skin-256.png", false, false},    {"cursor128.png", false, false},
 };
 
 void checkerboard(Sheet &sheet, int x0, int y0, int w, int h)
@@ -179,7 +164,7 @@ void checkerboard(Sheet &sheet, int x0, int y0, int w, int h)
         }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -198,7 +183,10 @@ int main(int argc, char **argv)
     sheet.img.h = 2600;
     sheet.img.px.assign(static_cast<size_t>(width) * sheet.img.h * 4, 0);
     for (size_t i = 0; i < sheet.img.px.size(); i += 4) {
-        sheet.img.px[i] = 30; sheet.img.px[i + 1] = 34; sheet.img.px[i + 2] = 40; sheet.img.px[i + 3] = 255;
+        sheet.img.px[i] = 30;
+        sheet.img.px[i + 1] = 34;
+        sheet.img.px[i + 2] = 40;
+        sheet.img.px[i + 3] = 255;
     }
     const uint8_t labelTint[3] = {255, 240, 200};
     int x = pad, y = pad, rowHeight = 0, failures = 0;
@@ -226,11 +214,9 @@ int main(int argc, char **argv)
         const uint8_t white[3] = {255, 255, 255}, gold[3] = {255, 220, 120};
         const char *lines[] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
                                "0123456789 .,:;!?()[]+-*/=<>#%&@\"'", nullptr};
-        for (int i = 0; lines[i]; ++i, y += 52)
-            sheet.text(font, lines[i], pad, static_cast<float>(y), 48, white);
+        for (int i = 0; lines[i]; ++i, y += 52) sheet.text(font, lines[i], pad, static_cast<float>(y), 48, white);
         char serbian[11];
-        for (int i = 0; i < 10; ++i)
-            serbian[i] = static_cast<char>(128 + i);
+        for (int i = 0; i < 10; ++i) serbian[i] = static_cast<char>(128 + i);
         serbian[10] = '\0';
         sheet.text(font, serbian, pad, static_cast<float>(y), 48, gold);
         y += 52;

@@ -16,11 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "util/ArchiveFS.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
 #include "level/SpecialTiles.h"
 #include "level/Validation.h"
+#include "util/ArchiveFS.h"
 
 static FILE *gOut = stdout;
 
@@ -50,7 +50,8 @@ static RTileSet *loadTileSet(const char *explicitPath)
         for (const char *archive : archives)
             if (fileExists(archive)) ArchiveFS::mount(archive);
         ArchiveFS::setPlainFallback(false);
-        if (ArchiveFS::exists("media/tileset.xml")) tileset = new RTileSet(nullptr, "media/tileset.xml");
+        if (ArchiveFS::exists("media/tileset.xml"))
+            tileset = new RTileSet(nullptr, "media/tileset.xml");
         else if (fileExists("assets/tileset.xml")) {
             tileset = new RTileSet();
             tileset->loadFromFile("assets/tileset.xml");
@@ -87,8 +88,10 @@ static int info(const char *path)
     fprintf(gOut, "width: %d\n", level.map->getWidth());
     fprintf(gOut, "height: %d\n", level.map->getHeight());
     fprintf(gOut, "stars: %d\n", level.starCount);
-    if (ok) fprintf(gOut, "ok\n");
-    else fprintf(gOut, "Check %d\n", level.failedCheck);
+    if (ok)
+        fprintf(gOut, "ok\n");
+    else
+        fprintf(gOut, "Check %d\n", level.failedCheck);
     return ok ? 0 : 1;
 }
 
@@ -130,14 +133,22 @@ static bool parseHeaderLine(const std::string &line, Level *level, int number, c
     std::string key = line.substr(0, colon);
     std::string value = line.substr(colon + 1);
     if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-    if (key == "title") level->title = value;
-    else if (key == "description") level->description = value;
-    else if (key == "author") level->author = value;
-    else if (key == "levelId") level->levelId = atoi(value.c_str());
-    else if (key == "authorId") level->authorId = atoi(value.c_str());
-    else if (key == "campaignMark") level->campaignMark = atoi(value.c_str());
-    else if (key == "route" || key == "routeFrames") return true;   // the player bot's, not the level's
-    else if (key == "beaten") level->beaten = atoi(value.c_str());
+    if (key == "title")
+        level->title = value;
+    else if (key == "description")
+        level->description = value;
+    else if (key == "author")
+        level->author = value;
+    else if (key == "levelId")
+        level->levelId = atoi(value.c_str());
+    else if (key == "authorId")
+        level->authorId = atoi(value.c_str());
+    else if (key == "campaignMark")
+        level->campaignMark = atoi(value.c_str());
+    else if (key == "route" || key == "routeFrames")
+        return true;  // the player bot's, not the level's
+    else if (key == "beaten")
+        level->beaten = atoi(value.c_str());
     else {
         fprintf(stderr, "%s:%d: unknown key \"%s\"\n", path, number, key.c_str());
         return false;
@@ -188,8 +199,7 @@ static int compile(RTileSet *tileset, const char *source, const char *output)
         for (int c = 0; c < width; ++c) {
             int index = tileForRepr(tileset, rows[r][c]);
             if (index < 0) {
-                fprintf(stderr, "%s:%d: unknown tile '%c' in column %d\n", source, (int)first + 2 + r,
-                        rows[r][c], c);
+                fprintf(stderr, "%s:%d: unknown tile '%c' in column %d\n", source, (int)first + 2 + r, rows[r][c], c);
                 return 1;
             }
             if (index > 0 && tileset->tileAt(index)->unique && placed[index]) {
@@ -223,12 +233,12 @@ static int decompile(RTileSet *tileset, const char *path)
 {
     Level level(0);
     if (!level.loadLevel(path)) {
-        fprintf(stderr, "qlv: %s does not load (%s %d)\n", path,
-                level.failedCheck < 0 ? "no file" : "Check", level.failedCheck);
+        fprintf(stderr, "qlv: %s does not load (%s %d)\n", path, level.failedCheck < 0 ? "no file" : "Check",
+                level.failedCheck);
         return 1;
     }
-    std::string text = "title: " + level.title + "\ndescription: " + level.description +
-                       "\nauthor: " + level.author + "\n";
+    std::string text =
+        "title: " + level.title + "\ndescription: " + level.description + "\nauthor: " + level.author + "\n";
     text += "levelId: " + std::to_string(level.levelId) + "\nauthorId: " + std::to_string(level.authorId) +
             "\ncampaignMark: " + std::to_string(level.campaignMark) + "\nmap:\n";
     for (int r = 0; r < level.map->getHeight(); ++r) {
@@ -258,8 +268,10 @@ int main(int argc, char **argv)
     const char *tilesetPath = nullptr;
     std::vector<const char *> args;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--tileset") == 0 && i + 1 < argc) tilesetPath = argv[++i];
-        else args.push_back(argv[i]);
+        if (strcmp(argv[i], "--tileset") == 0 && i + 1 < argc)
+            tilesetPath = argv[++i];
+        else
+            args.push_back(argv[i]);
     }
     if (args.empty()) return usage();
     std::string command = args[0];
@@ -269,9 +281,12 @@ int main(int argc, char **argv)
     RTileSet *tileset = loadTileSet(tilesetPath);
     if (!tileset) return 1;
     int status;
-    if (command == "info") status = info(args[1]);
-    else if (command == "compile") status = compile(tileset, args[1], args[2]);
-    else status = decompile(tileset, args[1]);
+    if (command == "info")
+        status = info(args[1]);
+    else if (command == "compile")
+        status = compile(tileset, args[1], args[2]);
+    else
+        status = decompile(tileset, args[1]);
     fflush(gOut);
     return status;
 }

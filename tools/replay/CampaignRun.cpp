@@ -51,9 +51,8 @@ int campaignSlotOf(const std::string &levelPath)
     int slot = -1;
     char rest = 0;
     if (std::sscanf(levelPath.c_str(), "Levels/campaign%d.ql%c", &slot, &rest) != 2 || rest != 'v') return -1;
-    return slot >= 0 && slot < kCampaignLevels && levelPath == "Levels/campaign" + std::to_string(slot) + ".qlv"
-               ? slot
-               : -1;
+    return slot >= 0 && slot < kCampaignLevels && levelPath == "Levels/campaign" + std::to_string(slot) + ".qlv" ? slot
+                                                                                                                 : -1;
 }
 
 void printResult(const CampaignStep &step, const PlaySim &sim)

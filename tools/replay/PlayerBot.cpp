@@ -75,7 +75,7 @@ struct Sight {
     float x, y, vx, vy, charge;
     bool transit;
     bool grounded;
-    bool halted;   // the rewind buttons are up: play does not run
+    bool halted;  // the rewind buttons are up: play does not run
 };
 
 Sight look(const PlaySim &play)
@@ -96,26 +96,26 @@ enum ActionKind { kActSteer, kActFlick, kActKey };
 struct Action {
     int frame;
     ActionKind kind;
-    int steer;          // -1 left, 0 none, 1 right; for a key: the key
-    bool down;          // for a key: pressed or let go
+    int steer;  // -1 left, 0 none, 1 right; for a key: the key
+    bool down;  // for a key: pressed or let go
     float dragX, dragY;
 };
 
 const float kGravity = 0.15f, kDamping = 0.995f;
-const float kSteerRelease = 5.7f;   // speed a released steer still adds: 0.85 + 0.85^2 + ...
-const float kDeadband = 0.3f;       // speed error left alone, pixels per frame
-const int kLookAhead = 4;           // frames ahead on the route the speed target is taken
-const float kPull = 0.08f;          // speed per pixel of distance off the route
-const float kLost = 110;            // pixels off the route that call for a rewind
-const int kLostFrames = 20;         // ... when it lasts this long
-const int kHistory = 256;           // frames of own steering remembered
-const int kMaxRewinds = 10;         // rewinds before the bot gives the run up
-const float kBackOnRoute = 24;      // pixels from the route that count as on it
-const float kRewindMargin = 40;     // route frames a rewind goes back before the last good place
-const int kMaxHold = 600;           // frames the rewind key is held at most
-const float kAirX = 0.4f;           // weight of the sideways distance when matching a ball in the air
-const int kStall = 90;              // frames the ball may stay at one place of the route
-const float kAimFrames = 25;        // a jump makes up for a missed take-off place within this
+const float kSteerRelease = 5.7f;  // speed a released steer still adds: 0.85 + 0.85^2 + ...
+const float kDeadband = 0.3f;      // speed error left alone, pixels per frame
+const int kLookAhead = 4;          // frames ahead on the route the speed target is taken
+const float kPull = 0.08f;         // speed per pixel of distance off the route
+const float kLost = 110;           // pixels off the route that call for a rewind
+const int kLostFrames = 20;        // ... when it lasts this long
+const int kHistory = 256;          // frames of own steering remembered
+const int kMaxRewinds = 10;        // rewinds before the bot gives the run up
+const float kBackOnRoute = 24;     // pixels from the route that count as on it
+const float kRewindMargin = 40;    // route frames a rewind goes back before the last good place
+const int kMaxHold = 600;          // frames the rewind key is held at most
+const float kAirX = 0.4f;          // weight of the sideways distance when matching a ball in the air
+const int kStall = 90;             // frames the ball may stay at one place of the route
+const float kAimFrames = 25;       // a jump makes up for a missed take-off place within this
 
 class Bot {
 public:
@@ -137,8 +137,8 @@ public:
     {
         std::printf("bot %d clock=%.1f pos=%.0f,%.0f vel=%.2f,%.2f guess=%.0f,%.0f,%.2f steer=%d charge=%.2f stars=%d "
                     "off=%.0f rewinds=%d\n",
-                    now, clock_, play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], px_, py_,
-                    pvx_, steer_, play.controls.jumpCharge, play.stars.collected, off_, rewinds_);
+                    now, clock_, play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], px_, py_, pvx_,
+                    steer_, play.controls.jumpCharge, play.stars.collected, off_, rewinds_);
     }
 
     bool gaveUp() const { return rewinds_ >= kMaxRewinds && !rewinding_; }
@@ -281,7 +281,7 @@ private:
         clock_ = match(px_, py_, std::max(floor, clock_ - 30), std::min(cap, clock_ + 90), 0.5f, &off_);
         if (j && clock_ >= j->frame) ++waited_;
         if (j && waited_ > kPatience) {
-            skipJump(*j);   // given up: carry on without it
+            skipJump(*j);  // given up: carry on without it
             return;
         }
         // Stuck where the route goes on (a jump that did not carry), or far
@@ -336,9 +336,11 @@ private:
         routeAt(ahead, &ax, &ay, &avx);
         const float target = avx * judgement_ + clampf((rx - px_) * kPull, -3, 3);
         const float error = target - (pvx_ + keySteer_ * kSteerRelease);
-        int steer = routeSteer(clock_);   // on the route: the steering the route had there
-        if (error > kDeadband) steer = 1;
-        else if (error < -kDeadband) steer = -1;
+        int steer = routeSteer(clock_);  // on the route: the steering the route had there
+        if (error > kDeadband)
+            steer = 1;
+        else if (error < -kDeadband)
+            steer = -1;
         want(now, steer);
     }
 
@@ -409,7 +411,7 @@ private:
     {
         if (steer == decided_) return;
         decided_ = steer;
-        judgement_ = strength();   // each steer misjudges the speed a little
+        judgement_ = strength();  // each steer misjudges the speed a little
         pending_.push_back({inOrder(now + late()), kActSteer, steer, false, 0, 0});
     }
 
@@ -454,33 +456,33 @@ private:
 
     const BotRoute &route_;
     BotSettings settings_;
-    Hands *hands_ = nullptr;          // the controls of the frame being decided
+    Hands *hands_ = nullptr;  // the controls of the frame being decided
     std::mt19937 rng_;
     std::normal_distribution<float> spread_;
-    float clock_ = -1;                // the route's time the ball is at
-    size_t jumpsMade_ = 0;            // waypoints before this need no jump any more
-    int decided_ = 0, steer_ = 0;     // steering decided, and held now
-    float judgement_ = 1;             // how the current steer misjudges the speed
+    float clock_ = -1;             // the route's time the ball is at
+    size_t jumpsMade_ = 0;         // waypoints before this need no jump any more
+    int decided_ = 0, steer_ = 0;  // steering decided, and held now
+    float judgement_ = 1;          // how the current steer misjudges the speed
     bool flickPending_ = false;
     std::vector<Action> pending_;
-    std::vector<float> steerHistory_ = std::vector<float>(kHistory, 0.0f);   // speed steering added, by frame
+    std::vector<float> steerHistory_ = std::vector<float>(kHistory, 0.0f);  // speed steering added, by frame
     std::vector<char> live_ = std::vector<char>(kHistory, 1);               // frames play ran
     float keySteer_ = 0;
-    float px_ = 0, py_ = 0, pvx_ = 0, pvy_ = 0;   // the ball now, as the bot guesses it
-    float off_ = 0;                   // distance from the route
+    float px_ = 0, py_ = 0, pvx_ = 0, pvy_ = 0;  // the ball now, as the bot guesses it
+    float off_ = 0;                              // distance from the route
     int now_ = 0;
     int lastPlanned_ = 0;
-    int waited_ = 0;                  // frames the clock has waited at a jump
+    int waited_ = 0;  // frames the clock has waited at a jump
     int lostFrames_ = 0;
-    float farthest_ = 0;              // the route's time the ball got to since the last rewind
-    int stalled_ = 0;                 // frames without getting farther
+    float farthest_ = 0;  // the route's time the ball got to since the last rewind
+    int stalled_ = 0;     // frames without getting farther
     int rewinds_ = 0;
     bool rewinding_ = false, seenHalt_ = false;
     bool airborne_ = false;
-    bool holding_ = false;            // the rewind key is down
+    bool holding_ = false;  // the rewind key is down
     int rewindFrom_ = 0;
-    float goal_ = 0;                  // the route's time a rewind goes back to
-    float lastGood_ = 0;              // the route's time the ball was last on the route
+    float goal_ = 0;      // the route's time a rewind goes back to
+    float lastGood_ = 0;  // the route's time the ball was last on the route
     float lastSeenX_ = 0, lastSeenY_ = 0;
     int rewindEnds_ = -1;
 };
@@ -523,8 +525,8 @@ std::string formatRouteLines(const BotRoute &route)
         const Waypoint &w = route.points[i];
         char word[112];
         if (w.jump)
-            std::snprintf(word, sizeof word, "%d:%.0f,%.0f,%.2f,%.2f,%d,%.0f,%.0f", w.frame, w.x, w.y, w.vx, w.vy, w.steer,
-                          w.dragX, w.dragY);
+            std::snprintf(word, sizeof word, "%d:%.0f,%.0f,%.2f,%.2f,%d,%.0f,%.0f", w.frame, w.x, w.y, w.vx, w.vy,
+                          w.steer, w.dragX, w.dragY);
         else
             std::snprintf(word, sizeof word, "%d:%.0f,%.0f,%.2f,%.2f,%d", w.frame, w.x, w.y, w.vx, w.vy, w.steer);
         text += (i % perLine == 0 ? (i ? "\nroute: " : "route: ") : " ") + std::string(word);
@@ -543,7 +545,7 @@ void RouteRecorder::beforeFrame(const PlaySim &play)
 
 void RouteRecorder::afterFrame(const PlaySim &play, const PlayInput &input)
 {
-    if (play.finished && !route.points.empty() && route.frames == play.frameCount) return;   // done
+    if (play.finished && !route.points.empty() && route.frames == play.frameCount) return;  // done
     route.frames = play.frameCount;
     const int frame = frame_++;
     // The steering held during the frame.
@@ -564,18 +566,18 @@ void RouteRecorder::afterFrame(const PlaySim &play, const PlayInput &input)
     sampleNext_ = jumped || knocked;
     if (!jumped && !changed && !forced && frame - lastSample_ < kSampleFrames) return;
     // The place and speed before the frame, with what was done in it.
-    route.points.push_back({frame, x_, y_, vx_, vy_, steer, jumped, jumped ? (float)drag_[0] : 0.0f,
-                            jumped ? (float)drag_[1] : 0.0f});
+    route.points.push_back(
+        {frame, x_, y_, vx_, vy_, steer, jumped, jumped ? (float)drag_[0] : 0.0f, jumped ? (float)drag_[1] : 0.0f});
     lastSample_ = frame;
 }
 
 bool runBot(PlaySim &play, const BotRoute &route, const BotSettings &settings, unsigned seed)
 {
-    play.reset();   // the level from its start, as a restart does
+    play.reset();  // the level from its start, as a restart does
     Bot bot(route, settings, seed);
     Hands hands;
     std::vector<Sight> seen;
-    const int limit = route.frames * 3 + 900;   // the frame cap, rewinds included
+    const int limit = route.frames * 3 + 900;  // the frame cap, rewinds included
     bool done = false;
     for (int now = 0; now < limit && !done; ++now) {
         seen.push_back(look(play));
@@ -586,7 +588,7 @@ bool runBot(PlaySim &play, const BotRoute &route, const BotSettings &settings, u
         done = play.finished;
         if (play.rewindMode != 0 && bot.gaveUp()) break;
     }
-    bot.releaseAll(hands);   // and one more frame with the hands off
+    bot.releaseAll(hands);  // and one more frame with the hands off
     play.step(hands.take());
     play.events.clear();
     return done;

@@ -16,7 +16,7 @@ struct PlayInput;
 // have there and the steering held there (-1 left, 0, 1 right); a jump
 // waypoint also carries the flick's drag (pixels).
 struct Waypoint {
-    int frame;                  // frames since the start when the route was here
+    int frame;  // frames since the start when the route was here
     float x, y;
     float vx, vy;
     int steer;
@@ -26,7 +26,7 @@ struct Waypoint {
 
 struct BotRoute {
     std::vector<Waypoint> points;
-    int frames = 0;   // frames of live play the route takes
+    int frames = 0;  // frames of live play the route takes
 };
 
 struct BotSettings {
@@ -52,10 +52,10 @@ public:
 private:
     float x_ = 0, y_ = 0, vx_ = 0, vy_ = 0, charge_ = 0;
     int steer_ = 0;
-    float lastVx_ = 0;          // horizontal speed after the last frame
-    bool sampleNext_ = false;   // the next frame gets a waypoint
-    int drag_[2] = {0, 0};      // the last flick's drag
-    int frame_ = 0;             // frames recorded so far
+    float lastVx_ = 0;         // horizontal speed after the last frame
+    bool sampleNext_ = false;  // the next frame gets a waypoint
+    int drag_[2] = {0, 0};     // the last flick's drag
+    int frame_ = 0;            // frames recorded so far
     int lastSample_ = -1000;
 };
 

@@ -57,8 +57,9 @@ bool parseLine(std::istringstream &in, const std::string &command, ReplayScript 
         script.totalFrames += c.count;
         if (script.totalFrames > kMaxTotalFrames) return why = "too many frames", false;
     } else if (command == "DOWN" || command == "MOVE" || command == "UP") {
-        c.kind = command == "DOWN" ? ReplayCommand::PointerDown
-                 : command == "MOVE" ? ReplayCommand::PointerMove : ReplayCommand::PointerUp;
+        c.kind = command == "DOWN"   ? ReplayCommand::PointerDown
+                 : command == "MOVE" ? ReplayCommand::PointerMove
+                                     : ReplayCommand::PointerUp;
         if (!(in >> w1 >> w2) || !parseInt(w1, -10000, 10000, &c.a) || !parseInt(w2, -10000, 10000, &c.b))
             return why = "bad pointer position", false;
     } else if (command == "AXIS") {

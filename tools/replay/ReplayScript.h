@@ -28,7 +28,7 @@ struct ReplayCommand {
 
 struct ReplayScript {
     std::vector<ReplayCommand> commands;
-    bool usesJoystick = false;   // AXIS or BUTTON lines present
+    bool usesJoystick = false;  // AXIS or BUTTON lines present
     long long totalFrames = 0;
 };
 

@@ -19,9 +19,9 @@ struct Writer {
     const Replay &replay;
     std::string &text;
     std::string &error;
-    std::string keys;           // keys of the pending FRAMES line
-    int pending = 0;            // frames of the pending FRAMES line
-    bool jumpDown = false;      // button 5 held since the previous frame
+    std::string keys;       // keys of the pending FRAMES line
+    int pending = 0;        // frames of the pending FRAMES line
+    bool jumpDown = false;  // button 5 held since the previous frame
 
     bool fail(size_t frame, const char *why)
     {

@@ -36,13 +36,13 @@ int16_t quantise(float value)
 
 // What the script has set up to the next frame.
 struct ScriptState {
-    std::vector<int> keys;          // held keys
+    std::vector<int> keys;  // held keys
     float axes[8] = {};
     bool buttons[16] = {};
-    bool buttonsBefore[16] = {};    // at the last frame
+    bool buttonsBefore[16] = {};  // at the last frame
     bool pointerDown = false;
     int down[2] = {0, 0};
-    uint8_t pressed = 0;            // presses waiting for the next frame
+    uint8_t pressed = 0;  // presses waiting for the next frame
     int16_t flick[2] = {0, 0};
 };
 
@@ -107,7 +107,7 @@ bool scriptToInputs(const ReplayScript &script, std::vector<PlayInput> &inputs, 
         input.pressed = (uint8_t)(s.pressed | edges(s, c.keys));
         input.flick[0] = s.flick[0];
         input.flick[1] = s.flick[1];
-        const int mapped[kPlayAxisCount] = {0, 1, 2, 3};   // move x, y, jump x, y
+        const int mapped[kPlayAxisCount] = {0, 1, 2, 3};  // move x, y, jump x, y
         for (int i = 0; i < kPlayAxisCount; ++i) input.axes[i] = quantise(s.axes[mapped[i]]);
         inputs.push_back(input);
         input.pressed = 0;

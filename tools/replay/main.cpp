@@ -38,7 +38,6 @@
 #include "ReplayScript.h"
 #include "ReplayText.h"
 #include "ScriptInput.h"
-#include "util/ArchiveFS.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/RTileSet.h"
@@ -47,6 +46,7 @@
 #include "play/PlaySim.h"
 #include "play/ReplayFile.h"
 #include "play/RunCheck.h"
+#include "util/ArchiveFS.h"
 #include "util/FileUtil.h"
 #include "util/UserFolders.h"
 
@@ -57,18 +57,18 @@ struct Options {
     const char *tilesetPath = nullptr;
     const char *levelPath = nullptr;
     const char *scriptPath = nullptr;
-    const char *recordsDir = nullptr;   // --campaign: the game's working folder
-    const char *botSource = nullptr;    // --bot: level source with the route
+    const char *recordsDir = nullptr;  // --campaign: the game's working folder
+    const char *botSource = nullptr;   // --bot: level source with the route
     int runs = 50;
-    int reaction = 12, lateFrames = 4;   // --bot: reaction delay and timing jitter, frames
-    float spread = 0.06f;                // --bot: strength jitter
+    int reaction = 12, lateFrames = 4;  // --bot: reaction delay and timing jitter, frames
+    float spread = 0.06f;               // --bot: strength jitter
     unsigned seed = 1;
     bool trace = false;
     bool route = false;
-    const char *toFile = nullptr;       // --to-file: the run written as a replay file
-    const char *fromFile = nullptr;     // --from-file: a replay file played instead of a script
-    const char *checkFile = nullptr;    // --check: a replay file re-run through checkRun
-    const char *toScript = nullptr;     // --to-script: a replay file written back as a script
+    const char *toFile = nullptr;     // --to-file: the run written as a replay file
+    const char *fromFile = nullptr;   // --from-file: a replay file played instead of a script
+    const char *checkFile = nullptr;  // --check: a replay file re-run through checkRun
+    const char *toScript = nullptr;   // --to-script: a replay file written back as a script
 };
 
 bool parseOptions(int argc, char **argv, Options &options)
@@ -290,9 +290,9 @@ int main(int argc, char **argv)
             return 2;
         }
         inputs = file.frames;
-    } else if (options.botSource ? !loadBotRoute(options.botSource, route, error)
-                                 : !loadReplayScript(options.scriptPath, script, error) ||
-                                       !scriptToInputs(script, inputs, error)) {
+    } else if (options.botSource
+                   ? !loadBotRoute(options.botSource, route, error)
+                   : !loadReplayScript(options.scriptPath, script, error) || !scriptToInputs(script, inputs, error)) {
         std::fprintf(stderr, "replay: %s\n", error.c_str());
         return 2;
     }
@@ -317,7 +317,7 @@ int main(int argc, char **argv)
     if (options.botSource) return botMain(options, *sim, route);
 
     RouteRecorder recorder;
-    size_t played = inputs.size();   // frames until the finish, if it comes
+    size_t played = inputs.size();  // frames until the finish, if it comes
     for (size_t i = 0; i < inputs.size(); ++i) {
         recorder.beforeFrame(*sim);
         sim->step(inputs[i]);

@@ -70,8 +70,7 @@ Signal finish()
         electricPiano(&s, {i * 0.09, 0.9 - i * 0.09, midiHz((float)arp[i]), 0.35f, -1.0f});
         bellTone(&s, {i * 0.09, 0.0, midiHz((float)arp[i] + 12), 0.12f, -1.0f});
     }
-    for (int note : {60, 64, 67})
-        softPad(&s, {0.0, 0.8, midiHz((float)note), 0.25f, -1.0f});
+    for (int note : {60, 64, 67}) softPad(&s, {0.0, 0.8, midiHz((float)note), 0.25f, -1.0f});
     return s;
 }
 
@@ -155,7 +154,7 @@ Signal tavmere()
     return s;
 }
 
-} // namespace
+}  // namespace
 
 bool renderSound(const std::string &name, Signal *out, bool *stereo)
 {
@@ -165,17 +164,29 @@ bool renderSound(const std::string &name, Signal *out, bool *stereo)
         *stereo = true;
         return true;
     }
-    if (name == "bang") *out = bang();
-    else if (name == "bell") *out = bell();
-    else if (name == "error") *out = error();
-    else if (name == "finish") *out = finish();
-    else if (name == "jump") *out = jump();
-    else if (name == "menu-over") *out = menuOver();
-    else if (name == "portal-in") *out = portalIn();
-    else if (name == "swoosh1") *out = swoosh(0.35f, 400.0f, 3500.0f, 31);
-    else if (name == "swoosh2") *out = swoosh(0.5f, 3000.0f, 350.0f, 37);
-    else if (name == "tavmere") { *out = tavmere(); *stereo = true; }
-    else return false;
+    if (name == "bang")
+        *out = bang();
+    else if (name == "bell")
+        *out = bell();
+    else if (name == "error")
+        *out = error();
+    else if (name == "finish")
+        *out = finish();
+    else if (name == "jump")
+        *out = jump();
+    else if (name == "menu-over")
+        *out = menuOver();
+    else if (name == "portal-in")
+        *out = portalIn();
+    else if (name == "swoosh1")
+        *out = swoosh(0.35f, 400.0f, 3500.0f, 31);
+    else if (name == "swoosh2")
+        *out = swoosh(0.5f, 3000.0f, 350.0f, 37);
+    else if (name == "tavmere") {
+        *out = tavmere();
+        *stereo = true;
+    } else
+        return false;
     if (!*stereo) {
         // Mono effects: the panned instruments wrote to both channels.
         for (size_t i = 0; i < out->l.size(); ++i) {
@@ -187,9 +198,12 @@ bool renderSound(const std::string &name, Signal *out, bool *stereo)
     // Peak levels balance the effects against each other: interface
     // sounds stay soft, game events are louder.
     float peak = 0.85f;
-    if (name == "menu-over") peak = 0.45f;
-    else if (name == "swoosh1" || name == "swoosh2") peak = 0.6f;
-    else if (name == "error") peak = 0.6f;
+    if (name == "menu-over")
+        peak = 0.45f;
+    else if (name == "swoosh1" || name == "swoosh2")
+        peak = 0.6f;
+    else if (name == "error")
+        peak = 0.6f;
     normalise(out, peak);
     return true;
 }

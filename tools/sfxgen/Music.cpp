@@ -23,7 +23,7 @@ struct Chord {
 struct MelodyNote {
     float beat;
     float beats;
-    int note;                   // MIDI number, 0 = rest
+    int note;  // MIDI number, 0 = rest
 };
 
 // Builds absolute melody notes from per-bar rhythms written as
@@ -43,17 +43,17 @@ std::vector<MelodyNote> melodyFromBars(const std::vector<std::vector<std::pair<f
 
 struct Song {
     int bpm;
-    std::vector<Chord> chords;          // one per bar
+    std::vector<Chord> chords;  // one per bar
     std::vector<MelodyNote> melody;
-    bool bouncyBass;                    // eighth-note bass instead of halves
-    bool marimbaArp;                    // marimba arpeggio instead of e-piano
+    bool bouncyBass;  // eighth-note bass instead of halves
+    bool marimbaArp;  // marimba arpeggio instead of e-piano
     uint32_t seed;
 };
 
 Signal renderSong(const Song &song)
 {
     const int bars = (int)song.chords.size();
-    const int samplesPerBeat = kRate * 60 / song.bpm;   // exact for our tempos
+    const int samplesPerBeat = kRate * 60 / song.bpm;  // exact for our tempos
     const size_t loop = (size_t)samplesPerBeat * 4 * bars;
     const double beat = (double)samplesPerBeat / kRate;
     Signal s = makeSignal(kRate, (float)(loop / (double)kRate + 4.0));
@@ -86,7 +86,10 @@ Signal renderSong(const Song &song)
             float g = (e % 2 == 0 ? 0.11f : 0.075f) * (0.9f + 0.2f * rng.uniform());
             float pan = e % 2 == 0 ? -0.35f : 0.35f;
             Note n{bar + e * 0.5 * beat + humanise(), 0.45 * beat, midiHz((float)note), g, pan};
-            if (song.marimbaArp) marimba(&s, n); else electricPiano(&s, n);
+            if (song.marimbaArp)
+                marimba(&s, n);
+            else
+                electricPiano(&s, n);
         }
         // Percussion: shaker on the off-beats throughout; kick and brush
         // come in after the first four bars.
@@ -112,7 +115,7 @@ Signal renderSong(const Song &song)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 // D major, 84 beats per minute: an unhurried evening tune.
 Signal renderMenuMusic()
@@ -123,10 +126,10 @@ Signal renderMenuMusic()
     song.marimbaArp = false;
     song.seed = 1984;
     const Chord Dmaj7{38, {57, 61, 62, 66}}, Bm7{47, {54, 57, 59, 62}}, Gmaj7{43, {55, 59, 62, 66}},
-        A{45, {57, 61, 64, 69}}, Fsm7{42, {57, 61, 64, 66}}, A7{45, {55, 61, 64, 69}},
-        DoverFs{42, {57, 62, 66, 69}}, Em7{40, {55, 59, 62, 64}};
-    std::vector<Chord> chords{Dmaj7, Bm7, Gmaj7, A, Dmaj7, Fsm7, Gmaj7, A7,
-                              Bm7, Fsm7, Gmaj7, DoverFs, Em7, A7, Dmaj7, A7};
+        A{45, {57, 61, 64, 69}}, Fsm7{42, {57, 61, 64, 66}}, A7{45, {55, 61, 64, 69}}, DoverFs{42, {57, 62, 66, 69}},
+        Em7{40, {55, 59, 62, 64}};
+    std::vector<Chord> chords{Dmaj7, Bm7,  Gmaj7, A,       Dmaj7, Fsm7, Gmaj7, A7,
+                              Bm7,   Fsm7, Gmaj7, DoverFs, Em7,   A7,   Dmaj7, A7};
     song.chords.swap(chords);
     song.melody = melodyFromBars({
         {{1.5f, 78}, {0.5f, 76}, {1, 74}, {1, 69}},
@@ -158,11 +161,9 @@ Signal renderGameMusic()
     song.marimbaArp = true;
     song.seed = 2601;
     const Chord F{41, {57, 60, 65, 69}}, CoverE{40, {55, 60, 64, 67}}, Dm7{38, {57, 60, 62, 65}},
-        Bbmaj7{46, {58, 62, 65, 69}}, Gm7{43, {58, 62, 65, 67}}, C7{36, {58, 60, 64, 67}},
-        Am7{45, {57, 60, 64, 67}}, FoverA{45, {57, 60, 65, 69}}, Fmaj7{41, {57, 60, 64, 65}},
-        C9{36, {58, 62, 64, 67}};
-    std::vector<Chord> chords{F, CoverE, Dm7, Bbmaj7, Gm7, C7, F, C7,
-                              Dm7, Am7, Bbmaj7, FoverA, Gm7, C7, Fmaj7, C9};
+        Bbmaj7{46, {58, 62, 65, 69}}, Gm7{43, {58, 62, 65, 67}}, C7{36, {58, 60, 64, 67}}, Am7{45, {57, 60, 64, 67}},
+        FoverA{45, {57, 60, 65, 69}}, Fmaj7{41, {57, 60, 64, 65}}, C9{36, {58, 62, 64, 67}};
+    std::vector<Chord> chords{F, CoverE, Dm7, Bbmaj7, Gm7, C7, F, C7, Dm7, Am7, Bbmaj7, FoverA, Gm7, C7, Fmaj7, C9};
     song.chords.swap(chords);
     song.melody = melodyFromBars({
         {{0.5f, 72}, {0.5f, 69}, {0.5f, 72}, {1, 77}, {0.5f, 76}, {0.5f, 74}, {0.5f, 72}},

@@ -15,7 +15,7 @@ void appendPage(const ogg_page &page, std::vector<uint8_t> *out)
     out->insert(out->end(), page.body, page.body + page.body_len);
 }
 
-} // namespace
+}  // namespace
 
 bool encodeOgg(const synth::Signal &s, bool stereo, float quality, std::vector<uint8_t> *out)
 {
@@ -83,8 +83,8 @@ namespace {
 
 // Read cursor over an in-memory Ogg stream for libvorbisfile.
 struct MemReader {
-    const std::vector<uint8_t> *data;   // the stream
-    size_t pos;                         // next byte to read
+    const std::vector<uint8_t> *data;  // the stream
+    size_t pos;                        // next byte to read
 };
 
 size_t memRead(void *ptr, size_t size, size_t count, void *source)
@@ -97,7 +97,7 @@ size_t memRead(void *ptr, size_t size, size_t count, void *source)
     return size ? n / size : 0;
 }
 
-} // namespace
+}  // namespace
 
 float decodedPeak(const std::vector<uint8_t> &ogg)
 {

@@ -66,7 +66,7 @@ float polyBlepSaw(float phase, float inc)
 void addPanned(Signal *s, size_t i, float v, float pan)
 {
     if (i >= s->l.size()) return;
-    float a = (pan + 1.0f) * 0.25f * kPi;   // 0..pi/2
+    float a = (pan + 1.0f) * 0.25f * kPi;  // 0..pi/2
     s->l[i] += v * std::cos(a);
     s->r[i] += v * std::sin(a);
 }
@@ -75,10 +75,10 @@ namespace {
 
 // Attack / exponential decay / release envelope shared by the instruments.
 struct Env {
-    float attack;               // seconds to full level
-    float decay;                // time constant of the fall after the attack
-    float sustain;              // level the decay falls toward
-    float release;              // seconds to silence after the hold
+    float attack;   // seconds to full level
+    float decay;    // time constant of the fall after the attack
+    float sustain;  // level the decay falls toward
+    float release;  // seconds to silence after the hold
 };
 
 float envAt(const Env &e, float t, float hold)
@@ -96,12 +96,9 @@ float envAt(const Env &e, float t, float hold)
 
 size_t firstSample(const Signal *s, double start) { return (size_t)std::max(0.0, std::floor(start * s->rate)); }
 
-size_t lengthOf(const Signal *s, const Note &n, float release)
-{
-    return (size_t)((n.hold + release) * s->rate) + 1;
-}
+size_t lengthOf(const Signal *s, const Note &n, float release) { return (size_t)((n.hold + release) * s->rate) + 1; }
 
-} // namespace
+}  // namespace
 
 void electricPiano(Signal *s, const Note &n)
 {
@@ -199,8 +196,7 @@ void bellTone(Signal *s, const Note &n)
     for (size_t k = 0; k < len; ++k) {
         float t = (float)k / s->rate;
         float x = 0.0f;
-        for (int j = 0; j < 5; ++j)
-            x += amp[j] * std::sin(kTwoPi * n.hz * ratio[j] * t) * std::exp(-t / decay[j]);
+        for (int j = 0; j < 5; ++j) x += amp[j] * std::sin(kTwoPi * n.hz * ratio[j] * t) * std::exp(-t / decay[j]);
         float attack = std::min(1.0f, t / 0.002f);
         addPanned(s, i0 + k, x * attack * n.gain * 0.5f, n.pan);
     }
@@ -295,7 +291,7 @@ void reverbChannel(std::vector<float> *ch, int rate, int spread, float room, flo
     }
 }
 
-} // namespace
+}  // namespace
 
 void reverb(Signal *s, float roomSize, float damping, float wet)
 {
@@ -341,4 +337,4 @@ void fadeEnds(Signal *s, float inSeconds, float outSeconds)
     }
 }
 
-} // namespace synth
+}  // namespace synth

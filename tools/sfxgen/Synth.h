@@ -14,8 +14,8 @@ const float kTwoPi = 6.28318530717959f;
 
 // A stereo signal; mono sounds use the left channel only.
 struct Signal {
-    int rate;                   // samples per second
-    std::vector<float> l, r;    // channel samples, equal length
+    int rate;                 // samples per second
+    std::vector<float> l, r;  // channel samples, equal length
 };
 
 Signal makeSignal(int rate, float seconds);
@@ -23,11 +23,11 @@ size_t samplesOf(const Signal &s);
 
 // Deterministic noise and random numbers (xorshift32).
 struct Rng {
-    uint32_t state;             // never 0
+    uint32_t state;  // never 0
     explicit Rng(uint32_t seed) : state(seed ? seed : 1u) {}
     uint32_t next();
-    float uniform();            // 0..1
-    float bipolar();            // -1..1
+    float uniform();  // 0..1
+    float bipolar();  // -1..1
 };
 
 // Frequency of a MIDI note number (69 = A 440 Hz).
@@ -53,11 +53,11 @@ float polyBlepSaw(float phase, float inc);
 // seconds, held for `hold` seconds (then released), at frequency `hz`,
 // with a linear gain and a pan position (-1 left .. 1 right).
 struct Note {
-    double start;               // seconds
-    double hold;                // seconds until release
-    float hz;                   // fundamental frequency
-    float gain;                 // linear amplitude
-    float pan;                  // -1..1
+    double start;  // seconds
+    double hold;   // seconds until release
+    float hz;      // fundamental frequency
+    float gain;    // linear amplitude
+    float pan;     // -1..1
 };
 
 void electricPiano(Signal *s, const Note &n);
@@ -87,4 +87,4 @@ void normalise(Signal *s, float peak);
 // Short fades at both ends (for one-shot sounds).
 void fadeEnds(Signal *s, float inSeconds, float outSeconds);
 
-} // namespace synth
+}  // namespace synth

@@ -27,7 +27,7 @@ float maxAbs(const synth::Signal &s)
     return m;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

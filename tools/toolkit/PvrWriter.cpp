@@ -9,17 +9,18 @@
 #include "util/FileUtil.h"
 #include "util/Log.h"
 
-namespace
-{
+namespace {
 
 // Block colour in floating point 0..255 RGBA, before quantisation.
-struct Colour4
-{
+struct Colour4 {
     float c[4];
 };
 
 inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int quant(float value, float step, int maxValue) { return clampInt(static_cast<int>(std::lround(value / step)), 0, maxValue); }
+inline int quant(float value, float step, int maxValue)
+{
+    return clampInt(static_cast<int>(std::lround(value / step)), 0, maxValue);
+}
 
 // Alpha at or above this is stored in the opaque colour modes.
 const float kOpaqueAlpha = 247.0f;
@@ -54,13 +55,11 @@ inline float pixelError(const uint8_t *target, const int *got)
 
 inline void mixPixel(const uint8_t *a, const uint8_t *b, int w, int *out)
 {
-    for (int ch = 0; ch < 4; ++ch)
-        out[ch] = (a[ch] * (8 - w) + b[ch] * w) / 8;
+    for (int ch = 0; ch < 4; ++ch) out[ch] = (a[ch] * (8 - w) + b[ch] * w) / 8;
 }
 
 // The encoder's working state over the padded image.
-struct Encoder
-{
+struct Encoder {
     const uint8_t *image;  // padded RGBA
     PvrtcLayout layout;
     uint32_t width, height;  // padded size
@@ -83,8 +82,7 @@ void initialEndpoints(Encoder &e)
         for (uint32_t px = 0; px < e.width; ++px)
             for (int ch = 0; ch < 4; ++ch)
                 mean[((py / 4) * bx + px / bw) * 4 + ch] += e.image[(py * e.width + px) * 4 + ch];
-    for (float &m : mean)
-        m /= static_cast<float>(bw * 4);
+    for (float &m : mean) m /= static_cast<float>(bw * 4);
     // Per block: covariance of (pixel - base) and the offsets themselves.
     std::vector<float> delta(static_cast<size_t>(e.width) * e.height * 4);
     const float area = static_cast<float>(bw * 4);
@@ -97,16 +95,15 @@ void initialEndpoints(Encoder &e)
             int bxx = ox >= 0 ? ox / bw : -1;
             int fx = ox - bxx * bw;
             const int cx[4] = {bxx, bxx + 1, bxx, bxx + 1}, cy[4] = {by, by, by + 1, by + 1};
-            const float beta[4] = {(bw - fx) * (4 - fy) / area, fx * (4 - fy) / area, (bw - fx) * fy / area, fx * fy / area};
+            const float beta[4] = {(bw - fx) * (4 - fy) / area, fx * (4 - fy) / area, (bw - fx) * fy / area,
+                                   fx * fy / area};
             float base[4] = {0, 0, 0, 0};
             for (int k = 0; k < 4; ++k) {
                 size_t block = static_cast<size_t>((cy[k] + byCount) % byCount) * bx + (cx[k] + bx) % bx;
-                for (int ch = 0; ch < 4; ++ch)
-                    base[ch] += beta[k] * mean[block * 4 + ch];
+                for (int ch = 0; ch < 4; ++ch) base[ch] += beta[k] * mean[block * 4 + ch];
             }
             size_t at = static_cast<size_t>(py) * e.width + px;
-            for (int ch = 0; ch < 4; ++ch)
-                delta[at * 4 + ch] = e.image[at * 4 + ch] - base[ch];
+            for (int ch = 0; ch < 4; ++ch) delta[at * 4 + ch] = e.image[at * 4 + ch] - base[ch];
         }
     }
     for (uint32_t by = 0; by < byCount; ++by) {
@@ -116,22 +113,18 @@ void initialEndpoints(Encoder &e)
                 for (int x = 0; x < bw; ++x) {
                     const float *d = &delta[((by * 4 + y) * e.width + bxx * bw + x) * 4];
                     for (int i = 0; i < 4; ++i)
-                        for (int j = 0; j < 4; ++j)
-                            cov[i][j] += d[i] * d[j];
+                        for (int j = 0; j < 4; ++j) cov[i][j] += d[i] * d[j];
                 }
             float axis[4] = {0.5f, 0.5f, 0.5f, 0.5f};
             for (int it = 0; it < 8; ++it) {
                 float next[4] = {0, 0, 0, 0}, len = 0;
                 for (int i = 0; i < 4; ++i) {
-                    for (int j = 0; j < 4; ++j)
-                        next[i] += cov[i][j] * axis[j];
+                    for (int j = 0; j < 4; ++j) next[i] += cov[i][j] * axis[j];
                     len += next[i] * next[i];
                 }
                 len = std::sqrt(len);
-                if (len < 1e-6f)
-                    break;
-                for (int i = 0; i < 4; ++i)
-                    axis[i] = next[i] / len;
+                if (len < 1e-6f) break;
+                for (int i = 0; i < 4; ++i) axis[i] = next[i] / len;
             }
             float tmin = 0, tmax = 0;
             for (uint32_t y = 0; y < 4; ++y)
@@ -175,8 +168,7 @@ void chooseModulation4(Encoder &e)
                         for (uint32_t v = 0; v < 4; ++v) {
                             int got[4];
                             mixPixel(&e.upA[at * 4], &e.upB[at * 4], kSets[mode][v], got);
-                            if (mode == 1 && v == 2)
-                                got[3] = 0;
+                            if (mode == 1 && v == 2) got[3] = 0;
                             float err = pixelError(e.image + at * 4, got);
                             if (err < best) {
                                 best = err;
@@ -234,8 +226,7 @@ void chooseModulation2(Encoder &e)
                     bool high = valueError[at * 4 + 3] < valueError[at * 4 + 0];
                     direct |= (high ? 1u : 0u) << (y * 8 + x);
                     directError += valueError[at * 4 + (high ? 3 : 0)];
-                    if (((x ^ y) & 1u) != 0)
-                        continue;
+                    if (((x ^ y) & 1u) != 0) continue;
                     uint32_t v = bestValue[at];
                     if (x == 0 && y == 0)  // its low bit is the mode flag: only 0 or 3 remain
                         v = valueError[at * 4 + 3] < valueError[at * 4 + 0] ? 3 : 0;
@@ -246,8 +237,7 @@ void chooseModulation2(Encoder &e)
                 }
             for (uint32_t y = 0; y < 4; ++y)
                 for (uint32_t x = 0; x < 8; ++x) {
-                    if (((x ^ y) & 1u) == 0)
-                        continue;
+                    if (((x ^ y) & 1u) == 0) continue;
                     int sum = 0;
                     const int nx[4] = {-1, 1, 0, 0}, ny[4] = {0, 0, -1, 1};
                     for (int k = 0; k < 4; ++k) {
@@ -297,16 +287,15 @@ void refineEndpoints(Encoder &e)
             int bx = ox >= 0 ? ox / bw : -1;
             int fx = ox - bx * bw;
             size_t at = static_cast<size_t>(py) * e.width + px;
-            if (e.punch[at])
-                continue;
+            if (e.punch[at]) continue;
             int got[4];
             mixPixel(&e.upA[at * 4], &e.upB[at * 4], e.weights[at], got);
             float residual[4];
-            for (int ch = 0; ch < 4; ++ch)
-                residual[ch] = static_cast<float>(e.image[at * 4 + ch]) - got[ch];
+            for (int ch = 0; ch < 4; ++ch) residual[ch] = static_cast<float>(e.image[at * 4 + ch]) - got[ch];
             const float w = e.weights[at] / 8.0f;
             const int cornerX[4] = {bx, bx + 1, bx, bx + 1}, cornerY[4] = {by, by, by + 1, by + 1};
-            const float beta[4] = {(bw - fx) * (4 - fy) / area, fx * (4 - fy) / area, (bw - fx) * fy / area, fx * fy / area};
+            const float beta[4] = {(bw - fx) * (4 - fy) / area, fx * (4 - fy) / area, (bw - fx) * fy / area,
+                                   fx * fy / area};
             for (int k = 0; k < 4; ++k) {
                 int cx = (cornerX[k] + static_cast<int>(e.layout.blocksX)) % static_cast<int>(e.layout.blocksX);
                 int cy = (cornerY[k] + static_cast<int>(e.layout.blocksY)) % static_cast<int>(e.layout.blocksY);
@@ -325,11 +314,13 @@ void refineEndpoints(Encoder &e)
     for (size_t block = 0; block < blocks; ++block)
         for (int ch = 0; ch < 4; ++ch) {
             if (denLow[block] > 1e-4f)
-                e.lowColour[block].c[ch] = std::min(255.0f, std::max(0.0f, e.lowColour[block].c[ch] +
-                                                    damping * numLow[block * 4 + ch] / denLow[block]));
+                e.lowColour[block].c[ch] =
+                    std::min(255.0f, std::max(0.0f, e.lowColour[block].c[ch] +
+                                                        damping * numLow[block * 4 + ch] / denLow[block]));
             if (denHigh[block] > 1e-4f)
-                e.highColour[block].c[ch] = std::min(255.0f, std::max(0.0f, e.highColour[block].c[ch] +
-                                                     damping * numHigh[block * 4 + ch] / denHigh[block]));
+                e.highColour[block].c[ch] =
+                    std::min(255.0f, std::max(0.0f, e.highColour[block].c[ch] +
+                                                        damping * numHigh[block * 4 + ch] / denHigh[block]));
         }
 }
 
@@ -340,8 +331,7 @@ float totalError(const Encoder &e)
     for (size_t at = 0; at < e.weights.size(); ++at) {
         int got[4];
         mixPixel(&e.upA[at * 4], &e.upB[at * 4], e.weights[at], got);
-        if (e.punch[at])
-            got[3] = 0;
+        if (e.punch[at]) got[3] = 0;
         sum += pixelError(e.image + at * 4, got);
     }
     return sum;
@@ -358,26 +348,48 @@ void putWord(uint8_t *p, uint32_t v)
 bool isPowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
 
 // Bits per pixel and channel masks of an uncompressed type.
-struct TypeInfo
-{
+struct TypeInfo {
     uint32_t bits, red, green, blue, alpha;
 };
 
 bool typeInfo(uint32_t type, TypeInfo *info)
 {
     switch (type) {
-    case PVR_RGBA4444: *info = {16, 0xF000, 0x0F00, 0x00F0, 0x000F}; return true;
-    case PVR_RGBA5551: *info = {16, 0xF800, 0x07C0, 0x003E, 0x0001}; return true;
-    case PVR_RGBA8888: *info = {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}; return true;
-    case PVR_RGB565: *info = {16, 0xF800, 0x07E0, 0x001F, 0}; return true;
-    case PVR_RGB888: *info = {24, 0x0000FF, 0x00FF00, 0xFF0000, 0}; return true;
-    case PVR_I8: *info = {8, 0xFF, 0, 0, 0}; return true;
-    case PVR_AI88: *info = {16, 0x00FF, 0, 0, 0xFF00}; return true;
-    case PVR_BGRA8888: *info = {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}; return true;
-    case PVR_A8: *info = {8, 0, 0, 0, 0xFF}; return true;
-    case PVR_PVRTC2: *info = {2, 0, 0, 0, 0}; return true;
-    case PVR_PVRTC4: *info = {4, 0, 0, 0, 0}; return true;
-    default: return false;
+    case PVR_RGBA4444:
+        *info = {16, 0xF000, 0x0F00, 0x00F0, 0x000F};
+        return true;
+    case PVR_RGBA5551:
+        *info = {16, 0xF800, 0x07C0, 0x003E, 0x0001};
+        return true;
+    case PVR_RGBA8888:
+        *info = {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
+        return true;
+    case PVR_RGB565:
+        *info = {16, 0xF800, 0x07E0, 0x001F, 0};
+        return true;
+    case PVR_RGB888:
+        *info = {24, 0x0000FF, 0x00FF00, 0xFF0000, 0};
+        return true;
+    case PVR_I8:
+        *info = {8, 0xFF, 0, 0, 0};
+        return true;
+    case PVR_AI88:
+        *info = {16, 0x00FF, 0, 0, 0xFF00};
+        return true;
+    case PVR_BGRA8888:
+        *info = {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+        return true;
+    case PVR_A8:
+        *info = {8, 0, 0, 0, 0xFF};
+        return true;
+    case PVR_PVRTC2:
+        *info = {2, 0, 0, 0, 0};
+        return true;
+    case PVR_PVRTC4:
+        *info = {4, 0, 0, 0, 0};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -400,11 +412,21 @@ void packPixel(uint32_t type, const uint8_t *s, std::vector<uint8_t> *out)
         out->push_back(static_cast<uint8_t>((s[0] * 77 + s[1] * 150 + s[2] * 29) >> 8));
         out->push_back(s[3]);
         return;
-    case PVR_RGBA8888: out->insert(out->end(), s, s + 4); return;
-    case PVR_RGB888: out->insert(out->end(), s, s + 3); return;
-    case PVR_BGRA8888: out->insert(out->end(), {s[2], s[1], s[0], s[3]}); return;
-    case PVR_I8: out->push_back(static_cast<uint8_t>((s[0] * 77 + s[1] * 150 + s[2] * 29) >> 8)); return;
-    case PVR_A8: out->push_back(s[3]); return;
+    case PVR_RGBA8888:
+        out->insert(out->end(), s, s + 4);
+        return;
+    case PVR_RGB888:
+        out->insert(out->end(), s, s + 3);
+        return;
+    case PVR_BGRA8888:
+        out->insert(out->end(), {s[2], s[1], s[0], s[3]});
+        return;
+    case PVR_I8:
+        out->push_back(static_cast<uint8_t>((s[0] * 77 + s[1] * 150 + s[2] * 29) >> 8));
+        return;
+    case PVR_A8:
+        out->push_back(s[3]);
+        return;
     }
     out->push_back(v & 0xFF);
     out->push_back((v >> 8) & 0xFF);
@@ -420,8 +442,8 @@ void halve(const std::vector<uint8_t> &src, uint32_t w, uint32_t h, std::vector<
             for (int ch = 0; ch < 4; ++ch) {
                 uint32_t x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
                 uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-                uint32_t sum = src[(y0 * w + x0) * 4 + ch] + src[(y0 * w + x1) * 4 + ch] +
-                               src[(y1 * w + x0) * 4 + ch] + src[(y1 * w + x1) * 4 + ch];
+                uint32_t sum = src[(y0 * w + x0) * 4 + ch] + src[(y0 * w + x1) * 4 + ch] + src[(y1 * w + x0) * 4 + ch] +
+                               src[(y1 * w + x1) * 4 + ch];
                 (*dst)[(y * nw + x) * 4 + ch] = static_cast<uint8_t>((sum + 2) / 4);
             }
 }
@@ -434,11 +456,10 @@ void appendLevel(const uint8_t *rgba, uint32_t w, uint32_t h, uint32_t type, boo
         encodePvrtc(rgba, w, h, type == PVR_PVRTC2, hasAlpha, out->data() + at);
         return;
     }
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
-        packPixel(type, rgba + i * 4, out);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) packPixel(type, rgba + i * 4, out);
 }
 
-} // namespace
+}  // namespace
 
 size_t pvrtcDataSize(uint32_t width, uint32_t height, bool twoBpp)
 {
@@ -512,12 +533,11 @@ void pvrFlipRows(uint8_t *rgba, uint32_t width, uint32_t height)
     }
 }
 
-bool encodePvr(const uint8_t *rgba, uint32_t width, uint32_t height, uint32_t pixelType, bool mipmaps,
-               bool hasAlpha, std::vector<uint8_t> *outFile)
+bool encodePvr(const uint8_t *rgba, uint32_t width, uint32_t height, uint32_t pixelType, bool mipmaps, bool hasAlpha,
+               std::vector<uint8_t> *outFile)
 {
     TypeInfo info;
-    if (!rgba || !outFile || width == 0 || height == 0 || !typeInfo(pixelType, &info))
-        return false;
+    if (!rgba || !outFile || width == 0 || height == 0 || !typeInfo(pixelType, &info)) return false;
     const bool pvrtc = pixelType == PVR_PVRTC2 || pixelType == PVR_PVRTC4;
     if (pvrtc && (width != height || !isPowerOfTwo(width) || width < (pixelType == PVR_PVRTC2 ? 16u : 8u)))
         return false;
@@ -526,8 +546,7 @@ bool encodePvr(const uint8_t *rgba, uint32_t width, uint32_t height, uint32_t pi
     uint32_t w = width, h = height, count = 0;
     for (;;) {
         appendLevel(level.data(), w, h, pixelType, hasAlpha, &data);
-        if (!mipmaps || (w == 1 && h == 1))
-            break;
+        if (!mipmaps || (w == 1 && h == 1)) break;
         halve(level, w, h, &next);
         level.swap(next);
         w = std::max(1u, w / 2);
@@ -535,13 +554,21 @@ bool encodePvr(const uint8_t *rgba, uint32_t width, uint32_t height, uint32_t pi
         ++count;
     }
     uint32_t alphaMask = pvrtc ? (hasAlpha ? 1u : 0u) : info.alpha;
-    const uint32_t header[13] = {PVR_HEADER_SIZE, height, width, count,
+    const uint32_t header[13] = {PVR_HEADER_SIZE,
+                                 height,
+                                 width,
+                                 count,
                                  pixelType | (mipmaps ? PVR_FLAG_MIPMAPS : 0u) | (pvrtc ? PVR_FLAG_TWIDDLED : 0u),
-                                 static_cast<uint32_t>(data.size()), info.bits, info.red, info.green, info.blue,
-                                 alphaMask, PVR_MAGIC, 1};
+                                 static_cast<uint32_t>(data.size()),
+                                 info.bits,
+                                 info.red,
+                                 info.green,
+                                 info.blue,
+                                 alphaMask,
+                                 PVR_MAGIC,
+                                 1};
     outFile->resize(PVR_HEADER_SIZE);
-    for (int i = 0; i < 13; ++i)
-        putWord(outFile->data() + 4 * i, header[i]);
+    for (int i = 0; i < 13; ++i) putWord(outFile->data() + 4 * i, header[i]);
     outFile->insert(outFile->end(), data.begin(), data.end());
     return true;
 }

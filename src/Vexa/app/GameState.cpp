@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/StateManager.h"
 #include "gui/GenericElement.h"
 #include "util/Language.h"
-#include "app/StateManager.h"
 #include "util/Log.h"
 
 GameState::GameState() : animPool_()
@@ -40,9 +40,8 @@ GameState::GameState() : animPool_()
 GameState::~GameState()
 {
     delete node_;
-    delete guiRoot_;   // the whole tree, the pointer element included
-    if (space_)
-        cpSpaceFree(space_);
+    delete guiRoot_;  // the whole tree, the pointer element included
+    if (space_) cpSpaceFree(space_);
 }
 
 void GameState::resetPointerState()
@@ -54,8 +53,7 @@ void GameState::resetPointerState()
 
 void GameState::bindText(const char *tag, std::string *target)
 {
-    if (!tag || !target || !*tag)
-        return;
+    if (!tag || !target || !*tag) return;
     // A caption follows one tag: binding it again moves it to the new tag.
     for (TextBinding &bound : textBindings_) {
         if (bound.target == target) {
@@ -79,8 +77,7 @@ void GameState::refreshTexts()
 
 void GameState::initialiseOnce()
 {
-    if (initialised_)
-        return;
+    if (initialised_) return;
     clearEvents();
     create();
     readSettings();
@@ -97,8 +94,7 @@ bool GameState::pushEvent(const GSEvent &event)
         ++eventCount_;
     }
     unlockEvents();
-    if (!stored)
-        logError("Event queue overflow for state %s.", name());
+    if (!stored) logError("Event queue overflow for state %s.", name());
     return stored;
 }
 
@@ -114,13 +110,11 @@ bool GameState::pushEvent(const GSEvent &event)
 // running for this state then keeps the work, the nested call returns.
 void GameState::deliverEvents(bool isCurrent)
 {
-    if (delivering_)
-        return;
+    if (delivering_) return;
     lockEvents();
     int n = eventCount_;
     unlockEvents();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     logInfo("Processing %d event(s) for state %s", n, name());
     delivering_ = true;
     for (int i = 0;; ++i) {
@@ -134,8 +128,7 @@ void GameState::deliverEvents(bool isCurrent)
         handled_[i] = true;
         GSEvent event = events_[i];
         unlockEvents();
-        if (deliver)
-            onEvent(event, isCurrent, 1);
+        if (deliver) onEvent(event, isCurrent, 1);
     }
     delivering_ = false;
 }

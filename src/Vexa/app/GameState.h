@@ -22,16 +22,15 @@ struct cpSpace;
 
 // A message for a state, copied by value into its queue. The meaning of the
 // payload words depends on `id` and is set by whoever posts it.
-struct GSEvent
-{
-    int32_t id;       // what happened
-    int32_t arg1;     // payload words, 0 unless the poster sets them
+struct GSEvent {
+    int32_t id;    // what happened
+    int32_t arg1;  // payload words, 0 unless the poster sets them
     int32_t arg2;
     int32_t arg3;
     int32_t arg4;
     int32_t arg5;
     int32_t arg6;
-    int32_t arg7;     // the convenience posts put their parameter here
+    int32_t arg7;  // the convenience posts put their parameter here
 };
 static_assert(sizeof(GSEvent) == 32, "GSEvent is a 32-byte record");
 
@@ -43,43 +42,47 @@ const char *const kStateVKeyb = "vkeyb-state";
 
 // A caption that follows the current language: `target` is rewritten with the
 // translation of `tag` on every language change.
-struct TextBinding
-{
-    char tag[64];             // up to 63 characters
-    std::string *target;      // the bound text; never null
+struct TextBinding {
+    char tag[64];         // up to 63 characters
+    std::string *target;  // the bound text; never null
 };
 
 enum {
-    kBackButtons = 4,   // Escape buttons a state keeps
+    kBackButtons = 4,  // Escape buttons a state keeps
 };
 
-class GameState : public GuiOwner, public PhysOwner
-{
+class GameState : public GuiOwner, public PhysOwner {
 public:
     GameState();
 
     // Operations a screen overrides, in slot order. Only name() has no base version.
-    virtual const char *name() const = 0;                                // 0 registered name
-    virtual void requestResources() {}                                   // 1 queue textures and sounds
-    virtual void enter() {}                                              // 2 a new visit starts
-    virtual void leave(int direction) { (void)direction; }               // 3 stops being current
-    virtual void releaseResources() {}                                   // 4 main loop ended
-    virtual void update() {}                                             // 5 one logic step
-    virtual void create() {}                                             // 6 build GUI and objects, once
-    virtual void draw() {}                                               // 7 draw the screen (GUI after it)
-    virtual void readSettings() {}                                       // 8 once, right after create()
-    virtual void onGuiEvent(const GuiEvent &event) { (void)event; }      // 9 a widget was activated
-    virtual void onResize(int width, int height) { (void)width; (void)height; } // 10 new video mode
-    virtual void onSuspend() {}                                          // 11 the application lost focus
-    virtual void onEvent(const GSEvent &event, bool isCurrent, int flag) // 12 one queued event
+    virtual const char *name() const = 0;                            // 0 registered name
+    virtual void requestResources() {}                               // 1 queue textures and sounds
+    virtual void enter() {}                                          // 2 a new visit starts
+    virtual void leave(int direction) { (void)direction; }           // 3 stops being current
+    virtual void releaseResources() {}                               // 4 main loop ended
+    virtual void update() {}                                         // 5 one logic step
+    virtual void create() {}                                         // 6 build GUI and objects, once
+    virtual void draw() {}                                           // 7 draw the screen (GUI after it)
+    virtual void readSettings() {}                                   // 8 once, right after create()
+    virtual void onGuiEvent(const GuiEvent &event) { (void)event; }  // 9 a widget was activated
+    virtual void onResize(int width, int height)
     {
-        (void)event; (void)isCurrent; (void)flag;
+        (void)width;
+        (void)height;
+    }                                                                     // 10 new video mode
+    virtual void onSuspend() {}                                           // 11 the application lost focus
+    virtual void onEvent(const GSEvent &event, bool isCurrent, int flag)  // 12 one queued event
+    {
+        (void)event;
+        (void)isCurrent;
+        (void)flag;
     }
-    virtual void onKeyDown(int key) { (void)key; }                       // 13
-    virtual void onKeyUp(int key) { (void)key; }                         // 14
-    virtual void onPointerMove(const PointerEvent &pointer) { (void)pointer; } // 15
-    virtual void onPointerDown(const PointerEvent &pointer) { (void)pointer; } // 16
-    virtual void onPointerUp(const PointerEvent &pointer) { (void)pointer; }   // 17
+    virtual void onKeyDown(int key) { (void)key; }                              // 13
+    virtual void onKeyUp(int key) { (void)key; }                                // 14
+    virtual void onPointerMove(const PointerEvent &pointer) { (void)pointer; }  // 15
+    virtual void onPointerDown(const PointerEvent &pointer) { (void)pointer; }  // 16
+    virtual void onPointerUp(const PointerEvent &pointer) { (void)pointer; }    // 17
 
     // States live for the whole run; the destructor exists for tests and
     // tools that build short-lived states. It frees the GUI tree and the space.
@@ -150,22 +153,22 @@ public:
     void drawState();
 
 private:
-    AnimPool animPool_;                       // slots private to this state
-    bool initialised_ = false;                // create()/readSettings() have run
-    bool pointerCaptured_ = false;            // moves go to the pressed element
-    GenericElement *guiRoot_ = nullptr;       // root element "gui", 800 x 480
-    GenericElement *pointerElement_ = nullptr;// child of the root
-    GenericElement *hoverElement_ = nullptr;  // element under the pointer, or null
-    GenericElement *focusElement_ = nullptr;  // receives keys, or null
-    GenericElement *overlay_ = nullptr;       // drawn above the root (dialogs), may be null
-    bool overlayActive_ = false;              // only the overlay is hit-tested
+    AnimPool animPool_;                               // slots private to this state
+    bool initialised_ = false;                        // create()/readSettings() have run
+    bool pointerCaptured_ = false;                    // moves go to the pressed element
+    GenericElement *guiRoot_ = nullptr;               // root element "gui", 800 x 480
+    GenericElement *pointerElement_ = nullptr;        // child of the root
+    GenericElement *hoverElement_ = nullptr;          // element under the pointer, or null
+    GenericElement *focusElement_ = nullptr;          // receives keys, or null
+    GenericElement *overlay_ = nullptr;               // drawn above the root (dialogs), may be null
+    bool overlayActive_ = false;                      // only the overlay is hit-tested
     GenericElement *backButtons_[kBackButtons] = {};  // pressed by Escape, first shown wins
-    bool routeDialogKey(int key);             // Escape / Enter for dialogs and Back; true when taken
-    cpSpace *space_ = nullptr;                // physics space, 10 iterations
-    RObject2D *node_ = nullptr;               // plain node for the state's own use
-    std::vector<TextBinding> textBindings_;   // captions that follow the language
-    GSEvent events_[kEventQueueSize];         // queued events
-    bool handled_[kEventQueueSize];           // delivered in the running pass
-    int eventCount_ = 0;                      // 0..32, guarded by the manager's mutex
-    bool delivering_ = false;                 // a delivery pass for this state is running
+    bool routeDialogKey(int key);                     // Escape / Enter for dialogs and Back; true when taken
+    cpSpace *space_ = nullptr;                        // physics space, 10 iterations
+    RObject2D *node_ = nullptr;                       // plain node for the state's own use
+    std::vector<TextBinding> textBindings_;           // captions that follow the language
+    GSEvent events_[kEventQueueSize];                 // queued events
+    bool handled_[kEventQueueSize];                   // delivered in the running pass
+    int eventCount_ = 0;                              // 0..32, guarded by the manager's mutex
+    bool delivering_ = false;                         // a delivery pass for this state is running
 };

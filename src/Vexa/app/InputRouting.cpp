@@ -3,9 +3,9 @@
 // the state, moves with hover tracking and drag capture, the overlay taking
 // all hit tests while active. Also the per-step update and drawing of the
 // state's GUI.
+#include "app/GameState.h"
 #include "gui/GenericElement.h"
 #include "platform/AnimSlot.h"
-#include "app/GameState.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool GameState::routeDialogKey(int key)
     if (overlayActive_ && overlay_) {
         GenericElement *button = overlay_->hidden ? nullptr : dialogButton(overlay_, !enter);
         if (button && !button->isSliding()) button->activate();
-        return true;   // nothing behind a dialog takes these keys
+        return true;  // nothing behind a dialog takes these keys
     }
     if (enter) return false;
     for (GenericElement *button : backButtons_) {
@@ -60,8 +60,7 @@ bool GameState::routeDialogKey(int key)
 
 void GameState::routeKeyDown(int key)
 {
-    if (!focusElement_ && routeDialogKey(key))
-        return;
+    if (!focusElement_ && routeDialogKey(key)) return;
     if (focusElement_)
         focusElement_->keyDown(key);
     else
@@ -86,8 +85,7 @@ void GameState::routePointerDown(const PointerEvent &pointer)
     }
     if (hoverElement_->interactive) {
         hoverElement_->pointerDown(pointer);
-        if (hoverElement_->draggable)
-            pointerCaptured_ = true;
+        if (hoverElement_->draggable) pointerCaptured_ = true;
     }
 }
 
@@ -111,10 +109,8 @@ void GameState::routePointerMove(const PointerEvent &pointer)
     if (!pointerCaptured_) {
         GenericElement *under = elementAt(pointer.fx, pointer.fy);
         if (under != hoverElement_) {
-            if (hoverElement_)
-                hoverElement_->setHover(false);
-            if (under)
-                under->setHover(true);
+            if (hoverElement_) hoverElement_->setHover(false);
+            if (under) under->setHover(true);
             hoverElement_ = under;
         }
     }
@@ -127,8 +123,7 @@ void GameState::routePointerMove(const PointerEvent &pointer)
 GenericElement *GameState::elementAt(float x, float y) const
 {
     GenericElement *start = (overlayActive_ && overlay_) ? overlay_ : guiRoot_;
-    if (!start)
-        return nullptr;
+    if (!start) return nullptr;
     // The hit test takes coordinates relative to the start element's parent.
     if (GenericElement *parent = start->parentElement()) {
         x -= parent->screenX();
@@ -151,6 +146,5 @@ void GameState::drawState()
 {
     draw();
     guiRoot_->draw();
-    if (overlay_)
-        overlay_->draw();
+    if (overlay_) overlay_->draw();
 }

@@ -6,28 +6,25 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/StateManager.h"
 #include "platform/AnimSlot.h"
 #include "platform/FrameLimiter.h"
 #include "platform/Input.h"
-#include "util/Language.h"
-#include "util/Settings.h"
 #include "platform/SoundManager.h"
-#include "app/StateManager.h"
 #include "platform/Video.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "util/Language.h"
+#include "util/Settings.h"
 
 namespace {
 
-int steps = 1;                                // logic steps per displayed frame, 1..4
+int steps = 1;  // logic steps per displayed frame, 1..4
 LoopSwitches switches = {false, false, false, false, true, false};
-unsigned suspendSleepMs = 500;                // sleep of a suspended iteration
+unsigned suspendSleepMs = 500;  // sleep of a suspended iteration
 
-bool readSwitch(const char *key, int fallback)
-{
-    return getInt(settings(), "vid", key, fallback) > 0;
-}
+bool readSwitch(const char *key, int fallback) { return getInt(settings(), "vid", key, fallback) > 0; }
 
 // Bars for the first input device's three axes (a developer aid).
 void drawJoyGauges()
@@ -69,20 +66,17 @@ void drawFrame(GameState *state)
     // The scissor follows the sliding screen.
     pushScissor((int)truncf(ox), (int)truncf(oy), w + 1, h + 1);
     state->drawState();
-    if (switches.joyGauges)
-        drawJoyGauges();
+    if (switches.joyGauges) drawJoyGauges();
     popTransform();
     popScissor();
-    if (switches.showFps)
-        drawFpsCounter();
+    if (switches.showFps) drawFpsCounter();
 }
 
-} // namespace
+}  // namespace
 
 int stepsForFrameskip(int frameskip)
 {
-    if (frameskip < 1)
-        return 1;
+    if (frameskip < 1) return 1;
     return frameskip > 4 ? 4 : frameskip;
 }
 
@@ -98,8 +92,7 @@ void readLoopSwitches()
     switches.textureReload = readSwitch("texReload", 0);
     switches.transitions = readSwitch("transitions", 1);
     switches.joyGauges = readSwitch("joyGauges", 0);
-    if (switches.uncapped)
-        setFrameCapEnabled(false);
+    if (switches.uncapped) setFrameCapEnabled(false);
     setPauseKeyEnabled(switches.pauseKey);
     setTextureReloadKeyEnabled(switches.textureReload);
     setTransitionsEnabled(switches.transitions);
@@ -113,24 +106,20 @@ void startMainLoop()
     beginDisplayFrame();
     endDisplayFrame();
     readLoopSwitches();
-    for (int i = 0; i < stateCount(); ++i)
-        stateAt(i)->clearEvents();
+    for (int i = 0; i < stateCount(); ++i) stateAt(i)->clearEvents();
 }
 
 bool runLoopIteration()
 {
-    if (!isRunning())
-        return false;
+    if (!isRunning()) return false;
     if (isSuspended()) {
         pollInput();
         SDL_Delay(suspendSleepMs);
         return true;
     }
-    for (int i = 0; i < steps; ++i)
-        stepSlots(globalAnimPool());
+    for (int i = 0; i < steps; ++i) stepSlots(globalAnimPool());
     disableClear(currentViewport());
-    for (int i = 0; i < steps; ++i)
-        updateSound();
+    for (int i = 0; i < steps; ++i) updateSound();
     deliverEvents();
     if (!currentState()) {
         // Nothing to step or draw before the first switch; keep reading
@@ -139,8 +128,7 @@ bool runLoopIteration()
         return true;
     }
     if (!isPaused()) {
-        for (int i = 0; i < steps; ++i)
-            currentState()->stepState((float)logicalWidth(), (float)logicalHeight());
+        for (int i = 0; i < steps; ++i) currentState()->stepState((float)logicalWidth(), (float)logicalHeight());
     }
     beginDisplayFrame();
     drawFrame(currentState());
@@ -162,10 +150,8 @@ void endDisplayFrame()
 
 void finishMainLoop()
 {
-    if (GameState *state = currentState())
-        state->leave(0);
-    for (int i = 0; i < stateCount(); ++i)
-        stateAt(i)->releaseResources();
+    if (GameState *state = currentState()) state->leave(0);
+    for (int i = 0; i < stateCount(); ++i) stateAt(i)->releaseResources();
     finishLanguageLog();
 }
 

@@ -7,14 +7,13 @@
 #pragma once
 
 // Developer switches of section `vid`, read once when the loop starts.
-struct LoopSwitches
-{
-    bool showFps;         // `showfps`: draw the frames-per-second counter
-    bool uncapped;        // `uncapped`: no frame cap
-    bool pauseKey;        // `ppause`: 'p' pauses and resumes logic
-    bool textureReload;   // `texReload`: 'r' reloads all textures
-    bool transitions;     // `transitions`: slides between states (default on)
-    bool joyGauges;       // `joyGauges`: gauges of device 0's three axes
+struct LoopSwitches {
+    bool showFps;        // `showfps`: draw the frames-per-second counter
+    bool uncapped;       // `uncapped`: no frame cap
+    bool pauseKey;       // `ppause`: 'p' pauses and resumes logic
+    bool textureReload;  // `texReload`: 'r' reloads all textures
+    bool transitions;    // `transitions`: slides between states (default on)
+    bool joyGauges;      // `joyGauges`: gauges of device 0's three axes
 };
 
 // Reads the switches from the settings store and applies them to the state

@@ -6,40 +6,39 @@
 
 #include <cstring>
 
+#include "app/MainLoop.h"
 #include "gui/GenericElement.h"
 #include "gui/GuiSkin.h"
 #include "platform/Input.h"
-#include "util/Language.h"
-#include "app/MainLoop.h"
-#include "util/Settings.h"
 #include "platform/SoundManager.h"
 #include "platform/Video.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/TextureManager.h"
+#include "util/Language.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
+#include "util/Settings.h"
 
 namespace {
 
 // The one state manager of the process.
-struct StateManager
-{
-    NamedTable registry{32};                 // name -> GameState*, registration order, not owned
-    GameState *current = nullptr;            // the state on screen, null before the first switch
-    GameState *previous = nullptr;           // the state before it
-    GameState *returnState = nullptr;        // remembered for menus
-    GameState *pressReceiver = nullptr;      // got the last pointer press
-    GameState *keyReceiver = nullptr;        // got the last key press
-    float offset[2] = {0.0f, 0.0f};          // slide offset x, y of the current state
-    AnimSlot *transitionSlot = nullptr;      // first slot of the global pool; idle when no slide runs
-    bool transitionsEnabled = true;          // `vid` / `transitions`
-    bool paused = false;                     // developer pause: no state logic
-    bool pauseKeyEnabled = false;            // 'p' toggles `paused`
-    bool textureReloadKeyEnabled = false;    // 'r' reloads all textures
-    bool suspended = false;                  // the application lost focus
-    Texture *pointerTexture = nullptr;       // pointer image loaded at start-up
-    SettingsStore params;                    // state parameters, never loaded or saved
+struct StateManager {
+    NamedTable registry{32};               // name -> GameState*, registration order, not owned
+    GameState *current = nullptr;          // the state on screen, null before the first switch
+    GameState *previous = nullptr;         // the state before it
+    GameState *returnState = nullptr;      // remembered for menus
+    GameState *pressReceiver = nullptr;    // got the last pointer press
+    GameState *keyReceiver = nullptr;      // got the last key press
+    float offset[2] = {0.0f, 0.0f};        // slide offset x, y of the current state
+    AnimSlot *transitionSlot = nullptr;    // first slot of the global pool; idle when no slide runs
+    bool transitionsEnabled = true;        // `vid` / `transitions`
+    bool paused = false;                   // developer pause: no state logic
+    bool pauseKeyEnabled = false;          // 'p' toggles `paused`
+    bool textureReloadKeyEnabled = false;  // 'r' reloads all textures
+    bool suspended = false;                // the application lost focus
+    Texture *pointerTexture = nullptr;     // pointer image loaded at start-up
+    SettingsStore params;                  // state parameters, never loaded or saved
 };
 
 StateManager &manager()
@@ -66,8 +65,7 @@ void openKeyboardState() { switchTo(kStateVKeyb, kSlideFromBelow); }
 GameState *inputTarget()
 {
     StateManager &m = manager();
-    if (!m.current || isSlotRunning(m.transitionSlot))
-        return nullptr;
+    if (!m.current || isSlotRunning(m.transitionSlot)) return nullptr;
     return m.current;
 }
 
@@ -77,10 +75,22 @@ void startSlide(int direction)
     float w = (float)logicalWidth();
     float h = (float)logicalHeight();
     switch (direction) {
-    case kSlideFromLeft: m.offset[0] = -w; m.offset[1] = 0.0f; break;
-    case kSlideFromRight: m.offset[0] = w; m.offset[1] = 0.0f; break;
-    case kSlideFromAbove: m.offset[0] = 0.0f; m.offset[1] = -h; break;
-    case kSlideFromBelow: m.offset[0] = 0.0f; m.offset[1] = h; break;
+    case kSlideFromLeft:
+        m.offset[0] = -w;
+        m.offset[1] = 0.0f;
+        break;
+    case kSlideFromRight:
+        m.offset[0] = w;
+        m.offset[1] = 0.0f;
+        break;
+    case kSlideFromAbove:
+        m.offset[0] = 0.0f;
+        m.offset[1] = -h;
+        break;
+    case kSlideFromBelow:
+        m.offset[0] = 0.0f;
+        m.offset[1] = h;
+        break;
     default:
         m.offset[0] = m.offset[1] = 0.0f;
         stopSlot(m.transitionSlot);
@@ -90,7 +100,7 @@ void startSlide(int direction)
     playSwitchSound();
 }
 
-} // namespace
+}  // namespace
 
 void lockEvents() { SDL_mutexP(eventMutex()); }
 void unlockEvents() { SDL_mutexV(eventMutex()); }
@@ -137,18 +147,15 @@ void shutdownStateManager()
 
 void registerState(GameState *state)
 {
-    if (!state)
-        return;
+    if (!state) return;
     const char *name = state->name();
-    if (!name || !*name || findState(name))
-        return;
+    if (!name || !*name || findState(name)) return;
     manager().registry.insert(name, state);
 }
 
 GameState *findState(const char *name)
 {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     return static_cast<GameState *>(manager().registry.find(name));
 }
 
@@ -156,33 +163,27 @@ int stateCount() { return (int)manager().registry.count(); }
 
 GameState *stateAt(int index)
 {
-    if (index < 0)
-        return nullptr;
+    if (index < 0) return nullptr;
     return static_cast<GameState *>(manager().registry.valueAt((uint32_t)index));
 }
 
 void loadAllStates()
 {
-    for (int i = 0; i < stateCount(); ++i)
-        stateAt(i)->requestResources();
+    for (int i = 0; i < stateCount(); ++i) stateAt(i)->requestResources();
     loadPendingResources();
-    for (int i = 0; i < stateCount(); ++i)
-        stateAt(i)->initialiseOnce();
+    for (int i = 0; i < stateCount(); ++i) stateAt(i)->initialiseOnce();
 }
 
 void refreshAllTexts()
 {
-    for (int i = 0; i < stateCount(); ++i)
-        stateAt(i)->refreshTexts();
+    for (int i = 0; i < stateCount(); ++i) stateAt(i)->refreshTexts();
 }
 
 void switchTo(GameState *state, int direction)
 {
-    if (!state)
-        return;
+    if (!state) return;
     StateManager &m = manager();
-    if (m.current)
-        m.current->leave(direction);
+    if (m.current) m.current->leave(direction);
     state->requestResources();
     loadPendingResources();
     state->initialiseOnce();
@@ -219,14 +220,10 @@ float slideOffsetY() { return manager().offset[1]; }
 
 void postEvent(GameState *state, const GSEvent &event)
 {
-    if (state)
-        state->pushEvent(event);
+    if (state) state->pushEvent(event);
 }
 
-void postEvent(GameState *state, int id)
-{
-    postEvent(state, id, 0);
-}
+void postEvent(GameState *state, int id) { postEvent(state, id, 0); }
 
 void postEvent(GameState *state, int id, int param)
 {
@@ -239,8 +236,7 @@ void postEvent(GameState *state, int id, int param)
 static GameState *postTarget(const char *name)
 {
     GameState *state = findState(name);
-    if (!state)
-        logError("State not found : %s", name ? name : "(null)");
+    if (!state) logError("State not found : %s", name ? name : "(null)");
     return state;
 }
 
@@ -274,8 +270,7 @@ void onApplicationFocus(bool active)
         return;
     }
     pauseAll();
-    if (m.current)
-        m.current->onSuspend();
+    if (m.current) m.current->onSuspend();
 }
 
 void setPointerTexture(Texture *texture) { manager().pointerTexture = texture; }
@@ -284,8 +279,7 @@ Texture *pointerTexture() { return manager().pointerTexture; }
 void stateKeyDown(int key)
 {
     GameState *state = inputTarget();
-    if (!state)
-        return;
+    if (!state) return;
     state->routeKeyDown(key);
     manager().keyReceiver = state;
 }
@@ -294,8 +288,7 @@ void stateKeyUp(int key)
 {
     StateManager &m = manager();
     GameState *state = inputTarget();
-    if (state && state == m.keyReceiver)
-        state->routeKeyUp(key);
+    if (state && state == m.keyReceiver) state->routeKeyUp(key);
     // The developer keys act whatever the state.
     if (key == kKeyPause && m.pauseKeyEnabled)
         m.paused = !m.paused;
@@ -308,8 +301,7 @@ void stateKeyUp(int key)
 void statePointerDown(const PointerEvent &pointer)
 {
     GameState *state = inputTarget();
-    if (!state)
-        return;
+    if (!state) return;
     state->routePointerDown(pointer);
     manager().pressReceiver = state;
 }
@@ -317,13 +309,11 @@ void statePointerDown(const PointerEvent &pointer)
 void statePointerUp(const PointerEvent &pointer)
 {
     GameState *state = inputTarget();
-    if (state && state == manager().pressReceiver)
-        state->routePointerUp(pointer);
+    if (state && state == manager().pressReceiver) state->routePointerUp(pointer);
 }
 
 void statePointerMove(const PointerEvent &pointer)
 {
     GameState *state = inputTarget();
-    if (state)
-        state->routePointerMove(pointer);
+    if (state) state->routePointerMove(pointer);
 }

@@ -13,8 +13,7 @@ struct SettingsStore;
 struct Texture;
 
 // Slide directions of a switch: the new screen comes in from ...
-enum
-{
+enum {
     kSlideNone = 0,
     kSlideFromLeft = 1,
     kSlideFromRight = 2,
@@ -23,11 +22,10 @@ enum
 };
 
 // Keys the manager acts on after routing a key release.
-enum
-{
-    kKeyPause = 112,          // 'p': toggles the developer pause when enabled
-    kKeyReloadTextures = 114, // 'r': reloads all textures when enabled
-    kKeyQuit = 293,           // F12: ends the main loop
+enum {
+    kKeyPause = 112,           // 'p': toggles the developer pause when enabled
+    kKeyReloadTextures = 114,  // 'r': reloads all textures when enabled
+    kKeyQuit = 293,            // F12: ends the main loop
 };
 
 // Set-up: installs the input callbacks (keys, pointer, focus), resets the global slot pool (its first
@@ -38,23 +36,23 @@ void initStateManager();
 void shutdownStateManager();
 
 // Registry
-void registerState(GameState *state);           // by name(); duplicates and empty names are not added
-GameState *findState(const char *name);         // null for unknown or null names
+void registerState(GameState *state);    // by name(); duplicates and empty names are not added
+GameState *findState(const char *name);  // null for unknown or null names
 int stateCount();
-GameState *stateAt(int index);                  // registration order; null outside
-void loadAllStates();                           // requestResources, one load, initialiseOnce
-void refreshAllTexts();                         // every state's text bindings
+GameState *stateAt(int index);  // registration order; null outside
+void loadAllStates();           // requestResources, one load, initialiseOnce
+void refreshAllTexts();         // every state's text bindings
 
 // Switching
 void switchTo(GameState *state, int direction);
-void switchTo(const char *name, int direction); // unknown names do nothing
+void switchTo(const char *name, int direction);  // unknown names do nothing
 GameState *currentState();
 GameState *previousState();
 void setReturnState(GameState *state);
 GameState *returnState();
 void setTransitionsEnabled(bool enabled);
 bool transitionsEnabled();
-bool isTransitionRunning();                     // a slide is in progress
+bool isTransitionRunning();  // a slide is in progress
 float slideOffsetX();
 float slideOffsetY();
 
@@ -65,8 +63,8 @@ void postEvent(GameState *state, int id, int param);
 void postEvent(const char *name, const GSEvent &event);
 void postEvent(const char *name, int id);
 void postEvent(const char *name, int id, int param);
-void deliverEvents();                           // main thread
-void lockEvents();                              // the one mutex of every queue
+void deliverEvents();  // main thread
+void lockEvents();     // the one mutex of every queue
 void unlockEvents();
 
 // The state-parameter store (never loaded or saved).

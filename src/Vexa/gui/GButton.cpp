@@ -18,11 +18,9 @@ GButton::GButton(GuiOwner *owner) : GenericElement(owner), iconLeft(false), butt
 void GButton::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     drawFrame(skin, sx, sy, width, height, fillCentre, colour, a);
-    if (texture)
-    {
+    if (texture) {
         const Colour tint = skinTextColour();
         setBlendMode(Alpha);
         drawQuad(texture, sx, sy, width, height, &tint, a);
@@ -33,10 +31,8 @@ void GButton::drawSkin(float ox, float oy, float inherited)
 void GButton::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
-    if (!text.empty())
-    {
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
+    if (!text.empty()) {
         const float tx = iconLeft ? sx + (width - height) / 2 + 0.85f * height : sx + width / 2;
         FittedLine line;
         fitCaption(&line);
@@ -48,23 +44,19 @@ void GButton::drawText(float ox, float oy, float inherited)
 void GButton::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
-    if (icon && iconLeft)
-    {
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
+    if (icon && iconLeft) {
         const Colour white = {1, 1, 1};
         const float s = iconScale > 0 ? iconScale : 1;
         drawCentred(icon, sx + height / 2, sy + height / 2, std::min(width, height) / 2 * s, 0, &white, a);
-    }
-    else
+    } else
         drawOwnIcon(sx, sy, a);
     iconChildren(sx, sy, a);
 }
 
 void GButton::activate()
 {
-    if (!interactive || isSliding())
-        return;
+    if (!interactive || isSliding()) return;
     GenericElement::activate();
     report(kGuiActivated);
 }

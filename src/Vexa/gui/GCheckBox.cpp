@@ -2,12 +2,11 @@
 
 #include "gui/GuiSkin.h"
 #include "render/Font.h"
-#include "render/TextFit.h"
 #include "render/ResourceQueue.h"
+#include "render/TextFit.h"
 
 GCheckBox::GCheckBox(GuiOwner *owner)
-    : GenericElement(owner), checked(false), checkedIcon(skinCheckboxChecked()),
-      uncheckedIcon(skinCheckboxUnchecked())
+    : GenericElement(owner), checked(false), checkedIcon(skinCheckboxChecked()), uncheckedIcon(skinCheckboxUnchecked())
 {
     setSize(150, 36);
     interactive = true;
@@ -16,21 +15,17 @@ GCheckBox::GCheckBox(GuiOwner *owner)
 void GCheckBox::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     Texture *mark = checked ? checkedIcon : uncheckedIcon;
-    if (mark)
-        drawRotated(mark, sx, sy, height, 0, &colour, a);
+    if (mark) drawRotated(mark, sx, sy, height, 0, &colour, a);
     skinChildren(sx, sy, a);
 }
 
 void GCheckBox::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
-    if (!text.empty())
-    {
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
+    if (!text.empty()) {
         FittedLine line;
         fitCaption(&line);
         ::drawText(defaultFont(), line.text, sx + 1.2f * height, sy + 0.5f * height - 10, line.size, 1, 1, 1, a);
@@ -40,8 +35,7 @@ void GCheckBox::drawText(float ox, float oy, float inherited)
 
 void GCheckBox::activate()
 {
-    if (!interactive)
-        return;
+    if (!interactive) return;
     GenericElement::activate();
     checked = !checked;
     report(kGuiActivated, 0, checked);

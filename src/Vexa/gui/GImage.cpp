@@ -11,24 +11,20 @@ GImage::GImage(GuiOwner *owner) : GenericElement(owner), stretch(false), blendMo
 void GImage::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        skinChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) skinChildren(sx, sy, a);
 }
 
 void GImage::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        textChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) textChildren(sx, sy, a);
 }
 
 void GImage::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
-    if (icon)
-    {
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
+    if (icon) {
         const Colour white = {1, 1, 1};
         const float s = iconScale > 0 ? iconScale : 1;
         setBlendMode(blendMode);

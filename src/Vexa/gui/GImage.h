@@ -4,16 +4,15 @@
 
 #include "gui/GenericElement.h"
 
-class GImage : public GenericElement
-{
+class GImage : public GenericElement {
 public:
     explicit GImage(GuiOwner *owner);
 
-    void drawSkin(float ox, float oy, float alpha) override;   // nothing
-    void drawText(float ox, float oy, float alpha) override;   // nothing
-    void drawIcon(float ox, float oy, float alpha) override;   // the picture
-    void activate() override;                                  // never reacts
+    void drawSkin(float ox, float oy, float alpha) override;  // nothing
+    void drawText(float ox, float oy, float alpha) override;  // nothing
+    void drawIcon(float ox, float oy, float alpha) override;  // the picture
+    void activate() override;                                 // never reacts
 
-    bool stretch;       // fills its rectangle instead of a centred square
-    int blendMode;      // default Alpha
+    bool stretch;   // fills its rectangle instead of a centred square
+    int blendMode;  // default Alpha
 };

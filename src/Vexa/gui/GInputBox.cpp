@@ -5,22 +5,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gui/GuiOwner.h"
 #include "gui/GuiSkin.h"
 #include "platform/AnimSlot.h"
-#include "gui/GuiOwner.h"
 #include "platform/Input.h"
 #include "render/Font.h"
-#include "util/CharMap.h"
 #include "render/ResourceQueue.h"
+#include "util/CharMap.h"
 
 const char kKeyRowPlain[] = "1234567890-=[];'\\,./<";
 const char kKeyRowShifted[] = "!@#$%^&*()_+{}:\"|<>?>";
 
-namespace
-{
+namespace {
 // SDL 1.2 key symbols the box understands.
-enum
-{
+enum {
     kKeyBackspace = 8,
     kKeySpace = 32,
     kKeyDelete = 127,
@@ -39,44 +37,44 @@ enum
 // The character a key stands for, or 0 when it inserts nothing.
 char keyChar(int key, bool shift, bool numeric)
 {
-    switch (key)
-    {
-    case 185: key = '['; break;
-    case 240: key = ']'; break;
-    case 232: key = ';'; break;
-    case 230: key = '\''; break;
-    case 190: key = '\\'; break;
-    default: break;
+    switch (key) {
+    case 185:
+        key = '[';
+        break;
+    case 240:
+        key = ']';
+        break;
+    case 232:
+        key = ';';
+        break;
+    case 230:
+        key = '\'';
+        break;
+    case 190:
+        key = '\\';
+        break;
+    default:
+        break;
     }
-    if (key >= kKeyPad0 && key <= kKeyPad9)
-        return (char)('0' + key - kKeyPad0);
-    if (numeric)
-        return key >= '0' && key <= '9' && !shift ? (char)key : 0;
-    if (key == kKeyPadPeriod)
-        return '.';
-    if (key == kKeyPadDivide)
-        return '/';
-    if (key == kKeyPadMultiply)
-        return '*';
-    if (key <= 0 || key > 127)
-        return 0;
-    if (key >= 'a' && key <= 'z')
-        return shift ? (char)(key - 'a' + 'A') : (char)key;
-    if (key == kKeySpace)
-        return ' ';
+    if (key >= kKeyPad0 && key <= kKeyPad9) return (char)('0' + key - kKeyPad0);
+    if (numeric) return key >= '0' && key <= '9' && !shift ? (char)key : 0;
+    if (key == kKeyPadPeriod) return '.';
+    if (key == kKeyPadDivide) return '/';
+    if (key == kKeyPadMultiply) return '*';
+    if (key <= 0 || key > 127) return 0;
+    if (key >= 'a' && key <= 'z') return shift ? (char)(key - 'a' + 'A') : (char)key;
+    if (key == kKeySpace) return ' ';
     const char *at = std::strchr(kKeyRowPlain, key);
-    if (!at)
-        return 0;
+    if (!at) return 0;
     return shift ? kKeyRowShifted[at - kKeyRowPlain] : *at;
 }
 
 float glyphAdvance(const Font *font, unsigned char c, float size)
 {
-    if (!font || c < kFontFirstChar || c >= kFontFirstChar + kFontGlyphCount)
-        return 0;
+    if (!font || c < kFontFirstChar || c >= kFontFirstChar + kFontGlyphCount) return 0;
     return size * 0.05f + size * 0.5f * font->widths[c - kFontFirstChar];
 }
-} // namespace
+}  // namespace
 
 GInputBox::GInputBox(GuiOwner *owner)
     : GenericElement(owner), cursor(0), scrollOffset(0), cursorX(0), padding(15), offsets{}, limit(kInputMaxLimit),
@@ -86,8 +84,7 @@ GInputBox::GInputBox(GuiOwner *owner)
     setSize(225, 75);
     skin = skinPanelFrame();
     interactive = true;
-    if (owner)
-    {
+    if (owner) {
         blinkSlot = allocSlot(owner->animPool());
         float *targets[1] = {&cursorAlpha};
         const float to[1] = {0};
@@ -98,16 +95,14 @@ GInputBox::GInputBox(GuiOwner *owner)
 void GInputBox::setLimit(int newLimit)
 {
     limit = std::max(2, std::min(newLimit, (int)kInputMaxLimit));
-    if ((int)text.size() > limit - 1)
-        text.resize(limit - 1);
+    if ((int)text.size() > limit - 1) text.resize(limit - 1);
     cursor = std::min(cursor, (int)text.size());
 }
 
 void GInputBox::setText(const char *value)
 {
     text = value ? value : "";
-    if ((int)text.size() > limit - 1)
-        text.resize(limit - 1);
+    if ((int)text.size() > limit - 1) text.resize(limit - 1);
     cursor = (int)text.size();
 }
 
@@ -116,8 +111,7 @@ void GInputBox::measureOffsets()
     const Font *textFont = font ? font : defaultFont();
     const int n = (int)text.size();
     float pen = 0;
-    for (int i = 0; i < n; i++)
-    {
+    for (int i = 0; i < n; i++) {
         offsets[i] = pen;
         pen += glyphAdvance(textFont, passwordMask ? (unsigned char)passwordMask : (unsigned char)text[i], textSize);
     }
@@ -140,10 +134,8 @@ void GInputBox::keepCursorVisible()
 
 bool GInputBox::insertChar(char c)
 {
-    if ((int)text.size() >= limit - 1)
-        return false;
-    if (numeric && (c < '0' || c > '9'))
-        return false;
+    if ((int)text.size() >= limit - 1) return false;
+    if (numeric && (c < '0' || c > '9')) return false;
     cursor = std::max(0, std::min(cursor, (int)text.size()));
     text.insert(text.begin() + cursor, c);
     cursor = std::min(cursor + 1, limit);
@@ -153,8 +145,7 @@ bool GInputBox::insertChar(char c)
 
 void GInputBox::deleteBefore()
 {
-    if (cursor <= 0 || cursor > (int)text.size())
-        return;
+    if (cursor <= 0 || cursor > (int)text.size()) return;
     text.erase(cursor - 1, 1);
     cursor--;
     keepCursorVisible();
@@ -162,8 +153,7 @@ void GInputBox::deleteBefore()
 
 void GInputBox::deleteAt()
 {
-    if (cursor < 0 || cursor >= (int)text.size())
-        return;
+    if (cursor < 0 || cursor >= (int)text.size()) return;
     text.erase(cursor, 1);
     keepCursorVisible();
 }
@@ -179,68 +169,69 @@ bool GInputBox::wantsFocus(const PointerEvent &) { return true; }
 void GInputBox::keyDown(int key)
 {
     heldKey = key;
-    switch (key)
-    {
+    switch (key) {
     case kKeyReturn:
     case kKeyPadEnter:
-        if (enterTarget)
-            enterTarget->activate();
+        if (enterTarget) enterTarget->activate();
         return;
-    case kKeyLeft: moveCursor(-1); return;
-    case kKeyRight: moveCursor(1); return;
-    case kKeyEnd: moveCursor((int)text.size()); return;
-    case kKeyDelete: deleteAt(); return;
-    case kKeyBackspace: deleteBefore(); return;
-    default: break;
+    case kKeyLeft:
+        moveCursor(-1);
+        return;
+    case kKeyRight:
+        moveCursor(1);
+        return;
+    case kKeyEnd:
+        moveCursor((int)text.size());
+        return;
+    case kKeyDelete:
+        deleteAt();
+        return;
+    case kKeyBackspace:
+        deleteBefore();
+        return;
+    default:
+        break;
     }
     // Letters beyond ASCII come as the typed character, in the font's codes.
     const uint32_t typed = typedChar();
-    if (typed >= 128 && !numeric)
-    {
+    if (typed >= 128 && !numeric) {
         const int code = unicodeToGameChar(typed);
-        if (code >= 128 && code <= kCharMapLast)
-            insertChar((char)code);
+        if (code >= 128 && code <= kCharMapLast) insertChar((char)code);
         return;
     }
     const bool shift = isKeyDown(kKeyLeftShift) || isKeyDown(kKeyRightShift);
-    if (const char c = keyChar(key, shift, numeric))
-        insertChar(c);
+    if (const char c = keyChar(key, shift, numeric)) insertChar(c);
 }
 
 void GInputBox::keyUp(int) { heldKey = 0; }
 
 void GInputBox::pointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button != 1 || !interactive)
-        return;
+    if (pointer.button != 1 || !interactive) return;
     pressed = true;
     measureOffsets();
     const float local = pointer.fx - screenX();
     const float along = local - padding - scrollOffset;
     int best = 0;
     for (int i = 1; i <= (int)text.size(); i++)
-        if (std::fabs(offsets[i] - along) < std::fabs(offsets[best] - along))
-            best = i;
+        if (std::fabs(offsets[i] - along) < std::fabs(offsets[best] - along)) best = i;
     cursor = best;
     autoScroll = local < padding ? -1 : local > width - padding ? 1 : 0;
     // On the keyboard screen the box is already being edited: the press only
     // places the cursor (and may start auto-scrolling).
-    if (editedInputBox() != this && (!owner || owner->focusElement() != this))
-        activate();
+    if (editedInputBox() != this && (!owner || owner->focusElement() != this)) activate();
 }
 
 void GInputBox::pointerMove(const PointerEvent &pointer)
 {
-    if (!pressed)
-        return;
+    if (!pressed) return;
     const float local = pointer.fx - screenX();
     autoScroll = local < padding ? -1 : local > width - padding ? 1 : 0;
 }
 
 void GInputBox::pointerUp(const PointerEvent &pointer)
 {
-    if (pointer.button == 1)
-    {
+    if (pointer.button == 1) {
         pressed = false;
         autoScroll = 0;
     }
@@ -248,21 +239,18 @@ void GInputBox::pointerUp(const PointerEvent &pointer)
 
 void GInputBox::activate()
 {
-    if (!interactive)
-        return;
+    if (!interactive) return;
     animateColour(restColour(), 0.05f);
     pressed = false;
     // Already on the keyboard screen: a tap there only moves the cursor.
-    if (editedInputBox() == this)
-        return;
+    if (editedInputBox() == this) return;
     setEditedInputBox(this);
     openKeyboard();
 }
 
 void GInputBox::update()
 {
-    if (pressed && autoScroll != 0)
-    {
+    if (pressed && autoScroll != 0) {
         measureOffsets();
         const float room = width - 2 * padding;
         const float lowest = std::min(0.0f, room - offsets[text.size()]);
@@ -274,8 +262,7 @@ void GInputBox::update()
 void GInputBox::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     drawFrame(skin, sx, sy, width, height, fillCentre, colour, a);
     skinChildren(sx, sy, a);
 }
@@ -283,15 +270,13 @@ void GInputBox::drawSkin(float ox, float oy, float inherited)
 void GInputBox::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        iconChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) iconChildren(sx, sy, a);
 }
 
 void GInputBox::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     const Font *textFont = font ? font : defaultFont();
     const float inset = std::max(0.0f, std::min(padding, (height - textSize) / 2));
     pushScissor((int)(sx + padding), (int)(sy + inset), (int)(width - 2 * padding), (int)(height - 2 * inset));
@@ -312,8 +297,7 @@ void GInputBox::drawText(float ox, float oy, float inherited)
     if (text.empty() && !emptyText.empty())
         drawTextCentred(textFont, emptyText.c_str(), sx + width / 2, ty, textSize, c.r, c.g, c.b, 0.5f * a);
     popScissor();
-    if (showCount && editing)
-    {
+    if (showCount && editing) {
         // How much room is left, in the top right corner of the frame.
         char count[16];
         snprintf(count, sizeof count, "%d/%d", (int)text.size(), limit - 1);

@@ -16,28 +16,23 @@ GLabel::GLabel(GuiOwner *owner) : GenericElement(owner), align(2), padding(0), m
 void GLabel::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        skinChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) skinChildren(sx, sy, a);
 }
 
 void GLabel::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
-    if (!text.empty())
-    {
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
+    if (!text.empty()) {
         const Colour &c = textColour;
         FittedLine fitted;
         fitCaption(&fitted);
         float top, size;
         captionLayout(fitted, &top, &size);
         float y = sy + top;
-        for (char *line = fitted.text; line; y += size)
-        {
+        for (char *line = fitted.text; line; y += size) {
             char *end = strchr(line, '\n');
-            if (end)
-                *end = 0;
+            if (end) *end = 0;
             if (align == 1)
                 ::drawText(defaultFont(), line, sx + padding, y, size, c.r, c.g, c.b, a);
             else if (align == 3)
@@ -53,8 +48,7 @@ void GLabel::drawText(float ox, float oy, float inherited)
 void GLabel::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        iconChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) iconChildren(sx, sy, a);
 }
 
 void GLabel::activate() {}
@@ -69,12 +63,11 @@ void GLabel::fitCaption(FittedLine *line) const
 void GLabel::captionLayout(const FittedLine &fitted, float *top, float *size) const
 {
     const float oneLineTop = height / 2 - 10;
-    if (fitted.lines > 1 && brokenLineSize > 0)
-    {
+    if (fitted.lines > 1 && brokenLineSize > 0) {
         *size = std::min(fitted.size, brokenLineSize);
         *top = oneLineTop;
         return;
     }
     *size = fitted.size;
-    *top = oneLineTop - 0.5f * (fitted.lines - 1) * fitted.size;   // centred as one block
+    *top = oneLineTop - 0.5f * (fitted.lines - 1) * fitted.size;  // centred as one block
 }

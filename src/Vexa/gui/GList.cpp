@@ -8,8 +8,8 @@
 #include "gui/GScroller.h"
 #include "gui/GuiSkin.h"
 #include "render/Font.h"
-#include "render/TextFit.h"
 #include "render/ResourceQueue.h"
+#include "render/TextFit.h"
 
 GList::GList(GuiOwner *owner)
     : GenericElement(owner), rowHeight(45), rowIconRoom(0), topPadding(15), scrollOffset(0), selected(-1), lastClick(0),
@@ -40,10 +40,7 @@ void GList::setSize(float w, float h)
     scroller->setSize(w, h);
 }
 
-float GList::maxScroll() const
-{
-    return std::max(0.0f, itemCount() * rowHeight + 2 * topPadding - height);
-}
+float GList::maxScroll() const { return std::max(0.0f, itemCount() * rowHeight + 2 * topPadding - height); }
 
 void GList::addItem(const char *itemText) { addItem(itemText, Colour{-1.0f, 0.0f, 0.0f}); }
 
@@ -81,14 +78,12 @@ void GList::update()
 
 void GList::pointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == kPointerWheelUp || pointer.button == kPointerWheelDown)
-    {
+    if (pointer.button == kPointerWheelUp || pointer.button == kPointerWheelDown) {
         scroller->contentHeight = itemCount() * rowHeight + 2 * topPadding;
         scroller->pointerDown(pointer);
         return;
     }
-    if (pointer.button != kPointerLeft)
-        return;
+    if (pointer.button != kPointerLeft) return;
     pressed = true;
     const int row = rowAt(pointer.fy);
     const uint32_t now = SDL_GetTicks();
@@ -102,16 +97,13 @@ void GList::pointerDown(const PointerEvent &pointer)
 void GList::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     drawFrame(skin, sx, sy, width, height, fillCentre, colour, a);
-    if (selected >= 0)
-    {
+    if (selected >= 0) {
         const float top = sy + topPadding + selected * rowHeight - scrollOffset;
         const float lo = std::max(top, sy + topPadding / 2);
         const float hi = std::min(top + rowHeight, sy + height - topPadding / 2);
-        if (hi > lo)
-        {
+        if (hi > lo) {
             setBlendMode(Alpha);
             drawQuad(nullptr, sx + 10, lo, width - 70, hi - lo, &activateColour, 0.4f * a);
         }
@@ -122,21 +114,18 @@ void GList::drawSkin(float ox, float oy, float inherited)
 void GList::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     const int first = std::max(0, (int)(scrollOffset / rowHeight));
     pushScissor((int)sx, (int)(sy + topPadding / 2), (int)(width - 60), (int)(height - topPadding));
-    for (int row = first; row < itemCount(); row++)
-    {
+    for (int row = first; row < itemCount(); row++) {
         const float top = sy + topPadding + row * rowHeight - scrollOffset;
-        if (top > sy + height)
-            break;
+        if (top > sy + height) break;
         const bool own = row < (int)itemColours.size() && itemColours[row].r >= 0;
         const Colour &c = own ? itemColours[row] : textColour;
         FittedLine line;
         fitRow(row, &line);
-        ::drawText(defaultFont(), line.text, sx + 15, top + (rowHeight - 0.7f * line.size) / 2, line.size,
-                   c.r, c.g, c.b, a);
+        ::drawText(defaultFont(), line.text, sx + 15, top + (rowHeight - 0.7f * line.size) / 2, line.size, c.r, c.g,
+                   c.b, a);
     }
     popScissor();
     textChildren(sx, sy, a);
@@ -145,8 +134,7 @@ void GList::drawText(float ox, float oy, float inherited)
 void GList::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        iconChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) iconChildren(sx, sy, a);
 }
 
 void GList::fitRow(int row, FittedLine *line) const

@@ -14,25 +14,24 @@ class GScroller;
 
 struct FittedLine;
 
-class GList : public GenericElement
-{
+class GList : public GenericElement {
 public:
     explicit GList(GuiOwner *owner);
 
-    void drawSkin(float ox, float oy, float alpha) override;   // frame and the selection bar
-    void drawText(float ox, float oy, float alpha) override;   // visible rows
-    void update() override;                                    // scroll range, clamping
+    void drawSkin(float ox, float oy, float alpha) override;  // frame and the selection bar
+    void drawText(float ox, float oy, float alpha) override;  // visible rows
+    void update() override;                                   // scroll range, clamping
     void drawIcon(float ox, float oy, float alpha) override;
-    void pointerDown(const PointerEvent &pointer) override;    // selection and report
-    void setSize(float w, float h) override;                   // places the scroll bar and scroller
+    void pointerDown(const PointerEvent &pointer) override;  // selection and report
+    void setSize(float w, float h) override;                 // places the scroll bar and scroller
 
     void addItem(const char *text);
-    void addItem(const char *text, const Colour &colour);   // a row in its own colour
-    void clearItems();                      // also resets selection and scroll offset
+    void addItem(const char *text, const Colour &colour);  // a row in its own colour
+    void clearItems();                                     // also resets selection and scroll offset
     int itemCount() const { return (int)items.size(); }
-    const char *item(int row) const;        // null outside 0..count-1
+    const char *item(int row) const;  // null outside 0..count-1
     int selection() const { return selected; }
-    void setSelection(int row);             // -1 or 0..count-1
+    void setSelection(int row);  // -1 or 0..count-1
     // The row under screen y, or -1.
     int rowAt(float pointerY) const;
     float maxScroll() const;

@@ -3,8 +3,7 @@
 
 #include "gui/GenericElement.h"
 
-class GPanel : public GenericElement
-{
+class GPanel : public GenericElement {
 public:
     explicit GPanel(GuiOwner *owner);
 };

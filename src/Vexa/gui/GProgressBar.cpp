@@ -5,8 +5,8 @@
 #include "gui/GuiSkin.h"
 
 GProgressBar::GProgressBar(GuiOwner *owner)
-    : GenericElement(owner), progress(0), margin(0.15f), barFrame(skinButtonFrame()), gradient(false),
-      gradientStart{0, 0, 0}, gradientEnd{1, 1, 1}
+    : GenericElement(owner), progress(0), margin(0.15f), barFrame(skinButtonFrame()),
+      gradient(false), gradientStart{0, 0, 0}, gradientEnd{1, 1, 1}
 {
     setSize(150, 52.5f);
     skin = skinPanelFrame();
@@ -31,8 +31,7 @@ float GProgressBar::barWidth() const
 void GProgressBar::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     drawFrame(skin, sx, sy, width, height, fillCentre, colour, a);
     Colour bar = activateColour;
     if (gradient)
@@ -47,15 +46,13 @@ void GProgressBar::drawSkin(float ox, float oy, float inherited)
 void GProgressBar::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        textChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) textChildren(sx, sy, a);
 }
 
 void GProgressBar::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        iconChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) iconChildren(sx, sy, a);
 }
 
 void GProgressBar::activate() {}

@@ -4,15 +4,14 @@
 
 #include "gui/GCheckBox.h"
 
-class GRadioButton : public GCheckBox
-{
+class GRadioButton : public GCheckBox {
 public:
     explicit GRadioButton(GuiOwner *owner);
 
-    void drawSkin(float ox, float oy, float alpha) override;   // radio icon, or the own icon dimmed when unchecked
-    void drawIcon(float ox, float oy, float alpha) override;   // nothing (the icon is drawn in the skin pass)
-    void uncheck() override;                                   // clears checked
-    void activate() override;                                  // unchecks the siblings, checks itself, reports
+    void drawSkin(float ox, float oy, float alpha) override;  // radio icon, or the own icon dimmed when unchecked
+    void drawIcon(float ox, float oy, float alpha) override;  // nothing (the icon is drawn in the skin pass)
+    void uncheck() override;                                  // clears checked
+    void activate() override;                                 // unchecks the siblings, checks itself, reports
 
     // Checks this one and unchecks its siblings, without reporting.
     void select();

@@ -4,14 +4,13 @@
 #include <cstdio>
 
 #include "gui/GButton.h"
+#include "gui/GuiOwner.h"
 #include "gui/GuiSkin.h"
 #include "platform/AnimSlot.h"
-#include "gui/GuiOwner.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
 
-namespace
-{
+namespace {
 GButton *makePart(GuiOwner *owner, int id, Texture *icon)
 {
     GButton *b = new GButton(owner);
@@ -20,12 +19,12 @@ GButton *makePart(GuiOwner *owner, int id, Texture *icon)
     b->reportToParent = true;
     return b;
 }
-} // namespace
+}  // namespace
 
 GScrollBar::GScrollBar(GuiOwner *owner, float min, float max, float *bound, bool isVertical, int barId)
-    : GenericElement(owner), valuePtr(bound ? bound : &ownValue), ownValue(min), minValue(min), maxValue(max),
-      linked{nullptr, nullptr, nullptr, nullptr}, vertical(isVertical), showValue(!isVertical), smooth(false),
-      target(min), valueSlot(nullptr), arrowHeldFrames(0)
+    : GenericElement(owner), valuePtr(bound ? bound : &ownValue), ownValue(min), minValue(min),
+      maxValue(max), linked{nullptr, nullptr, nullptr, nullptr}, vertical(isVertical), showValue(!isVertical),
+      smooth(false), target(min), valueSlot(nullptr), arrowHeldFrames(0)
 {
     id = barId;
     interactive = true;
@@ -53,12 +52,10 @@ void GScrollBar::setSize(float w, float h)
     layout();
 }
 
-namespace
-{
+namespace {
 // Track geometry along the bar's axis: start of the track, room the knob can
 // travel, and the knob's length.
-struct Track
-{
+struct Track {
     float start, travel, knob;
 };
 
@@ -72,7 +69,7 @@ Track trackOf(const GScrollBar &bar)
     t.travel = std::max(0.0f, len - 2 * side - t.knob);
     return t;
 }
-} // namespace
+}  // namespace
 
 void GScrollBar::layout()
 {
@@ -93,8 +90,7 @@ void GScrollBar::layout()
     knob->dragMinY = vertical ? t.start : 0;
     knob->dragMaxX = vertical ? width : t.start + t.travel + t.knob;
     knob->dragMaxY = vertical ? t.start + t.travel + t.knob : height;
-    if (!knob->dragging)
-        knob->setPosition(vertical ? 0 : along, vertical ? along : 0);
+    if (!knob->dragging) knob->setPosition(vertical ? 0 : along, vertical ? along : 0);
 }
 
 void GScrollBar::setValue(float v)
@@ -102,8 +98,7 @@ void GScrollBar::setValue(float v)
     v = std::max(minValue, std::min(v, maxValue));
     *valuePtr = v;
     for (float *l : linked)
-        if (l)
-            *l = v;
+        if (l) *l = v;
 }
 
 void GScrollBar::setRange(float min, float max)
@@ -113,16 +108,12 @@ void GScrollBar::setRange(float min, float max)
     setValue(value());
 }
 
-void GScrollBar::bind(float *bound)
-{
-    valuePtr = bound ? bound : &ownValue;
-}
+void GScrollBar::bind(float *bound) { valuePtr = bound ? bound : &ownValue; }
 
 bool GScrollBar::link(float *mirror)
 {
     for (float *&l : linked)
-        if (!l)
-        {
+        if (!l) {
             l = mirror;
             return true;
         }
@@ -134,21 +125,18 @@ void GScrollBar::update()
     // An arrow counts while it is held under the pointer: a press that slid
     // off the arrow must not keep changing the value. The press is one click
     // step; held past the delay, the value keeps moving in small steps.
-    const int direction = (incArrow->pressed && incArrow->hovered ? 1 : 0) -
-                          (decArrow->pressed && decArrow->hovered ? 1 : 0);
+    const int direction =
+        (incArrow->pressed && incArrow->hovered ? 1 : 0) - (decArrow->pressed && decArrow->hovered ? 1 : 0);
     arrowHeldFrames = direction ? arrowHeldFrames + 1 : 0;
     if (arrowHeldFrames == 1)
         setValue(value() + direction * kArrowClickStep * (maxValue - minValue));
     else if (arrowHeldFrames > kArrowRepeatDelay)
         setValue(value() + direction * kArrowHoldStep * (maxValue - minValue));
-    if (knob->dragging)
-    {
+    if (knob->dragging) {
         const Track t = trackOf(*this);
         const float along = (vertical ? knob->y : knob->x) - t.start;
-        if (t.travel > 0)
-            setValue(minValue + along / t.travel * (maxValue - minValue));
-    }
-    else
+        if (t.travel > 0) setValue(minValue + along / t.travel * (maxValue - minValue));
+    } else
         setValue(value());
     layout();
     GenericElement::update();
@@ -156,30 +144,24 @@ void GScrollBar::update()
 
 void GScrollBar::pointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == kPointerLeft)
-    {
+    if (pointer.button == kPointerLeft) {
         pressed = true;
         return;
     }
-    if (pointer.button != kPointerWheelUp && pointer.button != kPointerWheelDown)
-        return;
+    if (pointer.button != kPointerWheelUp && pointer.button != kPointerWheelDown) return;
     const float delta = (maxValue - minValue) * 0.1f * (pointer.button == kPointerWheelUp ? -1 : 1);
-    if (!smooth)
-    {
+    if (!smooth) {
         setValue(value() + delta);
         return;
     }
-    if (!valueSlot && owner)
-        valueSlot = allocSlot(owner->animPool());
-    if (!isSlotRunning(valueSlot))
-        target = value();
+    if (!valueSlot && owner) valueSlot = allocSlot(owner->animPool());
+    if (!isSlotRunning(valueSlot)) target = value();
     target = std::max(minValue, std::min(target + delta, maxValue));
     float *targets[4] = {valuePtr, nullptr, nullptr, nullptr};
     float to[4] = {target, target, target, target};
     int channels = 1;
     for (float *l : linked)
-        if (l && channels < 4)
-            targets[channels++] = l;
+        if (l && channels < 4) targets[channels++] = l;
     if (valueSlot)
         startSlot(valueSlot, channels, targets, to, 0.1f, kAnimOnce, false);
     else
@@ -190,8 +172,7 @@ void GScrollBar::childEvent(const GuiEvent &) {}
 
 void GScrollBar::activate()
 {
-    if (!interactive)
-        return;
+    if (!interactive) return;
     GenericElement::activate();
     report(kGuiActivated);
 }
@@ -199,8 +180,7 @@ void GScrollBar::activate()
 void GScrollBar::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     drawFrame(skin, sx, sy, width, height, fillCentre, colour, a);
     skinChildren(sx, sy, a);
 }
@@ -208,10 +188,8 @@ void GScrollBar::drawSkin(float ox, float oy, float inherited)
 void GScrollBar::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
-    if (showValue && !vertical)
-    {
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
+    if (showValue && !vertical) {
         char caption[32];
         valueCaption(caption, sizeof caption);
         // Above the bar's right end, where the knob never passes.

@@ -16,66 +16,54 @@ GScroller::GScroller(GuiOwner *owner)
 
 float GScroller::maxScroll() const { return std::max(0.0f, contentHeight - height); }
 
-namespace
-{
+namespace {
 // Moves the scroll position (the bound one too) within range. The content
 // moves with it, so hit tests find the children where they are drawn.
 void scrollTo(GScroller &s, float pos)
 {
     pos = std::max(0.0f, std::min(pos, s.maxScroll()));
     const float delta = pos - s.scroll;
-    for (RObject2D *child : s.children)
-        child->y -= delta;
+    for (RObject2D *child : s.children) child->y -= delta;
     s.scroll = pos;
-    if (s.boundScroll)
-        *s.boundScroll = pos;
+    if (s.boundScroll) *s.boundScroll = pos;
 }
 
-void scrollBy(GScroller &s, float delta)
-{
-    scrollTo(s, (s.boundScroll ? *s.boundScroll : s.scroll) + delta);
-}
-} // namespace
+void scrollBy(GScroller &s, float delta) { scrollTo(s, (s.boundScroll ? *s.boundScroll : s.scroll) + delta); }
+}  // namespace
 
 void GScroller::drawSkin(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        skinChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) skinChildren(sx, sy, a);
 }
 
 void GScroller::drawText(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        textChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) textChildren(sx, sy, a);
 }
 
 void GScroller::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (passStart(ox, oy, inherited, &sx, &sy, &a))
-        iconChildren(sx, sy, a);
+    if (passStart(ox, oy, inherited, &sx, &sy, &a)) iconChildren(sx, sy, a);
 }
 
 void GScroller::update()
 {
     // A flick keeps scrolling after release and slows down.
-    if (!pressed && std::fabs(velocity) > 0.1f)
-    {
+    if (!pressed && std::fabs(velocity) > 0.1f) {
         scrollBy(*this, -velocity);
         velocity *= 0.9f;
-    }
-    else if (!pressed)
+    } else if (!pressed)
         velocity = 0;
-    scrollBy(*this, 0);   // follows a bound position changed elsewhere, keeps the range
+    scrollBy(*this, 0);  // follows a bound position changed elsewhere, keeps the range
     GenericElement::update();
 }
 
 void GScroller::pointerMove(const PointerEvent &pointer)
 {
-    if (!pressed)
-        return;
+    if (!pressed) return;
     const float dy = pointer.fy - lastPointerY;
     lastPointerY = pointer.fy;
     velocity = dy;
@@ -85,8 +73,7 @@ void GScroller::pointerMove(const PointerEvent &pointer)
 
 void GScroller::pointerDown(const PointerEvent &pointer)
 {
-    switch (pointer.button)
-    {
+    switch (pointer.button) {
     case 1:
         pressed = true;
         lastPointerY = pointer.fy;
@@ -109,6 +96,5 @@ void GScroller::pointerDown(const PointerEvent &pointer)
 
 void GScroller::pointerUp(const PointerEvent &pointer)
 {
-    if (pointer.button == kPointerLeft)
-        pressed = false;
+    if (pointer.button == kPointerLeft) pressed = false;
 }

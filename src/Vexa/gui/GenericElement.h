@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "render/RObject2D.h"
 #include "platform/Input.h"
+#include "render/RObject2D.h"
 
 class GuiOwner;
 class GenericElement;
@@ -23,20 +23,18 @@ struct AnimSlot;
 struct SkinFrame;
 
 // GUI event kinds. Widgets add their own: a list reports 2 for a double click.
-enum
-{
+enum {
     kGuiActivated = 1,
     kGuiDoubleClick = 2,
 };
 
 // What an element reports when it is activated.
-struct GuiEvent
-{
-    GenericElement *sender;   // the element that reports
-    int id;                   // the sender's id (its number in the descriptor)
-    int kind;                 // 1 activated; widgets add their own kinds
-    int row;                  // list: the row tapped (-1 none)
-    bool checked;             // checkbox / radio: the new checked state
+struct GuiEvent {
+    GenericElement *sender;  // the element that reports
+    int id;                  // the sender's id (its number in the descriptor)
+    int kind;                // 1 activated; widgets add their own kinds
+    int row;                 // list: the row tapped (-1 none)
+    bool checked;            // checkbox / radio: the new checked state
 };
 
 // Starts `slot` as a three-channel linear animation, played once, of the
@@ -44,30 +42,29 @@ struct GuiEvent
 // nothing happens.
 void animateTo(AnimSlot *slot, Colour *colour, const Colour &target, float speed);
 
-class GenericElement : public RObject2D
-{
+class GenericElement : public RObject2D {
 public:
     explicit GenericElement(GuiOwner *owner);
     ~GenericElement() override;
 
     // Virtual operations, in slot order (0 to 8 as in RObject2D).
-    void draw() override;                                       // 2 the three passes over the subtree
-    virtual bool wantsFocus(const PointerEvent &pointer);       // 9 becomes the focus element on release
-    virtual void drawSkin(float ox, float oy, float alpha);     // 10 frame, then children
-    virtual void drawText(float ox, float oy, float alpha);     // 11 caption, then children
-    virtual void update();                                      // 12 one logic step, then children
-    virtual void drawIcon(float ox, float oy, float alpha);     // 13 icon, then children
-    virtual void uncheck();                                     // 14
-    virtual void keyDown(int key);                              // 15
-    virtual void keyUp(int key);                                // 16
-    virtual void pointerMove(const PointerEvent &pointer);      // 17 dragging
-    virtual void resetInput();                                  // 18 clears pressed and hovered in the subtree
-    virtual void pointerDown(const PointerEvent &pointer);      // 19
-    virtual void setHover(bool hover);                          // 20
-    virtual void childNotice(const GuiEvent &event);            // 21 nothing in the base
-    virtual void childEvent(const GuiEvent &event);             // 22 events of children that report to their parent
-    virtual void activate();                                    // 23 flash and report
-    virtual void pointerUp(const PointerEvent &pointer);        // 24
+    void draw() override;                                    // 2 the three passes over the subtree
+    virtual bool wantsFocus(const PointerEvent &pointer);    // 9 becomes the focus element on release
+    virtual void drawSkin(float ox, float oy, float alpha);  // 10 frame, then children
+    virtual void drawText(float ox, float oy, float alpha);  // 11 caption, then children
+    virtual void update();                                   // 12 one logic step, then children
+    virtual void drawIcon(float ox, float oy, float alpha);  // 13 icon, then children
+    virtual void uncheck();                                  // 14
+    virtual void keyDown(int key);                           // 15
+    virtual void keyUp(int key);                             // 16
+    virtual void pointerMove(const PointerEvent &pointer);   // 17 dragging
+    virtual void resetInput();                               // 18 clears pressed and hovered in the subtree
+    virtual void pointerDown(const PointerEvent &pointer);   // 19
+    virtual void setHover(bool hover);                       // 20
+    virtual void childNotice(const GuiEvent &event);         // 21 nothing in the base
+    virtual void childEvent(const GuiEvent &event);          // 22 events of children that report to their parent
+    virtual void activate();                                 // 23 flash and report
+    virtual void pointerUp(const PointerEvent &pointer);     // 24
 
     // Sends a GUI event of `kind` to the parent (report-to-parent) or to the
     // owner state, then plays the skin's activation sound.
@@ -81,10 +78,10 @@ public:
     // Gives the element a hide offset: takes its show/hide slot (once) and
     // remembers the present position as shown, shown + offset as hidden.
     void setHideOffset(float dx, float dy);
-    void show();                    // slides to the shown position
-    void hide();                    // slides to the hidden position
-    void jumpToHidden();            // starts hidden, without sliding
-    bool isSliding() const;         // the show/hide slide is running
+    void show();             // slides to the shown position
+    void hide();             // slides to the hidden position
+    void jumpToHidden();     // starts hidden, without sliding
+    bool isSliding() const;  // the show/hide slide is running
 
     // Screen position: the sum of the positions up to the root.
     float screenX() const;
@@ -94,46 +91,46 @@ public:
     const char *caption() const { return text.c_str(); }
     void setText(const char *caption) { text = caption ? caption : ""; }
 
-    SkinFrame *skin;                // frame drawn in the skin pass, may be null
-    bool fillCentre;                // buttons, filled panels and filled input boxes fill
-    std::string text;               // caption
-    std::string name;               // name in the descriptor
-    std::string langTag;            // language tag the caption is bound to
-    bool interactive;               // receives pointer input
-    bool visible;                   // drawn and hit-tested
-    bool isStatic;                  // no hover colour animation
-    bool hovered;                   // under the pointer
-    bool draggable;                 // may be dragged while pressed
-    bool snapBack;                  // returns to the drag start on release
+    SkinFrame *skin;               // frame drawn in the skin pass, may be null
+    bool fillCentre;               // buttons, filled panels and filled input boxes fill
+    std::string text;              // caption
+    std::string name;              // name in the descriptor
+    std::string langTag;           // language tag the caption is bound to
+    bool interactive;              // receives pointer input
+    bool visible;                  // drawn and hit-tested
+    bool isStatic;                 // no hover colour animation
+    bool hovered;                  // under the pointer
+    bool draggable;                // may be dragged while pressed
+    bool snapBack;                 // returns to the drag start on release
     GuiOwner *owner;               // state that created it; may be null (no animation, no reports)
-    AnimSlot *colourSlot;           // from the owner's pool; null when the pool was full
-    AnimSlot *showHideSlot;         // taken only when the element has a hide offset
-    int id;                         // number in the descriptor, 0 if none
-    float grabX, grabY;             // pointer minus position when the drag started
-    float dragStartX, dragStartY;   // position when the drag started
-    float dragDeltaX, dragDeltaY;   // last move of a drag
-    float shownX, shownY;           // shown position
-    bool hasShowHide;               // has a hide offset
-    bool hidden;                    // at (or sliding to) the hidden position
-    bool pressed;                   // button 1 went down on it
-    Texture *icon;                  // may be null
-    float iconScale;                // 0 means 1 for the stretched form
-    float showHideSpeed;            // progress per logic step of the slide, default 0.1
-    bool holding;                   // activates on press instead of release
-    bool iconAsQuad;                // icon stretched over the element
-    float hiddenX, hiddenY;         // hidden position
-    bool reportToParent;            // events go to the parent's childEvent
-    bool dragX, dragY;              // drag permissions per axis
-    bool clampX, clampY;            // keep inside the drag bounds
-    bool dragging;                  // a drag is in progress
-    float textSize;                 // caption size
-    float dragMinX, dragMinY;       // drag bounds
+    AnimSlot *colourSlot;          // from the owner's pool; null when the pool was full
+    AnimSlot *showHideSlot;        // taken only when the element has a hide offset
+    int id;                        // number in the descriptor, 0 if none
+    float grabX, grabY;            // pointer minus position when the drag started
+    float dragStartX, dragStartY;  // position when the drag started
+    float dragDeltaX, dragDeltaY;  // last move of a drag
+    float shownX, shownY;          // shown position
+    bool hasShowHide;              // has a hide offset
+    bool hidden;                   // at (or sliding to) the hidden position
+    bool pressed;                  // button 1 went down on it
+    Texture *icon;                 // may be null
+    float iconScale;               // 0 means 1 for the stretched form
+    float showHideSpeed;           // progress per logic step of the slide, default 0.1
+    bool holding;                  // activates on press instead of release
+    bool iconAsQuad;               // icon stretched over the element
+    float hiddenX, hiddenY;        // hidden position
+    bool reportToParent;           // events go to the parent's childEvent
+    bool dragX, dragY;             // drag permissions per axis
+    bool clampX, clampY;           // keep inside the drag bounds
+    bool dragging;                 // a drag is in progress
+    float textSize;                // caption size
+    float dragMinX, dragMinY;      // drag bounds
     float dragMaxX, dragMaxY;
-    Colour normalColour;            // at rest
-    Colour hoverColour;             // under the pointer
-    Colour textColour;              // caption (and stretched icon)
-    Colour activateColour;          // flash on activation
-    Colour disabledColour;          // not interactive
+    Colour normalColour;    // at rest
+    Colour hoverColour;     // under the pointer
+    Colour textColour;      // caption (and stretched icon)
+    Colour activateColour;  // flash on activation
+    Colour disabledColour;  // not interactive
 
 protected:
     // Culling and alpha shared by the three passes: false when the element

@@ -17,19 +17,17 @@
 #include "gui/GProgressBar.h"
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
+#include "gui/GuiOwner.h"
 #include "gui/GuiSkin.h"
 #include "util/ArchiveFS.h"
-#include "gui/GuiOwner.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
 
 bool parseGuiColour(const char *text, Colour *colour)
 {
-    if (!text || std::strlen(text) != 6)
-        return false;
+    if (!text || std::strlen(text) != 6) return false;
     unsigned rgb = 0;
-    if (std::sscanf(text, "%X", &rgb) != 1 || rgb == 0)
-        return false;
+    if (std::sscanf(text, "%X", &rgb) != 1 || rgb == 0) return false;
     *colour = {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f};
     return true;
 }
@@ -39,19 +37,17 @@ GenericElement *guiElement(NamedTable *table, const char *name)
     return table ? static_cast<GenericElement *>(table->find(name)) : nullptr;
 }
 
-namespace
-{
+namespace {
 
 // One descriptor being loaded.
-struct Loader
-{
-    GuiOwner *owner;         // owner of every widget
-    NamedTable *names;        // result
-    float defTextSize;        // `defTextSize` of the gui element, 0 when absent
-    int processed;            // elements seen, at most kGuiMaxElements
-    int nextId;               // ids of interactive widgets, from 1
-    GenericElement *previous; // widget created last ("#" references)
-    bool bailed;              // the element limit was hit
+struct Loader {
+    GuiOwner *owner;           // owner of every widget
+    NamedTable *names;         // result
+    float defTextSize;         // `defTextSize` of the gui element, 0 when absent
+    int processed;             // elements seen, at most kGuiMaxElements
+    int nextId;                // ids of interactive widgets, from 1
+    GenericElement *previous;  // widget created last ("#" references)
+    bool bailed;               // the element limit was hit
 };
 
 const char *textAttr(const tinyxml2::XMLElement *e, const char *name)
@@ -77,8 +73,7 @@ float floatAttr(const tinyxml2::XMLElement *e, const char *name, float fallback 
 // The first of two attribute spellings that is present wins over the other.
 float pairAttr(const tinyxml2::XMLElement *e, const char *preferred, const char *other)
 {
-    if (e->Attribute(preferred))
-        return floatAttr(e, preferred);
+    if (e->Attribute(preferred)) return floatAttr(e, preferred);
     return floatAttr(e, other);
 }
 
@@ -86,69 +81,58 @@ float pairAttr(const tinyxml2::XMLElement *e, const char *preferred, const char 
 GenericElement *createWidget(Loader &L, const std::string &tag, const tinyxml2::XMLElement *e)
 {
     GuiOwner *o = L.owner;
-    if (tag == "button")
-    {
+    if (tag == "button") {
         GButton *b = new GButton(o);
         b->id = L.nextId++;
         return b;
     }
-    if (tag == "checkbox" || tag == "radio")
-    {
+    if (tag == "checkbox" || tag == "radio") {
         GCheckBox *c = tag == "radio" ? new GRadioButton(o) : new GCheckBox(o);
         c->id = L.nextId++;
         return c;
     }
-    if (tag == "scrollbar")
-    {
+    if (tag == "scrollbar") {
         const float min = floatAttr(e, "min", 0), max = floatAttr(e, "max", 1);
         GScrollBar *s = new GScrollBar(o, min, max, nullptr, intAttr(e, "vertical") > 0, L.nextId++);
         s->ownValue = 0;
         return s;
     }
-    if (tag == "list")
-    {
+    if (tag == "list") {
         GList *l = new GList(o);
         l->id = L.nextId++;
         return l;
     }
-    if (tag == "label")
-    {
+    if (tag == "label") {
         GLabel *l = new GLabel(o);
         l->align = e->Attribute("textAlign") ? intAttr(e, "textAlign") : 2;
         return l;
     }
-    if (tag == "image")
-    {
+    if (tag == "image") {
         GImage *i = new GImage(o);
-        intAttr(e, "stretch");   // read; images keep their centred square form
+        intAttr(e, "stretch");  // read; images keep their centred square form
         return i;
     }
-    if (tag == "panel")
-    {
+    if (tag == "panel") {
         GPanel *p = new GPanel(o);
         const bool filled = intAttr(e, "filled") != 0;
         p->skin = intAttr(e, "skinless") > 0 ? nullptr : filled ? skinFilledPanelFrame() : skinPanelFrame();
         p->fillCentre = filled;
-        if (intAttr(e, "draggable") != 0)
-            p->draggable = p->dragX = p->dragY = true;
+        if (intAttr(e, "draggable") != 0) p->draggable = p->dragX = p->dragY = true;
         return p;
     }
-    if (tag == "inputbox")
-    {
+    if (tag == "inputbox") {
         GInputBox *b = new GInputBox(o);
         const bool filled = intAttr(e, "filled") != 0;
         b->skin = filled ? skinFilledPanelFrame() : skinPanelFrame();
         b->fillCentre = filled;
         // The limit counts the terminating NUL; the largest box holds 126 characters.
-        if (e->Attribute("maxLength"))
-            b->setLimit(std::min(intAttr(e, "maxLength"), 126) + 1);
+        if (e->Attribute("maxLength")) b->setLimit(std::min(intAttr(e, "maxLength"), 126) + 1);
         b->numeric = intAttr(e, "numeric") > 0;
         b->emptyText = textAttr(e, "emptyText");
         b->passwordMask = textAttr(e, "passwordMask")[0];
         return b;
     }
-    if (tag == "progressbar")
-    {
+    if (tag == "progressbar") {
         GProgressBar *p = new GProgressBar(o);
         p->margin = std::max(0.0f, std::min(floatAttr(e, "margin", 0.15f), 0.5f));
         return p;
@@ -161,25 +145,20 @@ void applyCaption(Loader &L, const std::string &tag, GenericElement *w, const ti
     const char *caption = textAttr(e, "text");
     const char *tag2 = textAttr(e, "langTag");
     w->langTag = tag2;
-    if (GInputBox *box = dynamic_cast<GInputBox *>(w))
-    {
+    if (GInputBox *box = dynamic_cast<GInputBox *>(w)) {
         box->setText(caption);
-        if (*tag2 && L.owner)
-            L.owner->bindText(tag2, &box->emptyText);
+        if (*tag2 && L.owner) L.owner->bindText(tag2, &box->emptyText);
         return;
     }
-    if (tag == "button" || tag == "checkbox" || tag == "radio" || tag == "label")
-    {
+    if (tag == "button" || tag == "checkbox" || tag == "radio" || tag == "label") {
         w->text = caption;
-        if (*tag2 && L.owner)
-            L.owner->bindText(tag2, &w->text);
+        if (*tag2 && L.owner) L.owner->bindText(tag2, &w->text);
     }
 }
 
 void applyColours(GenericElement *w, const tinyxml2::XMLElement *e)
 {
-    if (parseGuiColour(e->Attribute("controlColor"), &w->normalColour))
-        w->colour = w->normalColour;
+    if (parseGuiColour(e->Attribute("controlColor"), &w->normalColour)) w->colour = w->normalColour;
     parseGuiColour(e->Attribute("hoverColor"), &w->hoverColour);
     parseGuiColour(e->Attribute("activateColor"), &w->activateColour);
     parseGuiColour(e->Attribute("disabledColor"), &w->disabledColour);
@@ -194,13 +173,10 @@ void applyIcon(GenericElement *w, const tinyxml2::XMLElement *e)
     else if (n == -1 || n == -2)
         w->icon = skinSpecialIcon(-n - 1);
     const float scaling = floatAttr(e, "iconScaling");
-    if (scaling > 0)
-        w->iconScale = scaling;
+    if (scaling > 0) w->iconScale = scaling;
     const float speed = floatAttr(e, "animSpeed");
-    if (speed > 0)
-        w->showHideSpeed = speed;
-    if (intAttr(e, "holding") > 0)
-        w->holding = true;
+    if (speed > 0) w->showHideSpeed = speed;
+    if (intAttr(e, "holding") > 0) w->holding = true;
 }
 
 // Places `w` next to the reference; false when there is none.
@@ -208,68 +184,69 @@ bool stack(Loader &L, GenericElement *w, const tinyxml2::XMLElement *e, GenericE
 {
     const int side = intAttr(e, "stack");
     const std::string ref = textAttr(e, "ref");
-    if (side < 1 || side > 4 || ref.empty())
-        return false;
+    if (side < 1 || side > 4 || ref.empty()) return false;
     GenericElement *r = nullptr;
     if (ref == "#")
         r = previous;
-    else
-    {
+    else {
         const int index = L.names->indexOf(ref.c_str());
         r = index >= 0 ? static_cast<GenericElement *>(L.names->valueAt(index)) : nullptr;
     }
-    if (!r)
-    {
+    if (!r) {
         logInfo("Reference object not found : %s", ref.c_str());
         return false;
     }
     const float margin = floatAttr(e, "margin");
     const float cx = r->x + (r->width - w->width) / 2, cy = r->y + (r->height - w->height) / 2;
-    switch (side)
-    {
-    case 1: w->setPosition(cx, r->y - w->height - margin); break;
-    case 2: w->setPosition(r->x + r->width + margin, cy); break;
-    case 3: w->setPosition(cx, r->y + r->height + margin); break;
-    default: w->setPosition(r->x - w->width - margin, cy); break;
+    switch (side) {
+    case 1:
+        w->setPosition(cx, r->y - w->height - margin);
+        break;
+    case 2:
+        w->setPosition(r->x + r->width + margin, cy);
+        break;
+    case 3:
+        w->setPosition(cx, r->y + r->height + margin);
+        break;
+    default:
+        w->setPosition(r->x - w->width - margin, cy);
+        break;
     }
     return true;
 }
 
 float alignAxis(int mode, float parentSize, float size, float margin, float keep)
 {
-    switch (mode)
-    {
-    case 1: return margin;
-    case 2: return (parentSize - size) / 2;
-    case 3: return parentSize - size - margin;
-    default: return keep;
+    switch (mode) {
+    case 1:
+        return margin;
+    case 2:
+        return (parentSize - size) / 2;
+    case 3:
+        return parentSize - size - margin;
+    default:
+        return keep;
     }
 }
 
-void place(Loader &L, GenericElement *w, GenericElement *parent, const tinyxml2::XMLElement *e, GenericElement *previous)
+void place(Loader &L, GenericElement *w, GenericElement *parent, const tinyxml2::XMLElement *e,
+           GenericElement *previous)
 {
     const bool stacked = stack(L, w, e, previous);
     const int ax = intAttr(e, "parentAlignX"), ay = intAttr(e, "parentAlignY");
-    if (ax == 0 && ay == 0)
-    {
-        if (!stacked)
-            w->setPosition(pairAttr(e, "positionX", "posX"), pairAttr(e, "positionY", "posY"));
-    }
-    else if (parent)
-    {
+    if (ax == 0 && ay == 0) {
+        if (!stacked) w->setPosition(pairAttr(e, "positionX", "posX"), pairAttr(e, "positionY", "posY"));
+    } else if (parent) {
         const float margin = floatAttr(e, "margin");
         w->setPosition(alignAxis(ax, parent->width, w->width, margin, w->x),
                        alignAxis(ay, parent->height, w->height, margin, w->y));
     }
     w->move(floatAttr(e, "shiftX"), floatAttr(e, "shiftY"));
     const float hideX = floatAttr(e, "hideX"), hideY = floatAttr(e, "hideY");
-    if (hideX != 0 || hideY != 0)
-        w->setHideOffset(hideX, hideY);
-    if (intAttr(e, "hidden") > 0)
-    {
+    if (hideX != 0 || hideY != 0) w->setHideOffset(hideX, hideY);
+    if (intAttr(e, "hidden") > 0) {
         w->hidden = true;
-        if (w->hasShowHide)
-            w->setPosition(w->hiddenX, w->hiddenY);
+        if (w->hasShowHide) w->setPosition(w->hiddenX, w->hiddenY);
     }
 }
 
@@ -278,41 +255,29 @@ void layout(GenericElement *parent, const tinyxml2::XMLElement *e)
 {
     const std::string type = textAttr(e, "type");
     const bool h = type == "hstack";
-    if (!h && type != "vstack")
-    {
+    if (!h && type != "vstack") {
         logInfo("Unknown layout");
         return;
     }
-    if (!parent || parent->children.empty())
-        return;
+    if (!parent || parent->children.empty()) return;
     const bool hstretch = intAttr(e, "hstretch") != 0, vstretch = intAttr(e, "vstretch") != 0;
     const float spacing = floatAttr(e, "spacing"), margin = floatAttr(e, "margin");
     const int n = (int)parent->children.size();
-    for (RObject2D *c : parent->children)
-    {
+    for (RObject2D *c : parent->children) {
         float w = c->width, hgt = c->height;
-        if (h)
-        {
-            if (vstretch)
-                hgt = parent->height - 2 * margin;
-            if (hstretch)
-                w = (parent->width - (n - 1) * spacing - 2 * margin) / n;
-        }
-        else
-        {
-            if (hstretch)
-                w = parent->width - 2 * margin;
-            if (vstretch)
-                hgt = (parent->height - (n - 1) * spacing - 2 * margin) / n;
+        if (h) {
+            if (vstretch) hgt = parent->height - 2 * margin;
+            if (hstretch) w = (parent->width - (n - 1) * spacing - 2 * margin) / n;
+        } else {
+            if (hstretch) w = parent->width - 2 * margin;
+            if (vstretch) hgt = (parent->height - (n - 1) * spacing - 2 * margin) / n;
         }
         c->setSize(w, hgt);
     }
     float total = (n - 1) * spacing;
-    for (RObject2D *c : parent->children)
-        total += h ? c->width : c->height;
+    for (RObject2D *c : parent->children) total += h ? c->width : c->height;
     float pen = ((h ? parent->width : parent->height) - total) / 2;
-    for (RObject2D *c : parent->children)
-    {
+    for (RObject2D *c : parent->children) {
         if (h)
             c->setPosition(pen, (parent->height - c->height) / 2);
         else
@@ -327,21 +292,17 @@ void widget(Loader &L, const tinyxml2::XMLElement *e, GenericElement *parent)
 {
     const std::string tag = e->Value();
     GenericElement *w = createWidget(L, tag, e);
-    if (!w)
-        return;
+    if (!w) return;
     w->name = textAttr(e, "name");
     applyCaption(L, tag, w, e);
     const float width = pairAttr(e, "width", "sizeX"), height = pairAttr(e, "height", "sizeY");
     w->setSize(width != 0 ? width : w->width, height != 0 ? height : w->height);
     const float size = e->Attribute("textSize") ? floatAttr(e, "textSize") : L.defTextSize;
-    if (size != 0)
-        w->textSize = 0.75f * size;
+    if (size != 0) w->textSize = 0.75f * size;
     applyColours(w, e);
     applyIcon(w, e);
-    if (parent)
-        parent->addChild(w);
-    if (intAttr(e, "checked") > 0)
-    {
+    if (parent) parent->addChild(w);
+    if (intAttr(e, "checked") > 0) {
         // A checked radio unchecks its siblings first: they form its group.
         if (GRadioButton *radio = dynamic_cast<GRadioButton *>(w))
             radio->select();
@@ -351,17 +312,14 @@ void widget(Loader &L, const tinyxml2::XMLElement *e, GenericElement *parent)
     GenericElement *previous = L.previous;
     L.previous = w;
     place(L, w, parent, e, previous);
-    L.names->insert(w->name.c_str(), w);   // a repeated name keeps its first element
-    if (tag == "panel")
-        walk(L, e->FirstChildElement(), w);
+    L.names->insert(w->name.c_str(), w);  // a repeated name keeps its first element
+    if (tag == "panel") walk(L, e->FirstChildElement(), w);
 }
 
 void walk(Loader &L, const tinyxml2::XMLElement *first, GenericElement *parent)
 {
-    for (const tinyxml2::XMLElement *e = first; e && !L.bailed; e = e->NextSiblingElement())
-    {
-        if (L.processed >= kGuiMaxElements)
-        {
+    for (const tinyxml2::XMLElement *e = first; e && !L.bailed; e = e->NextSiblingElement()) {
+        if (L.processed >= kGuiMaxElements) {
             logError("GUI parsing too long, bailing out!");
             L.bailed = true;
             return;
@@ -376,15 +334,14 @@ void walk(Loader &L, const tinyxml2::XMLElement *first, GenericElement *parent)
     }
 }
 
-} // namespace
+}  // namespace
 
 NamedTable *loadGuiFromText(const char *xml, const char *label, GenericElement *parent, GuiOwner *owner)
 {
     tinyxml2::XMLDocument doc;
     doc.Parse(xml ? xml : "");
     const tinyxml2::XMLElement *root = doc.FirstChildElement("gui");
-    if (!root)
-    {
+    if (!root) {
         logError("XML file doesn't contain GUI data");
         (void)label;
         return nullptr;
@@ -398,8 +355,7 @@ NamedTable *loadGuiFromText(const char *xml, const char *label, GenericElement *
 NamedTable *loadGui(const char *path, GenericElement *parent, GuiOwner *owner)
 {
     MemBuffer *file = ArchiveFS::exists(path) ? ArchiveFS::readFile(path) : nullptr;
-    if (!file)
-    {
+    if (!file) {
         logError("GUI XML descriptor not found : %s", path);
         return nullptr;
     }

@@ -18,7 +18,7 @@ class NamedTable;
 class GuiOwner;
 class GenericElement;
 
-enum { kGuiMaxElements = 128 };   // elements processed per descriptor
+enum { kGuiMaxElements = 128 };  // elements processed per descriptor
 
 // Reads `path` and builds its widgets under `parent` (top-level widgets stay
 // unattached when `parent` is null), owned by `owner`. Returns the name

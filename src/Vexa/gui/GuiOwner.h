@@ -12,8 +12,7 @@
 class GenericElement;
 struct GuiEvent;
 
-class GuiOwner
-{
+class GuiOwner {
 public:
     virtual ~GuiOwner() {}
 

@@ -4,34 +4,32 @@
 #include <cstring>
 
 #include "gui/GuiLoader.h"
-#include "util/Settings.h"
 #include "platform/SoundManager.h"
 #include "render/TextureManager.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
 // The skin's whole state: one global.
-struct Skin
-{
-    GenericElement *editedBox;     // input box handed to the on-screen keyboard
-    KeyboardOpener keyboardOpener; // shows the on-screen keyboard, may be null
-    Sound *activateSound;          // widget activation
-    Sound *swooshSound;            // panel movements
-    Sound *switchSound;            // slide between states
-    Sound *extraSound;             // unused
+struct Skin {
+    GenericElement *editedBox;      // input box handed to the on-screen keyboard
+    KeyboardOpener keyboardOpener;  // shows the on-screen keyboard, may be null
+    Sound *activateSound;           // widget activation
+    Sound *swooshSound;             // panel movements
+    Sound *switchSound;             // slide between states
+    Sound *extraSound;              // unused
     Colour control, text, hover, activate, disabled;
     SkinFrame buttonFrame, filledPanelFrame, panelFrame;
     Texture *radioChecked, *radioUnchecked, *checkChecked, *checkUnchecked;
-    Texture *arrows[4];            // cell, mirrored, quarter turn, quarter turn flipped
-    Texture *knobs[2];             // horizontal, vertical
+    Texture *arrows[4];  // cell, mirrored, quarter turn, quarter turn flipped
+    Texture *knobs[2];   // horizontal, vertical
     Texture *special[2];
     Texture *sheet;
-    Texture *cells;                // 64 cells from splitGrid, owned
+    Texture *cells;  // 64 cells from splitGrid, owned
     bool loaded;
     bool coloursLoaded;
-    bool vkeybShift;               // keyboard flags cleared on load
+    bool vkeybShift;  // keyboard flags cleared on load
     bool vkeybNumeric;
 };
 
@@ -52,8 +50,7 @@ void setDefaultColours()
 void readColour(const char *key, Colour *colour)
 {
     const char *value = getText(settings(), "colors", key, nullptr);
-    if (!value || !*value)
-        return;
+    if (!value || !*value) return;
     unsigned rgb = 0;
     if (std::strlen(value) == 6 && std::sscanf(value, "%X", &rgb) == 1)
         *colour = {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f};
@@ -63,46 +60,37 @@ void readColour(const char *key, Colour *colour)
 
 void buildFrame(SkinFrame *frame, int firstCell, float corner)
 {
-    for (int i = 0; i < 9; i++)
-        frame->pieces[i] = &gSkin.cells[firstCell + (i / 3) * 8 + i % 3];
+    for (int i = 0; i < 9; i++) frame->pieces[i] = &gSkin.cells[firstCell + (i / 3) * 8 + i % 3];
     frame->cornerSize = corner;
 }
 
 Texture *turnedCopy(const Texture *cell, bool mirror, bool turn, bool flip)
 {
     Texture *copy = cloneTexture(cell);
-    if (!copy)
-        return nullptr;
-    if (mirror)
-        flipCoordsHorizontal(copy);
-    if (turn)
-        rotateCoords(copy);
-    if (flip)
-        flipCoordsVertical(copy);
+    if (!copy) return nullptr;
+    if (mirror) flipCoordsHorizontal(copy);
+    if (turn) rotateCoords(copy);
+    if (flip) flipCoordsVertical(copy);
     return copy;
 }
 
 void freeSheetParts()
 {
-    for (Texture *&t : gSkin.arrows)
-    {
-        if (gSkin.cells && t != &gSkin.cells[22])
-            freeTexture(t);
+    for (Texture *&t : gSkin.arrows) {
+        if (gSkin.cells && t != &gSkin.cells[22]) freeTexture(t);
         t = nullptr;
     }
-    if (gSkin.cells && gSkin.knobs[1])
-        freeTexture(gSkin.knobs[1]);
+    if (gSkin.cells && gSkin.knobs[1]) freeTexture(gSkin.knobs[1]);
     freeTextureArray(gSkin.cells);
     gSkin.cells = nullptr;
 }
 
 void playIfSet(Sound *sound)
 {
-    if (sound)
-        ::play(sound);
+    if (sound) ::play(sound);
 }
 
-} // namespace
+}  // namespace
 
 void readSkinColours()
 {
@@ -119,28 +107,23 @@ void loadGuiSkin()
 {
     // Colours read earlier are kept, but the sheet is still loaded: reading
     // the colours first must not leave the GUI without frames.
-    if (gSkin.loaded)
-        return;
-    if (!gSkin.coloursLoaded)
-    {
+    if (gSkin.loaded) return;
+    if (!gSkin.coloursLoaded) {
         setDefaultColours();
         readSkinColours();
     }
     Texture *sheet = getTexture("media/pvr/gui-skin-256.pvr");
-    if (!sheet)
-    {
+    if (!sheet) {
         logError("Failed to load first GUI skin! Oh noes!");
         sheet = getTexture("media/gui-skin-256.png");
-        if (!sheet)
-        {
+        if (!sheet) {
             logError("Failed to load second GUI skin! Major fail!");
             return;
         }
     }
     const int cell = (int)sheet->width / 8;
     gSkin.cells = splitGrid(sheet, 8, 8, cell, (int)sheet->height / 8);
-    if (!gSkin.cells)
-        return;
+    if (!gSkin.cells) return;
     gSkin.sheet = sheet;
     const float corner = 0.75f * cell;
     buildFrame(&gSkin.panelFrame, 0, corner);
@@ -173,14 +156,12 @@ void resetGuiSkin()
     setDefaultColours();
 }
 
-namespace
-{
+namespace {
 // Default colours are in place before the skin is ever loaded.
-struct SkinDefaults
-{
+struct SkinDefaults {
     SkinDefaults() { setDefaultColours(); }
 } gSkinDefaults;
-} // namespace
+}  // namespace
 
 Colour skinControlColour() { return gSkin.control; }
 Colour skinTextColour() { return gSkin.text; }
@@ -205,49 +186,40 @@ Texture *skinSheet() { return gSkin.sheet; }
 
 Texture *skinInternalIcon(int index)
 {
-    if (!gSkin.cells || index < 0 || index >= kSkinInternalIcons)
-        return nullptr;
+    if (!gSkin.cells || index < 0 || index >= kSkinInternalIcons) return nullptr;
     return &gSkin.cells[48 + index];
 }
 
 Texture *skinCell(int index)
 {
-    if (!gSkin.cells || index < 0 || index >= kSkinCells)
-        return nullptr;
+    if (!gSkin.cells || index < 0 || index >= kSkinCells) return nullptr;
     return &gSkin.cells[index];
 }
 
 void drawFrame(const SkinFrame *frame, float x, float y, float w, float h, bool fillCentre, const Colour &colour,
                float alpha)
 {
-    if (!frame || frame->cornerSize <= 0)
-        return;
+    if (!frame || frame->cornerSize <= 0) return;
     float c = frame->cornerSize;
-    if (2 * c > w)
-        c = w / 2;
-    if (2 * c > h)
-        c = h / 2;
+    if (2 * c > w) c = w / 2;
+    if (2 * c > h) c = h / 2;
     Texture *const *p = frame->pieces;
     setBlendMode(Alpha);
-    if (c > 0)
-    {
+    if (c > 0) {
         if (p[0]) drawRotated(p[0], x, y, c, 0, &colour, alpha);
         if (p[2]) drawRotated(p[2], x + w - c, y, c, 0, &colour, alpha);
         if (p[6]) drawRotated(p[6], x, y + h - c, c, 0, &colour, alpha);
         if (p[8]) drawRotated(p[8], x + w - c, y + h - c, c, 0, &colour, alpha);
     }
-    if (2 * c < w)
-    {
+    if (2 * c < w) {
         if (p[1]) drawQuad(p[1], x + c, y, w - 2 * c, c, &colour, alpha);
         if (p[7]) drawQuad(p[7], x + c, y + h - c, w - 2 * c, c, &colour, alpha);
     }
-    if (2 * c < h)
-    {
+    if (2 * c < h) {
         if (p[3]) drawQuad(p[3], x, y + c, c, h - 2 * c, &colour, alpha);
         if (p[5]) drawQuad(p[5], x + w - c, y + c, c, h - 2 * c, &colour, alpha);
     }
-    if (fillCentre && 2 * c < w && 2 * c < h && p[4])
-    {
+    if (fillCentre && 2 * c < w && 2 * c < h && p[4]) {
         setBlendMode(Opaque);
         drawQuad(p[4], x + c, y + c, w - 2 * c, h - 2 * c, &colour, alpha);
     }

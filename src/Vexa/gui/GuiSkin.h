@@ -23,14 +23,13 @@ struct Sound;
 class GenericElement;
 
 // A nine-piece frame: corners keep their size, edges and centre stretch.
-struct SkinFrame
-{
-    Texture *pieces[9];   // top-left, top, top-right, left, centre, right, bottom-left, bottom, bottom-right; may be null
-    float cornerSize;     // side of a corner square in logical units
+struct SkinFrame {
+    Texture
+        *pieces[9];    // top-left, top, top-right, left, centre, right, bottom-left, bottom, bottom-right; may be null
+    float cornerSize;  // side of a corner square in logical units
 };
 
-enum
-{
+enum {
     kSkinCells = 64,          // 8 x 8
     kSkinInternalIcons = 16,  // cells 48..63
 };
@@ -66,12 +65,12 @@ Texture *skinRadioChecked();
 Texture *skinRadioUnchecked();
 Texture *skinCheckboxChecked();
 Texture *skinCheckboxUnchecked();
-Texture *skinArrow(int index);          // 0 cell, 1 mirrored, 2 quarter turn, 3 quarter turn flipped; null outside 0..3
-Texture *skinScrollKnob(bool vertical); // vertical: the quarter-turned copy
-Texture *skinSpecialIcon(int index);    // 0 or 1; null otherwise
-Texture *skinInternalIcon(int index);   // 0..15; null otherwise
+Texture *skinArrow(int index);  // 0 cell, 1 mirrored, 2 quarter turn, 3 quarter turn flipped; null outside 0..3
+Texture *skinScrollKnob(bool vertical);  // vertical: the quarter-turned copy
+Texture *skinSpecialIcon(int index);     // 0 or 1; null otherwise
+Texture *skinInternalIcon(int index);    // 0..15; null otherwise
 Texture *skinSheet();
-Texture *skinCell(int index);           // 0..63; null otherwise
+Texture *skinCell(int index);  // 0..63; null otherwise
 
 // Draws a nine-piece frame at (x, y) of size w x h. Corners shrink to fit
 // (at most half the width, then half the height); edges and the centre are

@@ -3,12 +3,11 @@
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
-#include "gui/GuiSkin.h"
 #include "gui/GuiOwner.h"
+#include "gui/GuiSkin.h"
 #include "render/Renderer.h"
 
-namespace
-{
+namespace {
 
 GLabel *makeLabel(GuiOwner *owner, GPanel *panel, const char *caption)
 {
@@ -30,8 +29,7 @@ GButton *makeButton(GuiOwner *owner, GPanel *panel, const char *caption, const c
     b->setPosition(centreX - b->width / 2, panel->height - b->height - 20);
     b->textSize = 30;
     b->textColour = skinTextColour();
-    if (tag && owner)
-    {
+    if (tag && owner) {
         b->langTag = tag;
         owner->bindText(tag, &b->text);
     }
@@ -58,15 +56,15 @@ DialogParts makeDialog(const char *title, const char *text, GuiOwner *owner)
     panel->setHideOffset(0, 1.1f * H - H / 4);
     parts.panel = panel;
     parts.text = makeLabel(owner, panel, text);
-    parts.text->maxLines = 2;   // messages break into two lines before they shrink to the floor
-    parts.text->brokenLineSize = kBrokenMessageSize;   // two lines fit between title and buttons
+    parts.text->maxLines = 2;                         // messages break into two lines before they shrink to the floor
+    parts.text->brokenLineSize = kBrokenMessageSize;  // two lines fit between title and buttons
     parts.text->setPosition((parts.panel->width - parts.text->width) / 2, 0.3f * panel->height);
     parts.title = makeLabel(owner, panel, title);
     parts.title->setPosition(parts.text->x, parts.text->y - parts.text->height + 10);
     return parts;
 }
 
-} // namespace
+}  // namespace
 
 DialogParts createMessageBox(const char *title, const char *text, GuiOwner *owner)
 {

@@ -11,14 +11,13 @@ class GButton;
 class GenericElement;
 
 // The parts of a dialog; null where a dialog has no such part.
-struct DialogParts
-{
-    GPanel *panel;              // slides in from below the screen
+struct DialogParts {
+    GPanel *panel;  // slides in from below the screen
     GLabel *title;
     GLabel *text;
-    GButton *first;             // OK, or Yes
-    GButton *second;            // No
-    GenericElement *spare;      // free for the caller
+    GButton *first;         // OK, or Yes
+    GButton *second;        // No
+    GenericElement *spare;  // free for the caller
 };
 
 DialogParts createMessageBox(const char *title, const char *text, GuiOwner *owner);

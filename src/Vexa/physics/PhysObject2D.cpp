@@ -8,14 +8,14 @@
 static const float kDegreesPerRadian = 57.29578f;
 static const float kRadiansPerDegree = 0.017453292f;
 
-PhysObject2D::PhysObject2D(PhysOwner *owner, float x, float y, float w, float h, bool isRound,
-                           float density, bool isStatic)
+PhysObject2D::PhysObject2D(PhysOwner *owner, float x, float y, float w, float h, bool isRound, float density,
+                           bool isStatic)
     : PhysObject2D(owner, owner ? owner->space() : nullptr, x, y, w, h, isRound, density, isStatic)
 {
 }
 
-PhysObject2D::PhysObject2D(PhysOwner *owner, cpSpace *space, float x, float y, float w, float h,
-                           bool isRound, float density, bool isStatic)
+PhysObject2D::PhysObject2D(PhysOwner *owner, cpSpace *space, float x, float y, float w, float h, bool isRound,
+                           float density, bool isStatic)
     : owner(owner), body(nullptr), shape(nullptr), space(space), isStatic(isStatic), isRound(isRound)
 {
     build(space, x, y, w, h, density);
@@ -29,8 +29,10 @@ void PhysObject2D::build(cpSpace *targetSpace, float x, float y, float w, float 
     width = w;
     height = isRound ? w : h;
     if (!targetSpace) return;
-    if (isStatic) shape = physAddFixed(targetSpace, x, y, w, h, &body);
-    else shape = physAddMovable(targetSpace, x, y, w, h, isRound, density, &body);
+    if (isStatic)
+        shape = physAddFixed(targetSpace, x, y, w, h, &body);
+    else
+        shape = physAddMovable(targetSpace, x, y, w, h, isRound, density, &body);
     if (!shape) logError("No physics body for an object of %g x %g, density %g", w, h, density);
 }
 

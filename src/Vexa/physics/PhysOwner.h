@@ -6,8 +6,7 @@
 class RObject2D;
 struct cpSpace;
 
-class PhysOwner
-{
+class PhysOwner {
 public:
     virtual ~PhysOwner() {}
 

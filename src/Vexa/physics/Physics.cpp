@@ -9,8 +9,10 @@ static void clampedVelocity(cpBody *body, cpVect gravity, cpFloat damping, cpFlo
 {
     cpBodyUpdateVelocity(body, gravity, damping, dt);
     cpFloat w = cpBodyGetAngularVelocity(body);
-    if (w > kMaxAngularSpeed) cpBodySetAngularVelocity(body, kMaxAngularSpeed);
-    else if (w < -kMaxAngularSpeed) cpBodySetAngularVelocity(body, -kMaxAngularSpeed);
+    if (w > kMaxAngularSpeed)
+        cpBodySetAngularVelocity(body, kMaxAngularSpeed);
+    else if (w < -kMaxAngularSpeed)
+        cpBodySetAngularVelocity(body, -kMaxAngularSpeed);
 }
 
 static void setAllLayers(cpShape *shape)
@@ -25,8 +27,8 @@ void physSetMaterial(cpShape *shape, float elasticity, float friction)
     cpShapeSetFriction(shape, friction);
 }
 
-cpShape *physAddStaticBox(cpSpace *space, float x, float y, float w, float h, float elasticity,
-                          float friction, cpBody **outBody)
+cpShape *physAddStaticBox(cpSpace *space, float x, float y, float w, float h, float elasticity, float friction,
+                          cpBody **outBody)
 {
     if (outBody) *outBody = nullptr;
     if (!space) return nullptr;
@@ -40,10 +42,7 @@ cpShape *physAddStaticBox(cpSpace *space, float x, float y, float w, float h, fl
     return shape;
 }
 
-void physRemoveStaticBox(cpSpace *space, cpBody *body, cpShape *shape)
-{
-    physRemove(space, body, shape, false);
-}
+void physRemoveStaticBox(cpSpace *space, cpBody *body, cpShape *shape) { physRemove(space, body, shape, false); }
 
 cpShape *physAddFixed(cpSpace *space, float x, float y, float w, float h, cpBody **outBody)
 {
@@ -52,8 +51,8 @@ cpShape *physAddFixed(cpSpace *space, float x, float y, float w, float h, cpBody
     return shape;
 }
 
-cpShape *physAddMovable(cpSpace *space, float x, float y, float w, float h, bool isRound,
-                        float density, cpBody **outBody)
+cpShape *physAddMovable(cpSpace *space, float x, float y, float w, float h, bool isRound, float density,
+                        cpBody **outBody)
 {
     if (outBody) *outBody = nullptr;
     if (!space || w <= 0.0f || h <= 0.0f || !(density > 0.0f)) return nullptr;

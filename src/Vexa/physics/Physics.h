@@ -13,16 +13,16 @@ const float kMaxAngularSpeed = 20.0f;
 // A fixed box of w x h centred at (x, y): a static body that is never added
 // to the space and a box shape that is. Returns the shape (null on failure)
 // and the body through outBody.
-cpShape *physAddStaticBox(cpSpace *space, float x, float y, float w, float h,
-                          float elasticity, float friction, cpBody **outBody);
+cpShape *physAddStaticBox(cpSpace *space, float x, float y, float w, float h, float elasticity, float friction,
+                          cpBody **outBody);
 // Removes the shape from the space and frees shape and body.
 void physRemoveStaticBox(cpSpace *space, cpBody *body, cpShape *shape);
 
 // A movable body added to the space: a circle of radius w / 2 when round,
 // otherwise a w x h box, mass from density x area. Elasticity 0.1, friction
 // 0.6, all layers, angular speed clamped to kMaxAngularSpeed.
-cpShape *physAddMovable(cpSpace *space, float x, float y, float w, float h, bool isRound,
-                        float density, cpBody **outBody);
+cpShape *physAddMovable(cpSpace *space, float x, float y, float w, float h, bool isRound, float density,
+                        cpBody **outBody);
 // A fixed box (static body kept out of the space, shape in it).
 cpShape *physAddFixed(cpSpace *space, float x, float y, float w, float h, cpBody **outBody);
 // Removes what physAddMovable / physAddFixed made and frees it.

@@ -19,8 +19,7 @@ AnimSlot *allocSlot(AnimPool &pool)
         for (int probe = 0; probe < kAnimPoolSize; ++probe) {
             int index = (pool.cursor + probe) % kAnimPoolSize;
             AnimSlot &slot = pool.slots[index];
-            if (slot.state != kSlotFree)
-                continue;
+            if (slot.state != kSlotFree) continue;
             memset(&slot, 0, sizeof(slot));
             slot.state = kSlotIdle;
             slot.restState = kSlotIdle;
@@ -40,8 +39,7 @@ int allocSlots(AnimPool &pool, AnimSlot **first, ...)
     va_start(args, first);
     for (AnimSlot **out = first; out; out = va_arg(args, AnimSlot **)) {
         *out = allocSlot(pool);
-        if (*out)
-            ++given;
+        if (*out) ++given;
     }
     va_end(args);
     return given;
@@ -49,15 +47,12 @@ int allocSlots(AnimPool &pool, AnimSlot **first, ...)
 
 void freeSlot(AnimSlot *slot)
 {
-    if (slot)
-        memset(slot, 0, sizeof(*slot));
+    if (slot) memset(slot, 0, sizeof(*slot));
 }
 
-void startSlot(AnimSlot *slot, int channels, float *const targets[], const float to[], float speed, int mode,
-               bool ease)
+void startSlot(AnimSlot *slot, int channels, float *const targets[], const float to[], float speed, int mode, bool ease)
 {
-    if (!slot || channels < 1 || channels > 4)
-        return;
+    if (!slot || channels < 1 || channels > 4) return;
     for (int i = 0; i < channels; ++i) {
         slot->target[i] = targets[i];
         slot->from[i] = *targets[i];
@@ -81,14 +76,10 @@ void startEase2(AnimSlot *slot, float *xy, float endX, float endY, float speed)
 
 void stopSlot(AnimSlot *slot)
 {
-    if (slot && slot->state != kSlotFree)
-        slot->state = kSlotIdle;
+    if (slot && slot->state != kSlotFree) slot->state = kSlotIdle;
 }
 
-bool isSlotRunning(const AnimSlot *slot)
-{
-    return slot && (slot->state == kSlotLinear || slot->state == kSlotEase);
-}
+bool isSlotRunning(const AnimSlot *slot) { return slot && (slot->state == kSlotLinear || slot->state == kSlotEase); }
 
 // Moves the progress by one step and applies the mode. Returns false when a
 // "once" animation has just ended (its targets already hold the end values).
@@ -97,8 +88,7 @@ static bool advanceProgress(AnimSlot &slot)
     slot.progress += slot.reverse ? -slot.speed : slot.speed;
     switch (slot.mode) {
     case kAnimLoop:
-        while (slot.progress > 1.0f)
-            slot.progress -= 1.0f;
+        while (slot.progress > 1.0f) slot.progress -= 1.0f;
         break;
     case kAnimPingPong:
         if (!slot.reverse && slot.progress > 1.0f) {
@@ -111,8 +101,7 @@ static bool advanceProgress(AnimSlot &slot)
         break;
     case kAnimOnce:
         if (slot.progress > 1.0f) {
-            for (int i = 0; i < slot.channels; ++i)
-                *slot.target[i] = slot.to[i];
+            for (int i = 0; i < slot.channels; ++i) *slot.target[i] = slot.to[i];
             slot.progress = 1.0f;
             slot.state = slot.restState;
             return false;
@@ -139,17 +128,14 @@ static void writeTargets(const AnimSlot &slot)
 void stepSlots(AnimPool &pool)
 {
     for (AnimSlot &slot : pool.slots) {
-        if (slot.state != kSlotLinear && slot.state != kSlotEase)
-            continue;
-        if (slot.held)
-            continue;
-        if (advanceProgress(slot))
-            writeTargets(slot);
+        if (slot.state != kSlotLinear && slot.state != kSlotEase) continue;
+        if (slot.held) continue;
+        if (advanceProgress(slot)) writeTargets(slot);
     }
 }
 
 AnimPool &globalAnimPool()
 {
-    static AnimPool pool;   // zero-initialised: every slot free, cursor 0
+    static AnimPool pool;  // zero-initialised: every slot free, cursor 0
     return pool;
 }

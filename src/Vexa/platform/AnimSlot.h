@@ -7,45 +7,41 @@
 
 #include <cstdint>
 
-enum AnimSlotState
-{
-    kSlotFree = 0,          // not allocated
-    kSlotIdle = 1,          // allocated, not running
-    kSlotLinear = 2,        // running, linear interpolation
-    kSlotEase = 3,          // running, cosine ease in/out
+enum AnimSlotState {
+    kSlotFree = 0,    // not allocated
+    kSlotIdle = 1,    // allocated, not running
+    kSlotLinear = 2,  // running, linear interpolation
+    kSlotEase = 3,    // running, cosine ease in/out
 };
 
-enum AnimSlotMode
-{
-    kAnimOnce = 1,          // stops at the end value
-    kAnimLoop = 2,          // wraps from 1 back to 0
-    kAnimPingPong = 3,      // turns at 1 and at 0, never ends
+enum AnimSlotMode {
+    kAnimOnce = 1,      // stops at the end value
+    kAnimLoop = 2,      // wraps from 1 back to 0
+    kAnimPingPong = 3,  // turns at 1 and at 0, never ends
 };
 
 // One animation. `progress` runs 0..1; channel i is written as
 // from[i] + progress * delta[i] (linear) or eased between from[i] and to[i].
-struct AnimSlot
-{
-    int32_t state;          // AnimSlotState
-    int32_t mode;           // AnimSlotMode
-    uint8_t reverse;        // 0 progress grows, 1 progress shrinks
-    uint8_t restState;      // state taken when a "once" animation ends (1 at allocation)
-    uint8_t held;           // while set the slot is skipped
-    int32_t user;           // free for the owner; cleared at allocation
-    int32_t channels;       // animated variables, 1..4
-    float delta[4];         // per channel: end value minus start value
-    float speed;            // progress added (or removed) per logic step
-    float progress;         // 0..1
-    float from[4];          // start values
-    float to[4];            // end values
-    float *target[4];       // the variables written; valid for `channels` entries
+struct AnimSlot {
+    int32_t state;      // AnimSlotState
+    int32_t mode;       // AnimSlotMode
+    uint8_t reverse;    // 0 progress grows, 1 progress shrinks
+    uint8_t restState;  // state taken when a "once" animation ends (1 at allocation)
+    uint8_t held;       // while set the slot is skipped
+    int32_t user;       // free for the owner; cleared at allocation
+    int32_t channels;   // animated variables, 1..4
+    float delta[4];     // per channel: end value minus start value
+    float speed;        // progress added (or removed) per logic step
+    float progress;     // 0..1
+    float from[4];      // start values
+    float to[4];        // end values
+    float *target[4];   // the variables written; valid for `channels` entries
 };
 
 enum { kAnimPoolSize = 128 };
 
 // A fixed pool of slots with its allocation cursor.
-struct AnimPool
-{
+struct AnimPool {
     AnimSlot slots[kAnimPoolSize];  // all free (zeroed) at construction
     int cursor;                     // where the next search starts; negative blocks allocation
 };

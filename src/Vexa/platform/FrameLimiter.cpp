@@ -9,18 +9,17 @@ static uint32_t sdlTicks() { return SDL_GetTicks(); }
 static void sdlDelay(uint32_t ms) { SDL_Delay(ms); }
 
 // Timing shared by the limiter and the per-second count.
-struct FrameTiming
-{
-    FrameLimiter limiter;      // valid when hasLimiter
-    bool hasLimiter;           // initFrameLimiter ran
-    bool capEnabled;           // sleep to hold the target rate
-    uint32_t previousNow;      // tick of the previous limitFrame
-    uint32_t frameDeltaMs;     // time between the last two frames
-    int fps;                   // frames counted in the last full second
-    uint32_t windowStart;      // start of the per-second window
-    uint32_t windowFrames;     // frames in the running window
-    TickFn ticks;              // clock in ms
-    DelayFn delay;             // sleep in ms
+struct FrameTiming {
+    FrameLimiter limiter;   // valid when hasLimiter
+    bool hasLimiter;        // initFrameLimiter ran
+    bool capEnabled;        // sleep to hold the target rate
+    uint32_t previousNow;   // tick of the previous limitFrame
+    uint32_t frameDeltaMs;  // time between the last two frames
+    int fps;                // frames counted in the last full second
+    uint32_t windowStart;   // start of the per-second window
+    uint32_t windowFrames;  // frames in the running window
+    TickFn ticks;           // clock in ms
+    DelayFn delay;          // sleep in ms
 };
 
 static FrameTiming timing = {{}, false, true, 0, 0, 0, 0, 0, sdlTicks, sdlDelay};
@@ -81,8 +80,7 @@ void limitFrame()
     timing.frameDeltaMs = now - timing.previousNow;
     timing.previousNow = now;
     countFrame(now);
-    if (!timing.hasLimiter || !timing.capEnabled)
-        return;
+    if (!timing.hasLimiter || !timing.capEnabled) return;
     FrameLimiter &l = timing.limiter;
     l.frames += 1;
     now = timing.ticks();

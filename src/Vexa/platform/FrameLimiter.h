@@ -6,14 +6,13 @@
 
 // The cap's schedule. A late frame moves the schedule forward instead of
 // being made up by later, shorter frames.
-struct FrameLimiter
-{
-    double msPerFrame;    // 1000 / targetFps
-    double targetFps;     // frames per second aimed at
-    double wait;          // last computed wait in ms (may be negative)
-    uint32_t startTick;   // schedule origin, ms
-    uint32_t lastTick;    // tick of the last limited frame
-    uint32_t frames;      // frames since startTick
+struct FrameLimiter {
+    double msPerFrame;   // 1000 / targetFps
+    double targetFps;    // frames per second aimed at
+    double wait;         // last computed wait in ms (may be negative)
+    uint32_t startTick;  // schedule origin, ms
+    uint32_t lastTick;   // tick of the last limited frame
+    uint32_t frames;     // frames since startTick
 };
 
 // (Re)creates the limiter for a rate and switches the cap on. Rates below 1
@@ -28,8 +27,8 @@ void resetFrameTiming();
 void setFrameCapEnabled(bool enabled);
 bool frameCapEnabled();
 uint32_t frameDeltaMs();
-int fps();                                     // frames counted in the last full second
-const FrameLimiter *frameLimiter();            // null before initFrameLimiter
+int fps();                           // frames counted in the last full second
+const FrameLimiter *frameLimiter();  // null before initFrameLimiter
 
 // The clock and the sleep the limiter uses (SDL_GetTicks / SDL_Delay by
 // default); tests install their own to check the arithmetic. Null restores.

@@ -19,31 +19,30 @@ namespace {
 const char *const kDefaultAccelerometerPath = "/sys/class/i2c-adapter/i2c-3/3-001d/coord";
 
 // Everything the layer remembers between polls.
-struct InputState
-{
-    bool running = false;                       // cleared by quit and requestQuit()
-    bool buttons[kInputButtonCount] = {};       // pointer buttons held, by SDL number
-    int heldCount = 0;                          // pointer buttons held, never below 0
-    bool keys[kInputKeyCount] = {};             // keys held, by SDL key code
-    int pointerX = 0;                           // logical units
+struct InputState {
+    bool running = false;                  // cleared by quit and requestQuit()
+    bool buttons[kInputButtonCount] = {};  // pointer buttons held, by SDL number
+    int heldCount = 0;                     // pointer buttons held, never below 0
+    bool keys[kInputKeyCount] = {};        // keys held, by SDL key code
+    int pointerX = 0;                      // logical units
     int pointerY = 0;
-    float pointerFX = 0.0f;                     // float copies
+    float pointerFX = 0.0f;  // float copies
     float pointerFY = 0.0f;
-    bool ctrlRightClick = true;                 // left Ctrl turns every button into 3
-    bool suspended = false;                     // last focus change was a loss
-    uint32_t typed = 0;                         // character of the last key press, 0 none
-    int screenWidth = 0;                        // given at set-up
+    bool ctrlRightClick = true;  // left Ctrl turns every button into 3
+    bool suspended = false;      // last focus change was a loss
+    uint32_t typed = 0;          // character of the last key press, 0 none
+    int screenWidth = 0;         // given at set-up
     int screenHeight = 0;
-    std::vector<KeyHandler> keyDown;            // the five callback lists
+    std::vector<KeyHandler> keyDown;  // the five callback lists
     std::vector<KeyHandler> keyUp;
     std::vector<PointerHandler> pointerDown;
     std::vector<PointerHandler> pointerUp;
     std::vector<PointerHandler> pointerMove;
-    PointerMapping mapping = nullptr;           // window pixels to logical units, or null
-    FocusHandler focus = nullptr;               // told about focus changes, or null
-    InputDevice devices[kInputMaxDevices];      // joysticks, then the accelerometer
+    PointerMapping mapping = nullptr;       // window pixels to logical units, or null
+    FocusHandler focus = nullptr;           // told about focus changes, or null
+    InputDevice devices[kInputMaxDevices];  // joysticks, then the accelerometer
     int deviceCount = 0;
-    InputDevice fallback;                       // returned for invalid indices
+    InputDevice fallback;  // returned for invalid indices
     std::string accelerometerPath = kDefaultAccelerometerPath;
 };
 
@@ -53,15 +52,12 @@ InputState &input()
     return state;
 }
 
-template <typename Fn>
-void addHandler(std::vector<Fn> &list, Fn handler)
+template <typename Fn> void addHandler(std::vector<Fn> &list, Fn handler)
 {
-    if (handler && std::find(list.begin(), list.end(), handler) == list.end())
-        list.push_back(handler);
+    if (handler && std::find(list.begin(), list.end(), handler) == list.end()) list.push_back(handler);
 }
 
-template <typename Fn>
-void removeHandler(std::vector<Fn> &list, Fn handler)
+template <typename Fn> void removeHandler(std::vector<Fn> &list, Fn handler)
 {
     list.erase(std::remove(list.begin(), list.end(), handler), list.end());
 }
@@ -71,15 +67,13 @@ void removeHandler(std::vector<Fn> &list, Fn handler)
 void callKeyHandlers(const std::vector<KeyHandler> &list, int key)
 {
     std::vector<KeyHandler> copy = list;
-    for (KeyHandler handler : copy)
-        handler(key);
+    for (KeyHandler handler : copy) handler(key);
 }
 
 void callPointerHandlers(const std::vector<PointerHandler> &list, const PointerEvent &pointer)
 {
     std::vector<PointerHandler> copy = list;
-    for (PointerHandler handler : copy)
-        handler(pointer);
+    for (PointerHandler handler : copy) handler(pointer);
 }
 
 void initDevice(InputDevice &device)
@@ -114,23 +108,20 @@ void onFocusChange(bool gained)
     InputState &in = input();
     logInfo(gained ? "Activate" : "Deactivate");
     in.suspended = !gained;
-    if (in.focus)
-        in.focus(gained);
+    if (in.focus) in.focus(gained);
 }
 
 void onKey(int code, bool down)
 {
     InputState &in = input();
-    if (code >= 0 && code < kInputKeyCount)
-        in.keys[code] = down;
+    if (code >= 0 && code < kInputKeyCount) in.keys[code] = down;
     callKeyHandlers(down ? in.keyDown : in.keyUp, code);
 }
 
 void onMotion(int x, int y, int stateMask)
 {
     InputState &in = input();
-    if (in.mapping)
-        in.mapping(&x, &y);
+    if (in.mapping) in.mapping(&x, &y);
     in.pointerX = x;
     in.pointerY = y;
     in.pointerFX = (float)x;
@@ -143,10 +134,8 @@ void onMotion(int x, int y, int stateMask)
 void onButton(int button, bool down)
 {
     InputState &in = input();
-    if (ctrlEmulation())
-        button = kPointerRight;
-    if (button >= 0 && button < kInputButtonCount)
-        in.buttons[button] = down;
+    if (ctrlEmulation()) button = kPointerRight;
+    if (button >= 0 && button < kInputButtonCount) in.buttons[button] = down;
     if (down)
         in.heldCount += 1;
     else if (in.heldCount > 0)
@@ -196,12 +185,10 @@ float clampAxis(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
 void sampleJoystick(InputDevice &d)
 {
-    if (!d.handle)
-        return;
+    if (!d.handle) return;
     for (int a = 0; a < d.axisCount; ++a)
         d.axes[a] = clampAxis(SDL_JoystickGetAxis(d.handle, a) * (1.0f / 32768.0f) * d.scale);
-    for (int b = 0; b < d.buttonCount; ++b)
-        d.buttonsDown[b] = SDL_JoystickGetButton(d.handle, b) != 0;
+    for (int b = 0; b < d.buttonCount; ++b) d.buttonsDown[b] = SDL_JoystickGetButton(d.handle, b) != 0;
 }
 
 // Three integers in thousandths of g. A missing file or a short read keeps
@@ -209,18 +196,15 @@ void sampleJoystick(InputDevice &d)
 void sampleAccelerometer(InputDevice &d)
 {
     FILE *file = fopen(input().accelerometerPath.c_str(), "r");
-    if (!file)
-        return;
+    if (!file) return;
     int v[3];
     int got = fscanf(file, "%d%d%d", &v[0], &v[1], &v[2]);
     fclose(file);
-    if (got != 3)
-        return;
-    for (int i = 0; i < 3; ++i)
-        d.axes[i] = clampAxis((float)v[i] / -1000.0f * 2.0f * d.scale);
+    if (got != 3) return;
+    for (int i = 0; i < 3; ++i) d.axes[i] = clampAxis((float)v[i] / -1000.0f * 2.0f * d.scale);
 }
 
-} // namespace
+}  // namespace
 
 bool initInput(int width, int height)
 {
@@ -236,7 +220,7 @@ bool initInput(int width, int height)
     in.ctrlRightClick = true;
     in.suspended = false;
     in.typed = 0;
-    SDL_EnableUNICODE(1);   // key presses carry the character they type
+    SDL_EnableUNICODE(1);  // key presses carry the character they type
     in.deviceCount = 0;
     initDevice(in.fallback);
     snprintf(in.fallback.name, sizeof(in.fallback.name), "%s", "(Dummy device)");
@@ -292,15 +276,14 @@ void injectEvent(const SDL_Event &event)
         resizeVideo(event.resize.w, event.resize.h);
         break;
     default:
-        break;   // joysticks are sampled, not read from events
+        break;  // joysticks are sampled, not read from events
     }
 }
 
 void sampleDevices()
 {
     InputState &in = input();
-    if (SDL_WasInit(SDL_INIT_JOYSTICK))
-        SDL_JoystickUpdate();
+    if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_JoystickUpdate();
     for (int i = 0; i < in.deviceCount; ++i) {
         InputDevice &d = in.devices[i];
         if (d.kind == kDeviceAccelerometer)
@@ -313,8 +296,7 @@ void sampleDevices()
 void pollInput()
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
-        injectEvent(event);
+    while (SDL_PollEvent(&event)) injectEvent(event);
     sampleDevices();
 }
 
@@ -350,10 +332,8 @@ int heldButtonCount() { return input().heldCount; }
 
 void pointerPosition(float *x, float *y)
 {
-    if (x)
-        *x = input().pointerFX;
-    if (y)
-        *y = input().pointerFY;
+    if (x) *x = input().pointerFX;
+    if (y) *y = input().pointerFY;
 }
 
 int pointerX() { return input().pointerX; }
@@ -365,22 +345,17 @@ int deviceCount() { return input().deviceCount; }
 InputDevice &device(int index)
 {
     InputState &in = input();
-    if (index < 0 || index >= in.deviceCount)
-        return in.fallback;
+    if (index < 0 || index >= in.deviceCount) return in.fallback;
     return in.devices[index];
 }
 
 void setDeviceScale(int index, float scale)
 {
     InputState &in = input();
-    if (index >= 0 && index < in.deviceCount)
-        in.devices[index].scale = scale;
+    if (index >= 0 && index < in.deviceCount) in.devices[index].scale = scale;
 }
 
-void setAccelerometerPath(const char *path)
-{
-    input().accelerometerPath = path ? path : kDefaultAccelerometerPath;
-}
+void setAccelerometerPath(const char *path) { input().accelerometerPath = path ? path : kDefaultAccelerometerPath; }
 
 bool isInputSuspended() { return input().suspended; }
 

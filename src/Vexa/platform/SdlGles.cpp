@@ -19,20 +19,20 @@ namespace {
 // Everything the layer holds between calls. The display belongs to SDL; EGL
 // only borrows it.
 struct GlesState {
-    bool initialised;            // SDL_GLES_Init succeeded
-    SDL_GLES_Version version;    // version asked for
-    Display *xDisplay;           // SDL's X11 connection
-    Window xWindow;              // window the surface was made for
-    EGLDisplay display;          // EGL_NO_DISPLAY until initialised
-    EGLConfig config;            // chosen config
-    EGLSurface surface;          // EGL_NO_SURFACE when none
-    SDL_GLES_Context context;    // the single context
-    bool current;                // context current on the surface
-    int swapInterval;            // applied on MakeCurrent
+    bool initialised;          // SDL_GLES_Init succeeded
+    SDL_GLES_Version version;  // version asked for
+    Display *xDisplay;         // SDL's X11 connection
+    Window xWindow;            // window the surface was made for
+    EGLDisplay display;        // EGL_NO_DISPLAY until initialised
+    EGLConfig config;          // chosen config
+    EGLSurface surface;        // EGL_NO_SURFACE when none
+    SDL_GLES_Context context;  // the single context
+    bool current;              // context current on the surface
+    int swapInterval;          // applied on MakeCurrent
 };
 
-GlesState gGles = {false, SDL_GLES_VERSION_1_1, nullptr, 0, EGL_NO_DISPLAY, nullptr,
-                   EGL_NO_SURFACE, {EGL_NO_CONTEXT}, false, 1};
+GlesState gGles = {false,   SDL_GLES_VERSION_1_1, nullptr,          0,     EGL_NO_DISPLAY,
+                   nullptr, EGL_NO_SURFACE,       {EGL_NO_CONTEXT}, false, 1};
 
 int fail(const char *what)
 {
@@ -61,9 +61,7 @@ bool windowInfo(Display **display, Window *window)
 // when none matches (Mesa then still draws, possibly through a conversion).
 bool chooseConfig(Window window)
 {
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
-                                 EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                 EGL_NONE};
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_NONE};
     EGLConfig configs[64];
     EGLint count = 0;
     if (!eglChooseConfig(gGles.display, attributes, configs, 64, &count) || count < 1) {
@@ -77,8 +75,7 @@ bool chooseConfig(Window window)
     gGles.config = configs[0];
     for (EGLint i = 0; i < count; ++i) {
         EGLint id = 0;
-        if (eglGetConfigAttrib(gGles.display, configs[i], EGL_NATIVE_VISUAL_ID, &id) &&
-            (VisualID)id == visual) {
+        if (eglGetConfigAttrib(gGles.display, configs[i], EGL_NATIVE_VISUAL_ID, &id) && (VisualID)id == visual) {
             gGles.config = configs[i];
             break;
         }
@@ -92,8 +89,7 @@ int createSurface()
     Window window = 0;
     if (!windowInfo(&display, &window)) return -1;
     gGles.xWindow = window;
-    gGles.surface = eglCreateWindowSurface(gGles.display, gGles.config,
-                                           (EGLNativeWindowType)window, nullptr);
+    gGles.surface = eglCreateWindowSurface(gGles.display, gGles.config, (EGLNativeWindowType)window, nullptr);
     if (gGles.surface == EGL_NO_SURFACE) return fail("cannot create the window surface");
     return 0;
 }

@@ -6,38 +6,38 @@
 #include <cstring>
 
 #include "util/ArchiveFS.h"
-#include "util/Settings.h"
 #include "util/Log.h"
 #include "util/MemBuffer.h"
+#include "util/Settings.h"
 
 namespace {
 
 // A channel whose volume moves step by step toward a target.
 struct FadingChannel {
-    int channel;        // -1 when none
-    int current;        // volume applied last
-    int target;         // volume to reach
-    Mix_Chunk *chunk;   // chunk started on the channel, to notice reuse
+    int channel;       // -1 when none
+    int current;       // volume applied last
+    int target;        // volume to reach
+    Mix_Chunk *chunk;  // chunk started on the channel, to notice reuse
 };
 
 // One of the two game-wide music tracks.
 struct MusicTrack {
-    Sound *sound;       // null until set
-    int channel;        // -1 when not playing
+    Sound *sound;  // null until set
+    int channel;   // -1 when not playing
     bool playing;
 };
 
 struct SoundState {
-    bool audioReady;                     // device open
-    bool blocked;                        // nothing new starts
-    int volumes[kSoundCategories];       // category volumes 0..128
-    Sound sounds[kMaxSounds];            // loaded sounds in load order
+    bool audioReady;                // device open
+    bool blocked;                   // nothing new starts
+    int volumes[kSoundCategories];  // category volumes 0..128
+    Sound sounds[kMaxSounds];       // loaded sounds in load order
     int soundCount;
-    FadingChannel looped;                // the looped sound's fade-in
-    FadingChannel fading;                // one-shot being faded out
-    int lastChannel;                     // last one-shot channel, -1 when none
-    int lastVolume;                      // its category volume at start
-    Mix_Chunk *lastChunk;                // its chunk
+    FadingChannel looped;  // the looped sound's fade-in
+    FadingChannel fading;  // one-shot being faded out
+    int lastChannel;       // last one-shot channel, -1 when none
+    int lastVolume;        // its category volume at start
+    Mix_Chunk *lastChunk;  // its chunk
     MusicTrack menu;
     MusicTrack game;
 };
@@ -101,8 +101,7 @@ void forgetChannel(int channel)
 Sound *findSound(const char *path)
 {
     for (int i = 0; i < gSound.soundCount; ++i)
-        if (strncmp(gSound.sounds[i].name, path, sizeof gSound.sounds[i].name - 1) == 0)
-            return &gSound.sounds[i];
+        if (strncmp(gSound.sounds[i].name, path, sizeof gSound.sounds[i].name - 1) == 0) return &gSound.sounds[i];
     return nullptr;
 }
 

@@ -6,32 +6,32 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "util/ArchiveFS.h"
 #include "platform/SdlGles.h"
-#include "util/Settings.h"
+#include "util/ArchiveFS.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 namespace {
 
-const int kDefaultWidth = 800;    // window size when the settings give none
+const int kDefaultWidth = 800;  // window size when the settings give none
 const int kDefaultHeight = 480;
 
 // The video layer's state; one per process.
 struct VideoState {
-    bool ready;                          // mode and context are up
-    bool managedLoop;                    // the main loop polls input and paces frames
-    bool inFrame;                        // between beginFrame and endFrame
-    int windowWidth, windowHeight;       // size of the mode in use
-    int bitsPerPixel;                    // depth of the mode in use
-    int desktopWidth, desktopHeight;     // the desktop's size before our mode was set
-    Uint32 modeFlags;                    // SDL video flags of the mode
-    SDL_Surface *screen;                 // SDL's window surface, null without a mode
-    SDL_GLES_Context *context;           // GLES context, null without one
-    SDL_Cursor *defaultCursor;           // SDL's own pointer
-    SDL_Cursor *invisibleCursor;         // created on first hide
+    bool ready;                       // mode and context are up
+    bool managedLoop;                 // the main loop polls input and paces frames
+    bool inFrame;                     // between beginFrame and endFrame
+    int windowWidth, windowHeight;    // size of the mode in use
+    int bitsPerPixel;                 // depth of the mode in use
+    int desktopWidth, desktopHeight;  // the desktop's size before our mode was set
+    Uint32 modeFlags;                 // SDL video flags of the mode
+    SDL_Surface *screen;              // SDL's window surface, null without a mode
+    SDL_GLES_Context *context;        // GLES context, null without one
+    SDL_Cursor *defaultCursor;        // SDL's own pointer
+    SDL_Cursor *invisibleCursor;      // created on first hide
     bool systemCursorVisible;
-    SurfaceHandler surface;              // the drawing layer, told first; may be null
-    WindowResizedHandler resized;        // told after the surface handler, may be null
+    SurfaceHandler surface;        // the drawing layer, told first; may be null
+    WindowResizedHandler resized;  // told after the surface handler, may be null
 };
 
 VideoState gVideo = {};
@@ -110,8 +110,7 @@ bool openVideoMode(int width, int height, int depth, bool fullscreen)
             height = kDefaultHeight;
         }
     }
-    logInfo("Going for video mode : %d x %d x %d %s", width, height, depth,
-            fullscreen ? "(fullscreen)" : "(windowed)");
+    logInfo("Going for video mode : %d x %d x %d %s", width, height, depth, fullscreen ? "(fullscreen)" : "(windowed)");
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);
     gVideo.screen = SDL_SetVideoMode(width, height, depth, gVideo.modeFlags);

@@ -10,14 +10,14 @@
 #pragma once
 
 // ---- set-up and shutdown -------------------------------------------------
-bool initVideo();                              // whole set-up; false when no window/context
-void shutdownVideo();                          // SDL_Quit, logs "SDL video shutdown"
-bool videoReady();                             // a mode and GL context are up
+bool initVideo();      // whole set-up; false when no window/context
+void shutdownVideo();  // SDL_Quit, logs "SDL video shutdown"
+bool videoReady();     // a mode and GL context are up
 
 // ---- window ----------------------------------------------------------------
-void setCaption(const char *text);             // window title
-void showSystemCursor(bool visible);           // hiding installs an invisible 1 x 1 cursor
-bool resizeVideo(int width, int height);       // new mode after a window resize; a window's size is kept in the settings
+void setCaption(const char *text);        // window title
+void showSystemCursor(bool visible);      // hiding installs an invisible 1 x 1 cursor
+bool resizeVideo(int width, int height);  // new mode after a window resize; a window's size is kept in the settings
 // Switches between full screen at the desktop's size and a resizable window
 // (at vid/screenX x screenY, or 800 x 480), with a new EGL surface; the
 // choice is kept in the settings (vid/fullscreen). False when the new mode
@@ -30,14 +30,13 @@ void setWindowResizedHandler(WindowResizedHandler handler);
 // What the drawing layer is told about the GL surface: it is gone (set-up
 // undone or video shut down; size 0 x 0), or the window took a new size
 // (before the resized handler).
-enum SurfaceChange
-{
+enum SurfaceChange {
     kSurfaceLost = 0,
     kSurfaceResized = 1,
 };
 typedef void (*SurfaceHandler)(SurfaceChange change, int width, int height);
 void setSurfaceHandler(SurfaceHandler handler);
-int windowWidth();                             // pixel size of the mode in use
+int windowWidth();  // pixel size of the mode in use
 int windowHeight();
 int bitsPerPixel();
 bool isFullscreen();
@@ -47,7 +46,7 @@ bool isFullscreen();
 // and paces the frames.
 void setManagedLoop(bool on);
 bool managedLoop();
-void setInFrame(bool on);                      // set by the renderer's beginFrame, cleared by endFrame
+void setInFrame(bool on);  // set by the renderer's beginFrame, cleared by endFrame
 bool inFrame();
 
 // ---- GL ---------------------------------------------------------------------

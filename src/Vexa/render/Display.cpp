@@ -9,7 +9,7 @@ namespace {
 const float kLogicalWidth = 800.0f;
 const float kLogicalHeight = 480.0f;
 
-Viewport gMainViewport;   // the viewport the set-up creates
+Viewport gMainViewport;  // the viewport the set-up creates
 
 // Pointer positions arrive in window pixels; screens work in logical units.
 void windowToLogical(int *x, int *y) { screenToLogical(currentViewport(), x, y); }

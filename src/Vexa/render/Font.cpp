@@ -5,19 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "util/ArchiveFS.h"
-#include "util/Settings.h"
 #include "render/Renderer.h"
 #include "render/TextureManager.h"
+#include "util/ArchiveFS.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
+#include "util/Settings.h"
 
 namespace {
 
-const float kGlyphScale = 1.1f;    // glyph quads are this much wider than the advance part
-const float kSpacing = 0.05f;      // gap after each glyph, in units of the size
-const float kRaise = 0.15f;        // the pen starts this much (times the size) above y
-const float kWidthUnits = 50.0f;   // INI width units per width value 1.0
+const float kGlyphScale = 1.1f;                              // glyph quads are this much wider than the advance part
+const float kSpacing = 0.05f;                                // gap after each glyph, in units of the size
+const float kRaise = 0.15f;                                  // the pen starts this much (times the size) above y
+const float kWidthUnits = 50.0f;                             // INI width units per width value 1.0
 const int kLastChar = kFontFirstChar + kFontGlyphCount - 1;  // 141
 
 NamedTable &fontTable()
@@ -111,7 +111,7 @@ Font *loadFont(const char *baseName)
     return font;
 }
 
-} // namespace
+}  // namespace
 
 Font *getFont(const char *baseName)
 {
@@ -131,8 +131,7 @@ float measureText(const Font *font, const char *text, float size)
     return width;
 }
 
-float drawText(const Font *font, const char *text, float x, float y, float size, float r, float g, float b,
-               float alpha)
+float drawText(const Font *font, const char *text, float x, float y, float size, float r, float g, float b, float alpha)
 {
     if (!font || !text) return 0.0f;
     const Colour colour = {r, g, b};
@@ -149,20 +148,20 @@ float drawText(const Font *font, const char *text, float x, float y, float size,
     return penX - x;
 }
 
-float drawTextRight(const Font *font, const char *text, float x, float y, float size, float r, float g,
-                    float b, float alpha)
+float drawTextRight(const Font *font, const char *text, float x, float y, float size, float r, float g, float b,
+                    float alpha)
 {
     return drawText(font, text, x - measureText(font, text, size), y, size, r, g, b, alpha);
 }
 
-float drawTextCentred(const Font *font, const char *text, float x, float y, float size, float r, float g,
-                      float b, float alpha)
+float drawTextCentred(const Font *font, const char *text, float x, float y, float size, float r, float g, float b,
+                      float alpha)
 {
     return drawText(font, text, x - measureText(font, text, size) * 0.5f, y, size, r, g, b, alpha);
 }
 
-float drawTextScreenCentred(const Font *font, const char *text, float y, float size, float r, float g,
-                            float b, float alpha)
+float drawTextScreenCentred(const Font *font, const char *text, float y, float size, float r, float g, float b,
+                            float alpha)
 {
     float screenWidth = currentViewport()->logicalWidth;
     return drawText(font, text, (screenWidth - measureText(font, text, size)) * 0.5f, y, size, r, g, b, alpha);
@@ -188,18 +187,18 @@ float drawLineWithOffsets(const Font *font, const char *text, int code, int coun
     return total;
 }
 
-} // namespace
+}  // namespace
 
-float drawTextOffsets(const Font *font, const char *text, float x, float y, float size, float r, float g,
-                      float b, float alpha, float *offsets)
+float drawTextOffsets(const Font *font, const char *text, float x, float y, float size, float r, float g, float b,
+                      float alpha, float *offsets)
 {
     if (!font || !text) return 0.0f;
     const Colour colour = {r, g, b};
     return drawLineWithOffsets(font, text, 0, (int)strlen(text), x, y, size, &colour, alpha, offsets);
 }
 
-float drawRepeatedChar(const Font *font, int code, int count, float x, float y, float size, float r, float g,
-                       float b, float alpha, float *offsets)
+float drawRepeatedChar(const Font *font, int code, int count, float x, float y, float size, float r, float g, float b,
+                       float alpha, float *offsets)
 {
     if (!font) return 0.0f;
     if (count < 0) count = 0;

@@ -12,10 +12,10 @@ enum {
 
 // A loaded font. Fonts are registered by base name and never freed.
 struct Font {
-    Texture *texture;  // the sheet
-    Texture *cells;    // 128 grid cells, index = code - 32, right side cropped to the glyph
-    float widths[128]; // glyph width / 50 for codes 32..141; 0 where the INI has no entry
-    int glyphCount;    // entries the INI provided (at most 110)
+    Texture *texture;   // the sheet
+    Texture *cells;     // 128 grid cells, index = code - 32, right side cropped to the glyph
+    float widths[128];  // glyph width / 50 for codes 32..141; 0 where the INI has no entry
+    int glyphCount;     // entries the INI provided (at most 110)
 };
 
 // Returns the registered font or loads "<baseName>.ini" and "<baseName>.png".
@@ -27,18 +27,18 @@ float measureText(const Font *font, const char *text, float size);
 // Each returns the advance of the (last) line; null font or text returns 0.
 float drawText(const Font *font, const char *text, float x, float y, float size, float r, float g, float b,
                float alpha);
-float drawTextRight(const Font *font, const char *text, float x, float y, float size, float r, float g,
-                    float b, float alpha);
-float drawTextCentred(const Font *font, const char *text, float x, float y, float size, float r, float g,
-                      float b, float alpha);
-float drawTextScreenCentred(const Font *font, const char *text, float y, float size, float r, float g,
-                            float b, float alpha);
+float drawTextRight(const Font *font, const char *text, float x, float y, float size, float r, float g, float b,
+                    float alpha);
+float drawTextCentred(const Font *font, const char *text, float x, float y, float size, float r, float g, float b,
+                      float alpha);
+float drawTextScreenCentred(const Font *font, const char *text, float y, float size, float r, float g, float b,
+                            float alpha);
 
 // One line only. offsets needs room for strlen(text) + 3 floats: offsets[i] is
 // the x offset of the character at index i (untouched for skipped ones), and
 // offsets[n], offsets[n + 1], offsets[n + 2] the total advance. May be null.
-float drawTextOffsets(const Font *font, const char *text, float x, float y, float size, float r, float g,
-                      float b, float alpha, float *offsets);
+float drawTextOffsets(const Font *font, const char *text, float x, float y, float size, float r, float g, float b,
+                      float alpha, float *offsets);
 // As drawTextOffsets for `count` copies of `code` (offsets needs count + 3 floats).
-float drawRepeatedChar(const Font *font, int code, int count, float x, float y, float size, float r, float g,
-                       float b, float alpha, float *offsets);
+float drawRepeatedChar(const Font *font, int code, int count, float x, float y, float size, float r, float g, float b,
+                       float alpha, float *offsets);

@@ -18,8 +18,7 @@
 #define GL_BGRA_EXT 0x80E1
 #endif
 
-namespace
-{
+namespace {
 
 const char *const kPrefix = "PVRTTextureLoadFromPointer";
 // Largest side accepted; keeps every size computation far from overflow.
@@ -33,10 +32,7 @@ void say(const char *text)
     std::fflush(stdout);
 }
 
-uint32_t readWord(const uint8_t *p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t readWord(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 // Bits per pixel the pixel type really occupies (0: not loadable). Sizes are
 // computed from this, not from the header's own bit count, so a header that
@@ -44,13 +40,27 @@ uint32_t readWord(const uint8_t *p)
 uint32_t typeBits(uint32_t type)
 {
     switch (type) {
-    case PVR_PVRTC2_LEGACY: case PVR_PVRTC2: return 2;
-    case PVR_PVRTC4_LEGACY: case PVR_PVRTC4: return 4;
-    case PVR_RGBA4444: case PVR_RGBA5551: case PVR_RGB565: case PVR_AI88: return 16;
-    case PVR_RGBA8888: case PVR_BGRA8888: return 32;
-    case PVR_RGB888: return 24;
-    case PVR_I8: case PVR_A8: return 8;
-    default: return 0;
+    case PVR_PVRTC2_LEGACY:
+    case PVR_PVRTC2:
+        return 2;
+    case PVR_PVRTC4_LEGACY:
+    case PVR_PVRTC4:
+        return 4;
+    case PVR_RGBA4444:
+    case PVR_RGBA5551:
+    case PVR_RGB565:
+    case PVR_AI88:
+        return 16;
+    case PVR_RGBA8888:
+    case PVR_BGRA8888:
+        return 32;
+    case PVR_RGB888:
+        return 24;
+    case PVR_I8:
+    case PVR_A8:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -87,8 +97,7 @@ bool isPowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
 // block grids; other sizes would index past the data.
 bool blockLayoutValid(const PvrHeader &h)
 {
-    if (!pvrIsCompressed(pvrPixelType(h)) || (isPowerOfTwo(h.width) && isPowerOfTwo(h.height)))
-        return true;
+    if (!pvrIsCompressed(pvrPixelType(h)) || (isPowerOfTwo(h.width) && isPowerOfTwo(h.height))) return true;
     say("failed: not a valid pvr.");
     return false;
 }
@@ -99,16 +108,12 @@ bool levelsFit(const PvrHeader &h, uint32_t levels, size_t available)
     size_t total = 0;
     for (uint32_t level = 0; level < levels; ++level) {
         total += pvrLevelSize(h, level);
-        if (total > available)
-            return false;
+        if (total > available) return false;
     }
     return true;
 }
 
-uint32_t levelCount(const PvrHeader &h)
-{
-    return (h.flags & PVR_FLAG_MIPMAPS) ? h.mipmapCount + 1 : 1;
-}
+uint32_t levelCount(const PvrHeader &h) { return (h.flags & PVR_FLAG_MIPMAPS) ? h.mipmapCount + 1 : 1; }
 
 // `src` holds exactly the bytes of one pixel of `type`: one byte for I8 and
 // A8, so the second byte is read only for the wider types.
@@ -118,42 +123,56 @@ void expandPixel(uint32_t type, const uint8_t *src, uint8_t *dst)
     uint32_t v = src[0] | (wide ? src[1] << 8 : 0);
     switch (type) {
     case PVR_RGBA4444:
-        dst[0] = ((v >> 12) & 0xF) * 17; dst[1] = ((v >> 8) & 0xF) * 17;
-        dst[2] = ((v >> 4) & 0xF) * 17; dst[3] = (v & 0xF) * 17;
+        dst[0] = ((v >> 12) & 0xF) * 17;
+        dst[1] = ((v >> 8) & 0xF) * 17;
+        dst[2] = ((v >> 4) & 0xF) * 17;
+        dst[3] = (v & 0xF) * 17;
         break;
     case PVR_RGBA5551:
-        dst[0] = (((v >> 11) & 0x1F) * 255 + 15) / 31; dst[1] = (((v >> 6) & 0x1F) * 255 + 15) / 31;
-        dst[2] = (((v >> 1) & 0x1F) * 255 + 15) / 31; dst[3] = (v & 1) ? 255 : 0;
+        dst[0] = (((v >> 11) & 0x1F) * 255 + 15) / 31;
+        dst[1] = (((v >> 6) & 0x1F) * 255 + 15) / 31;
+        dst[2] = (((v >> 1) & 0x1F) * 255 + 15) / 31;
+        dst[3] = (v & 1) ? 255 : 0;
         break;
     case PVR_RGB565:
-        dst[0] = (((v >> 11) & 0x1F) * 255 + 15) / 31; dst[1] = (((v >> 5) & 0x3F) * 255 + 31) / 63;
-        dst[2] = ((v & 0x1F) * 255 + 15) / 31; dst[3] = 255;
+        dst[0] = (((v >> 11) & 0x1F) * 255 + 15) / 31;
+        dst[1] = (((v >> 5) & 0x3F) * 255 + 31) / 63;
+        dst[2] = ((v & 0x1F) * 255 + 15) / 31;
+        dst[3] = 255;
         break;
     case PVR_RGBA8888:
         std::memcpy(dst, src, 4);
         break;
     case PVR_BGRA8888:
-        dst[0] = src[2]; dst[1] = src[1]; dst[2] = src[0]; dst[3] = src[3];
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        dst[3] = src[3];
         break;
     case PVR_RGB888:
-        dst[0] = src[0]; dst[1] = src[1]; dst[2] = src[2]; dst[3] = 255;
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 255;
         break;
     case PVR_I8:
-        dst[0] = dst[1] = dst[2] = src[0]; dst[3] = 255;
+        dst[0] = dst[1] = dst[2] = src[0];
+        dst[3] = 255;
         break;
     case PVR_AI88:
-        dst[0] = dst[1] = dst[2] = src[0]; dst[3] = src[1];
+        dst[0] = dst[1] = dst[2] = src[0];
+        dst[3] = src[1];
         break;
     case PVR_A8:
-        dst[0] = dst[1] = dst[2] = 255; dst[3] = src[0];
+        dst[0] = dst[1] = dst[2] = 255;
+        dst[3] = src[0];
         break;
     default:
         std::memset(dst, 0, 4);
     }
 }
 
-struct GlUpload
-{
+struct GlUpload {
     GLenum internalFormat;
     GLenum format;
     GLenum type;
@@ -171,9 +190,11 @@ bool chooseUpload(const PvrHeader &h, bool allowDecompress, GlUpload *up)
         if (hasGLExtension("GL_IMG_texture_compression_pvrtc")) {
             up->compressed = true;
             if (two)
-                up->internalFormat = h.alphaMask ? GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG;
+                up->internalFormat =
+                    h.alphaMask ? GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG;
             else
-                up->internalFormat = h.alphaMask ? GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG;
+                up->internalFormat =
+                    h.alphaMask ? GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG : GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG;
             up->format = up->internalFormat;
             return true;
         }
@@ -188,14 +209,33 @@ bool chooseUpload(const PvrHeader &h, bool allowDecompress, GlUpload *up)
         return true;
     }
     switch (type) {
-    case PVR_RGBA4444: up->format = GL_RGBA; up->type = GL_UNSIGNED_SHORT_4_4_4_4; break;
-    case PVR_RGBA5551: up->format = GL_RGBA; up->type = GL_UNSIGNED_SHORT_5_5_5_1; break;
-    case PVR_RGBA8888: up->format = GL_RGBA; break;
-    case PVR_RGB565: up->format = GL_RGB; up->type = GL_UNSIGNED_SHORT_5_6_5; break;
-    case PVR_RGB888: up->format = GL_RGB; break;
-    case PVR_I8: up->format = GL_LUMINANCE; break;
-    case PVR_AI88: up->format = GL_LUMINANCE_ALPHA; break;
-    case PVR_A8: up->format = GL_ALPHA; break;
+    case PVR_RGBA4444:
+        up->format = GL_RGBA;
+        up->type = GL_UNSIGNED_SHORT_4_4_4_4;
+        break;
+    case PVR_RGBA5551:
+        up->format = GL_RGBA;
+        up->type = GL_UNSIGNED_SHORT_5_5_5_1;
+        break;
+    case PVR_RGBA8888:
+        up->format = GL_RGBA;
+        break;
+    case PVR_RGB565:
+        up->format = GL_RGB;
+        up->type = GL_UNSIGNED_SHORT_5_6_5;
+        break;
+    case PVR_RGB888:
+        up->format = GL_RGB;
+        break;
+    case PVR_I8:
+        up->format = GL_LUMINANCE;
+        break;
+    case PVR_AI88:
+        up->format = GL_LUMINANCE_ALPHA;
+        break;
+    case PVR_A8:
+        up->format = GL_ALPHA;
+        break;
     case PVR_BGRA8888:
         if (!hasGLExtension("GL_IMG_texture_format_BGRA8888") && !hasGLExtension("GL_EXT_texture_format_BGRA8888")) {
             say("failed: Unable to load GL_BGRA texture as extension GL_IMG_texture_format_BGRA8888 is unsupported.");
@@ -211,7 +251,7 @@ bool chooseUpload(const PvrHeader &h, bool allowDecompress, GlUpload *up)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool pvrIsCompressed(uint32_t type)
 {
@@ -231,8 +271,7 @@ bool parsePvrHeader(const void *data, size_t size, PvrHeader *out)
         return false;
     }
     uint32_t words[13] = {};
-    for (uint32_t i = 0; i < headerSize / 4; ++i)
-        words[i] = readWord(bytes + 4 * i);
+    for (uint32_t i = 0; i < headerSize / 4; ++i) words[i] = readWord(bytes + 4 * i);
     std::memcpy(out, words, sizeof(words));
     if (out->width == 0 || out->height == 0 || out->width > kMaxSide || out->height > kMaxSide ||
         ((out->flags & PVR_FLAG_MIPMAPS) && out->mipmapCount > kMaxMipmaps)) {
@@ -268,11 +307,9 @@ size_t pvrLevelSize(const PvrHeader &h, uint32_t level)
 bool decodePvrLevel(const void *data, size_t size, uint32_t level, PvrPixels *out)
 {
     PvrHeader h;
-    if (!parsePvrHeader(data, size, &h))
-        return false;
+    if (!parsePvrHeader(data, size, &h)) return false;
     const uint32_t type = pvrPixelType(h);
-    if (!checkPixelType(type, h.flags) || !blockLayoutValid(h))
-        return false;
+    if (!checkPixelType(type, h.flags) || !blockLayoutValid(h)) return false;
     if (level >= levelCount(h)) {
         say("failed: no such mipmap level.");
         return false;
@@ -282,8 +319,7 @@ bool decodePvrLevel(const void *data, size_t size, uint32_t level, PvrPixels *ou
         return false;
     }
     const uint8_t *src = static_cast<const uint8_t *>(data) + h.headerSize;
-    for (uint32_t l = 0; l < level; ++l)
-        src += pvrLevelSize(h, l);
+    for (uint32_t l = 0; l < level; ++l) src += pvrLevelSize(h, l);
     out->width = levelDim(h.width, level);
     out->height = levelDim(h.height, level);
     out->rgba.assign(static_cast<size_t>(out->width) * out->height * 4, 0);
@@ -293,32 +329,26 @@ bool decodePvrLevel(const void *data, size_t size, uint32_t level, PvrPixels *ou
     }
     const size_t step = typeBits(type) / 8;
     const size_t count = static_cast<size_t>(out->width) * out->height;
-    for (size_t i = 0; i < count; ++i)
-        expandPixel(type, src + i * step, &out->rgba[i * 4]);
+    for (size_t i = 0; i < count; ++i) expandPixel(type, src + i * step, &out->rgba[i * 4]);
     return true;
 }
 
-bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *outTextureName,
-                                PvrHeader *outHeader, bool allowDecompress, uint32_t loadFromLevel,
-                                const void *dataPointer, size_t dataSize)
+bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *outTextureName, PvrHeader *outHeader,
+                                bool allowDecompress, uint32_t loadFromLevel, const void *dataPointer, size_t dataSize)
 {
-    if (outTextureName)
-        *outTextureName = 0;
+    if (outTextureName) *outTextureName = 0;
     PvrHeader h;
-    if (!parsePvrHeader(data, size, &h))
-        return false;
+    if (!parsePvrHeader(data, size, &h)) return false;
     const uint32_t type = pvrPixelType(h);
-    if (!checkPixelType(type, h.flags) || !blockLayoutValid(h))
-        return false;
+    if (!checkPixelType(type, h.flags) || !blockLayoutValid(h)) return false;
     GlUpload up;
-    if (!chooseUpload(h, allowDecompress, &up))
-        return false;
+    if (!chooseUpload(h, allowDecompress, &up)) return false;
     if (h.flags & PVR_FLAG_CUBEMAP) {
         say("failed: cube map textures are not available in OGLES1.x.");
         return false;
     }
-    const uint8_t *base = dataPointer ? static_cast<const uint8_t *>(dataPointer)
-                                      : static_cast<const uint8_t *>(data) + h.headerSize;
+    const uint8_t *base =
+        dataPointer ? static_cast<const uint8_t *>(dataPointer) : static_cast<const uint8_t *>(data) + h.headerSize;
     const size_t available = dataPointer ? dataSize : size - h.headerSize;
     const uint32_t levels = levelCount(h);
     if (loadFromLevel >= levels) {
@@ -328,8 +358,7 @@ bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *out
     // Every surface must hold all its levels inside the data given, and
     // surfaces after the first must not overlap the one before.
     size_t levelsTotal = 0;
-    for (uint32_t level = 0; level < levels; ++level)
-        levelsTotal += pvrLevelSize(h, level);
+    for (uint32_t level = 0; level < levels; ++level) levelsTotal += pvrLevelSize(h, level);
     if (h.surfaceCount > 1 && h.dataSize < levelsTotal) {
         say("failed: not a valid pvr.");
         return false;
@@ -369,8 +398,7 @@ bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *out
                 } else if (up.decode) {
                     decoded.assign(static_cast<size_t>(w) * ht * 4, 0);
                     decodePvrtc(p, w, ht, isTwoBpp(type), decoded.data());
-                    glTexImage2D(GL_TEXTURE_2D, target, GL_RGBA, w, ht, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                 decoded.data());
+                    glTexImage2D(GL_TEXTURE_2D, target, GL_RGBA, w, ht, 0, GL_RGBA, GL_UNSIGNED_BYTE, decoded.data());
                 } else {
                     glTexImage2D(GL_TEXTURE_2D, target, up.internalFormat, w, ht, 0, up.format, up.type, p);
                 }
@@ -383,10 +411,8 @@ bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *out
             p += levelSize;
         }
     }
-    if (outTextureName)
-        *outTextureName = name;
-    if (outHeader)
-        *outHeader = h;
+    if (outTextureName) *outTextureName = name;
+    if (outHeader) *outHeader = h;
     // Mipmap filtering only when more than one level went up; otherwise the
     // texture would be incomplete and sample as black.
     const bool mipmapped = levels > loadFromLevel + 1;

@@ -13,18 +13,17 @@
 #include <vector>
 
 // Pixel type codes (low 8 bits of the header flags).
-enum PvrPixelType : uint32_t
-{
-    PVR_PVRTC2_LEGACY = 0x0C, // PVRTC 2 bpp, old code
-    PVR_PVRTC4_LEGACY = 0x0D, // PVRTC 4 bpp, old code
+enum PvrPixelType : uint32_t {
+    PVR_PVRTC2_LEGACY = 0x0C,  // PVRTC 2 bpp, old code
+    PVR_PVRTC4_LEGACY = 0x0D,  // PVRTC 4 bpp, old code
     PVR_RGBA4444 = 0x10,
     PVR_RGBA5551 = 0x11,
     PVR_RGBA8888 = 0x12,
     PVR_RGB565 = 0x13,
-    PVR_RGB555 = 0x14, // never loaded
+    PVR_RGB555 = 0x14,  // never loaded
     PVR_RGB888 = 0x15,
-    PVR_I8 = 0x16,     // intensity
-    PVR_AI88 = 0x17,   // intensity + alpha
+    PVR_I8 = 0x16,    // intensity
+    PVR_AI88 = 0x17,  // intensity + alpha
     PVR_PVRTC2 = 0x18,
     PVR_PVRTC4 = 0x19,
     PVR_BGRA8888 = 0x1A,
@@ -32,38 +31,35 @@ enum PvrPixelType : uint32_t
 };
 
 // Header flag bits above the pixel type.
-enum : uint32_t
-{
-    PVR_FLAG_MIPMAPS = 0x100,  // mipmap levels follow level 0
-    PVR_FLAG_TWIDDLED = 0x200, // data in Morton order (PVRTC only)
-    PVR_FLAG_CUBEMAP = 0x1000, // six surfaces
+enum : uint32_t {
+    PVR_FLAG_MIPMAPS = 0x100,   // mipmap levels follow level 0
+    PVR_FLAG_TWIDDLED = 0x200,  // data in Morton order (PVRTC only)
+    PVR_FLAG_CUBEMAP = 0x1000,  // six surfaces
 };
 
-const uint32_t PVR_MAGIC = 0x21525650;   // "PVR!" read as a little-endian word
-const uint32_t PVR_HEADER_SIZE = 52;     // current header
-const uint32_t PVR_OLD_HEADER_SIZE = 44; // legacy header without magic and surface count
+const uint32_t PVR_MAGIC = 0x21525650;    // "PVR!" read as a little-endian word
+const uint32_t PVR_HEADER_SIZE = 52;      // current header
+const uint32_t PVR_OLD_HEADER_SIZE = 44;  // legacy header without magic and surface count
 
 // The thirteen little-endian header words, in file order.
-struct PvrHeader
-{
-    uint32_t headerSize;   // 52, or 44 for a legacy header
-    uint32_t height;       // level 0, pixels
-    uint32_t width;        // level 0, pixels
-    uint32_t mipmapCount;  // levels below level 0
-    uint32_t flags;        // pixel type in bits 0-7, PVR_FLAG_* above
-    uint32_t dataSize;     // bytes of one surface (all its levels)
-    uint32_t bitsPerPixel; // 2, 4, 8, 16, 24 or 32
+struct PvrHeader {
+    uint32_t headerSize;    // 52, or 44 for a legacy header
+    uint32_t height;        // level 0, pixels
+    uint32_t width;         // level 0, pixels
+    uint32_t mipmapCount;   // levels below level 0
+    uint32_t flags;         // pixel type in bits 0-7, PVR_FLAG_* above
+    uint32_t dataSize;      // bytes of one surface (all its levels)
+    uint32_t bitsPerPixel;  // 2, 4, 8, 16, 24 or 32
     uint32_t redMask;
     uint32_t greenMask;
     uint32_t blueMask;
-    uint32_t alphaMask;    // non-zero: the image has alpha
-    uint32_t magic;        // PVR_MAGIC
-    uint32_t surfaceCount; // surfaces in the file
+    uint32_t alphaMask;     // non-zero: the image has alpha
+    uint32_t magic;         // PVR_MAGIC
+    uint32_t surfaceCount;  // surfaces in the file
 };
 
 // Decoded pixels of one level: width x height RGBA bytes, rows in file order.
-struct PvrPixels
-{
+struct PvrPixels {
     uint32_t width;
     uint32_t height;
     std::vector<uint8_t> rgba;
@@ -102,6 +98,6 @@ void decodePvrtc(const uint8_t *blocks, uint32_t width, uint32_t height, bool tw
 //   loadFromLevel: levels above it are skipped; level n goes to GL level
 //   n - loadFromLevel.
 // Returns false after one printed line on any failure.
-bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *outTextureName,
-                                PvrHeader *outHeader, bool allowDecompress, uint32_t loadFromLevel,
-                                const void *dataPointer = nullptr, size_t dataSize = 0);
+bool PVRTTextureLoadFromPointer(const void *data, size_t size, unsigned int *outTextureName, PvrHeader *outHeader,
+                                bool allowDecompress, uint32_t loadFromLevel, const void *dataPointer = nullptr,
+                                size_t dataSize = 0);

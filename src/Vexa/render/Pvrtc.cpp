@@ -4,8 +4,7 @@
 
 #include "render/PvrLoader.h"
 
-namespace
-{
+namespace {
 
 // Modulation weights of the four 2-bit values in standard mode.
 const uint8_t kStandardWeights[4] = {0, 3, 5, 8};
@@ -30,12 +29,11 @@ inline int floorDiv(int value, int divisor)
 uint32_t adjustedInterpolatedBits(uint32_t modulation)
 {
     uint32_t bits = modulation;
-    if (bits & 1u)
-        bits = (bits & 0x200000u) ? (bits | 0x100000u) : (bits & ~0x100000u);
+    if (bits & 1u) bits = (bits & 0x200000u) ? (bits | 0x100000u) : (bits & ~0x100000u);
     return (bits & 2u) ? (bits | 1u) : (bits & ~1u);
 }
 
-} // namespace
+}  // namespace
 
 PvrtcLayout pvrtcLayout(uint32_t width, uint32_t height, bool twoBpp)
 {
@@ -55,10 +53,8 @@ uint32_t pvrtcBlockIndex(uint32_t x, uint32_t y, uint32_t blocksX, uint32_t bloc
     uint32_t index = 0;
     uint32_t shift = 0;
     for (uint32_t bit = 1; bit < minDim; bit <<= 1, ++shift) {
-        if (y & bit)
-            index |= 1u << (2 * shift);
-        if (x & bit)
-            index |= 1u << (2 * shift + 1);
+        if (y & bit) index |= 1u << (2 * shift);
+        if (x & bit) index |= 1u << (2 * shift + 1);
     }
     uint32_t rest = (blocksX > blocksY ? x : y) >> shift;
     return index | (rest << (2 * shift));
@@ -98,8 +94,8 @@ PvrtcColour pvrtcColourB(uint32_t word)
     return c;
 }
 
-void pvrtcBlend(const PvrtcColour &p, const PvrtcColour &q, const PvrtcColour &r,
-                const PvrtcColour &s, int fx, int fy, const PvrtcLayout &layout, uint8_t out[4])
+void pvrtcBlend(const PvrtcColour &p, const PvrtcColour &q, const PvrtcColour &r, const PvrtcColour &s, int fx, int fy,
+                const PvrtcLayout &layout, uint8_t out[4])
 {
     const int w = static_cast<int>(layout.blockWidth);
     const int h = 4;
@@ -143,37 +139,33 @@ void pvrtcUpscale(const uint32_t *colourWords, const PvrtcLayout &layout, uint8_
             uint32_t wr = colourWords[y1 * layout.blocksX + x0];
             uint32_t ws = colourWords[y1 * layout.blocksX + x1];
             size_t at = (static_cast<size_t>(py) * width + px) * 4;
-            pvrtcBlend(pvrtcColourA(wp), pvrtcColourA(wq), pvrtcColourA(wr), pvrtcColourA(ws), fx, fy,
-                       layout, a + at);
-            pvrtcBlend(pvrtcColourB(wp), pvrtcColourB(wq), pvrtcColourB(wr), pvrtcColourB(ws), fx, fy,
-                       layout, b + at);
+            pvrtcBlend(pvrtcColourA(wp), pvrtcColourA(wq), pvrtcColourA(wr), pvrtcColourA(ws), fx, fy, layout, a + at);
+            pvrtcBlend(pvrtcColourB(wp), pvrtcColourB(wq), pvrtcColourB(wr), pvrtcColourB(ws), fx, fy, layout, b + at);
         }
     }
 }
 
-namespace
-{
+namespace {
 
 // Weight of a pixel that holds a stored value in a 2 bpp block, in global
 // padded-image coordinates (wrapped).
-int storedWeight2(const uint32_t *modulationWords, const uint32_t *colourWords,
-                  const PvrtcLayout &layout, int gx, int gy)
+int storedWeight2(const uint32_t *modulationWords, const uint32_t *colourWords, const PvrtcLayout &layout, int gx,
+                  int gy)
 {
     uint32_t width = layout.blocksX * 8, height = layout.blocksY * 4;
     uint32_t x = wrapIndex(gx, width), y = wrapIndex(gy, height);
     uint32_t block = (y / 4) * layout.blocksX + x / 8;
     uint32_t lx = x % 8, ly = y % 4;
     uint32_t modulation = modulationWords[block];
-    if ((colourWords[block] & 1u) == 0)
-        return ((modulation >> (ly * 8 + lx)) & 1u) ? 8 : 0;
+    if ((colourWords[block] & 1u) == 0) return ((modulation >> (ly * 8 + lx)) & 1u) ? 8 : 0;
     uint32_t bits = adjustedInterpolatedBits(modulation);
     return kStandardWeights[(bits >> (2 * (ly * 4 + lx / 2))) & 3u];
 }
 
-} // namespace
+}  // namespace
 
-void pvrtcModulation(const uint32_t *modulationWords, const uint32_t *colourWords,
-                     const PvrtcLayout &layout, uint8_t *weights, uint8_t *punch)
+void pvrtcModulation(const uint32_t *modulationWords, const uint32_t *colourWords, const PvrtcLayout &layout,
+                     uint8_t *weights, uint8_t *punch)
 {
     const uint32_t bw = layout.blockWidth;
     const uint32_t width = layout.blocksX * bw;
@@ -220,8 +212,7 @@ void decodePvrtc(const uint8_t *blocks, uint32_t width, uint32_t height, bool tw
     for (uint32_t y = 0; y < layout.blocksY; ++y) {
         for (uint32_t x = 0; x < layout.blocksX; ++x) {
             uint32_t index = pvrtcBlockIndex(x, y, layout.blocksX, layout.blocksY);
-            if (index >= count)
-                continue;  // only power-of-two grids map onto the data; the rest stays black
+            if (index >= count) continue;  // only power-of-two grids map onto the data; the rest stays black
             const uint8_t *p = blocks + 8 * static_cast<size_t>(index);
             uint32_t m = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
             uint32_t c = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<uint32_t>(p[7]) << 24);
@@ -241,8 +232,7 @@ void decodePvrtc(const uint8_t *blocks, uint32_t width, uint32_t height, bool tw
             int w = weights[src];
             for (int ch = 0; ch < 4; ++ch)
                 dst[ch] = static_cast<uint8_t>((a[src * 4 + ch] * (8 - w) + b[src * 4 + ch] * w) / 8);
-            if (punch[src])
-                dst[3] = 0;
+            if (punch[src]) dst[3] = 0;
         }
     }
 }

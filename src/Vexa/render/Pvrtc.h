@@ -17,13 +17,11 @@
 #include <cstdint>
 
 // One block colour expanded to 5-bit RGB and 4-bit alpha.
-struct PvrtcColour
-{
+struct PvrtcColour {
     int r, g, b, a;
 };
 
-struct PvrtcLayout
-{
+struct PvrtcLayout {
     uint32_t blockWidth;  // 4 (4 bpp) or 8 (2 bpp) pixels
     uint32_t blocksX;     // blocks across the padded image
     uint32_t blocksY;     // blocks down
@@ -43,8 +41,8 @@ PvrtcColour pvrtcColourB(uint32_t colourWord);
 // the padded image, from the four colours around it (p top-left, q top-right,
 // r bottom-left, s bottom-right) and the pixel's offset (fx, fy) inside the
 // window between their centres.
-void pvrtcBlend(const PvrtcColour &p, const PvrtcColour &q, const PvrtcColour &r,
-                const PvrtcColour &s, int fx, int fy, const PvrtcLayout &layout, uint8_t out[4]);
+void pvrtcBlend(const PvrtcColour &p, const PvrtcColour &q, const PvrtcColour &r, const PvrtcColour &s, int fx, int fy,
+                const PvrtcLayout &layout, uint8_t out[4]);
 
 // Both upscaled colour images of a whole padded image: `a` and `b` receive
 // blocksX x blockWidth x blocksY x 4 RGBA pixels each. `colourWords` holds one
@@ -54,5 +52,5 @@ void pvrtcUpscale(const uint32_t *colourWords, const PvrtcLayout &layout, uint8_
 // Modulation weights (0..8) of a whole padded image from the blocks' raster
 // ordered modulation and colour words; `punch` marks punch-through pixels
 // (4 bpp mode 1, value 2: alpha 0).
-void pvrtcModulation(const uint32_t *modulationWords, const uint32_t *colourWords,
-                     const PvrtcLayout &layout, uint8_t *weights, uint8_t *punch);
+void pvrtcModulation(const uint32_t *modulationWords, const uint32_t *colourWords, const PvrtcLayout &layout,
+                     uint8_t *weights, uint8_t *punch);

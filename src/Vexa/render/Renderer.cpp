@@ -19,10 +19,10 @@
 
 namespace {
 
-const int kRotationSteps = 2048;             // entries per rotation table
-const float kStepsPerDegree = 5.688889f;     // 2048 / 360
+const int kRotationSteps = 2048;                     // entries per rotation table
+const float kStepsPerDegree = 5.688889f;             // 2048 / 360
 const int kCornerSteps[4] = {1280, 1792, 768, 256};  // TL, TR, BL, BR offsets into the tables
-const unsigned kUnknownName = ~0u;           // texture cache: nothing known to be bound
+const unsigned kUnknownName = ~0u;                   // texture cache: nothing known to be bound
 
 // The big pools live apart from the small state so they stay zero-filled BSS.
 ROP gRops[kMaxRops];
@@ -30,30 +30,30 @@ VBuffer gBuffers[kMaxVBuffers];
 
 // Everything else the renderer keeps between calls.
 struct RendererState {
-    int ropCount = 1;          // ROPs in the list; gRops[ropCount - 1] is the current one
-    int bufferIndex = 0;       // current VBuffer of the pool; kMaxVBuffers once exhausted
-    int transformDepth = 0;    // recorded pushes outstanding
-    int scissorDepth = 0;      // recorded scissor entries
+    int ropCount = 1;                            // ROPs in the list; gRops[ropCount - 1] is the current one
+    int bufferIndex = 0;                         // current VBuffer of the pool; kMaxVBuffers once exhausted
+    int transformDepth = 0;                      // recorded pushes outstanding
+    int scissorDepth = 0;                        // recorded scissor entries
     int scissorStack[kMaxScissorDepth][4] = {};  // pixel rectangles, bottom first
-    int requestedBlend = Alpha;  // last mode recorded; survives frames like the GL state does
-    bool ropsFull = false;     // the ROP limit was hit this frame
-    bool buffersFull = false;  // the VBuffer limit was hit this frame
-    FrameStats last = {};      // counts of the last executed frame
+    int requestedBlend = Alpha;                  // last mode recorded; survives frames like the GL state does
+    bool ropsFull = false;                       // the ROP limit was hit this frame
+    bool buffersFull = false;                    // the VBuffer limit was hit this frame
+    FrameStats last = {};                        // counts of the last executed frame
 
-    bool headless = false;     // never touch GL
-    int windowWidth = 800;     // pixels, as reported by the video layer
+    bool headless = false;  // never touch GL
+    int windowWidth = 800;  // pixels, as reported by the video layer
     int windowHeight = 480;
-    Viewport *viewport = nullptr;  // current viewport, null: the built-in one
-    Viewport builtin = {};     // 800 x 480 at scale 1, for runs without a video set-up
+    Viewport *viewport = nullptr;             // current viewport, null: the built-in one
+    Viewport builtin = {};                    // 800 x 480 at scale 1, for runs without a video set-up
     Viewport *following[kMaxViewports] = {};  // viewports that follow window resizes
     int followingCount = 0;
 
     // GL state cache (execution side).
-    int glBlend = -1;          // blend mode last applied, -1 unknown
+    int glBlend = -1;  // blend mode last applied, -1 unknown
     unsigned boundName = kUnknownName;
-    int texturing = -1;        // GL_TEXTURE_2D: 1 on, 0 off, -1 unknown
-    int texCoordArray = -1;    // texture-coordinate client array: 1, 0, -1 unknown
-    int glMatrixDepth = 0;     // matrices pushed by execution this frame
+    int texturing = -1;      // GL_TEXTURE_2D: 1 on, 0 off, -1 unknown
+    int texCoordArray = -1;  // texture-coordinate client array: 1, 0, -1 unknown
+    int glMatrixDepth = 0;   // matrices pushed by execution this frame
 
     bool tablesReady = false;
     float cosTable[kRotationSteps] = {};
@@ -252,10 +252,14 @@ inline void writeRowSprite(Vertex *v, const RowSprite &sprite, float y0, float y
 
 void setRect(Quad *quad, float x, float y, float w, float h)
 {
-    quad->x[0] = x;     quad->y[0] = y;
-    quad->x[1] = x + w; quad->y[1] = y;
-    quad->x[2] = x;     quad->y[2] = y + h;
-    quad->x[3] = x + w; quad->y[3] = y + h;
+    quad->x[0] = x;
+    quad->y[0] = y;
+    quad->x[1] = x + w;
+    quad->y[1] = y;
+    quad->x[2] = x;
+    quad->y[2] = y + h;
+    quad->x[3] = x + w;
+    quad->y[3] = y + h;
 }
 
 // Table index of an angle in degrees: trunc(angle * 2048 / 360) wrapped to 0..2047.
@@ -268,8 +272,7 @@ int rotationIndex(float angle)
 }
 
 // A square about (cx, cy) reaching `half` each way, turned counter-clockwise on screen.
-void drawSquare(const Texture *texture, float cx, float cy, float half, float angle, const Colour *colour,
-                float alpha)
+void drawSquare(const Texture *texture, float cx, float cy, float half, float angle, const Colour *colour, float alpha)
 {
     Quad quad;
     angle = -angle;
@@ -301,8 +304,10 @@ void recordScissor(const int rect[4])
 void setTexCoordArray(bool on)
 {
     if (gR.texCoordArray == (on ? 1 : 0)) return;
-    if (on) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    else glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (on)
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    else
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     gR.texCoordArray = on ? 1 : 0;
 }
 
@@ -352,12 +357,24 @@ int executeRops()
     for (int i = 0; i < gR.ropCount; ++i) {
         ROP &rop = gRops[i];
         switch (rop.type) {
-        case RopDraw: drawCalls += executeDraw(rop.buffer); break;
-        case RopBlend: applyBlendMode(rop.blendMode); break;
-        case RopPushTransform: executePush(rop.transform); break;
-        case RopPopTransform: popMatrices(1); break;
-        case RopPopAllTransforms: popMatrices(gR.glMatrixDepth); break;
-        case RopClear: glClear(GL_COLOR_BUFFER_BIT); break;
+        case RopDraw:
+            drawCalls += executeDraw(rop.buffer);
+            break;
+        case RopBlend:
+            applyBlendMode(rop.blendMode);
+            break;
+        case RopPushTransform:
+            executePush(rop.transform);
+            break;
+        case RopPopTransform:
+            popMatrices(1);
+            break;
+        case RopPopAllTransforms:
+            popMatrices(gR.glMatrixDepth);
+            break;
+        case RopClear:
+            glClear(GL_COLOR_BUFFER_BIT);
+            break;
         case RopCopyScreen:
             if (rop.texture) {
                 bindTexture(rop.texture);
@@ -369,8 +386,11 @@ int executeRops()
             glEnable(GL_SCISSOR_TEST);
             glScissor(rop.scissor[0], rop.scissor[1], rop.scissor[2], rop.scissor[3]);
             break;
-        case RopScissorOff: glDisable(GL_SCISSOR_TEST); break;
-        default: break;
+        case RopScissorOff:
+            glDisable(GL_SCISSOR_TEST);
+            break;
+        default:
+            break;
         }
     }
     setTexCoordArray(false);
@@ -398,7 +418,7 @@ void windowRect(const Viewport *vp, int rect[4])
     rect[3] = (int)vp->height;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Set-up ----
 
@@ -529,11 +549,20 @@ void onWindowResized(Viewport *viewport, int width, int height)
     if (!viewport) return;
     setRendererWindowSize(width, height);
     switch (viewport->resizeBehaviour) {
-    case kResizeKeep: break;
-    case kResizeStretch: setLogicalSize(viewport, viewport->logicalWidth, viewport->logicalHeight); break;
-    case kResizePixels: setWindowViewport(viewport); break;
-    case kResizeFit: fitLogicalSize(viewport); break;
-    default: logError("Viewport resize behaviour not supported"); break;
+    case kResizeKeep:
+        break;
+    case kResizeStretch:
+        setLogicalSize(viewport, viewport->logicalWidth, viewport->logicalHeight);
+        break;
+    case kResizePixels:
+        setWindowViewport(viewport);
+        break;
+    case kResizeFit:
+        fitLogicalSize(viewport);
+        break;
+    default:
+        logError("Viewport resize behaviour not supported");
+        break;
     }
     if (viewport->onResize) viewport->onResize(width, height);
     if (viewport == gR.viewport) applyViewport(viewport);
@@ -567,10 +596,7 @@ void forgetViewports() { gR.followingCount = 0; }
 
 int viewportCount() { return gR.followingCount; }
 
-Viewport *viewportAt(int index)
-{
-    return index >= 0 && index < gR.followingCount ? gR.following[index] : nullptr;
-}
+Viewport *viewportAt(int index) { return index >= 0 && index < gR.followingCount ? gR.following[index] : nullptr; }
 
 int logicalWidth() { return (int)currentViewport()->logicalWidth; }
 int logicalHeight() { return (int)currentViewport()->logicalHeight; }
@@ -598,10 +624,10 @@ void clearBars(const Viewport *vp)
     int windowW = gR.windowWidth, windowH = gR.windowHeight;
     if (x <= 0 && y <= 0 && x + w >= windowW && y + h >= windowH) return;
     const int bars[4][4] = {
-        {0, 0, x, windowH},                        // left
-        {x + w, 0, windowW - x - w, windowH},      // right
-        {x, 0, w, y},                              // below
-        {x, y + h, w, windowH - y - h},            // above
+        {0, 0, x, windowH},                    // left
+        {x + w, 0, windowW - x - w, windowH},  // right
+        {x, 0, w, y},                          // below
+        {x, y + h, w, windowH - y - h},        // above
     };
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_SCISSOR_TEST);
@@ -659,7 +685,7 @@ bool finishFrame()
     return executed;
 }
 
-} // namespace
+}  // namespace
 
 void endFrame()
 {
@@ -680,8 +706,8 @@ void drawQuad(const Texture *texture, float x, float y, float w, float h, const 
     emitQuad(texture, quad, colour, alpha);
 }
 
-void drawQuadRegion(const Texture *texture, float x, float y, float w, float h, float fu, float fv, float fw,
-                    float fh, bool quarterTurn, const Colour *colour, float alpha)
+void drawQuadRegion(const Texture *texture, float x, float y, float w, float h, float fu, float fv, float fw, float fh,
+                    bool quarterTurn, const Colour *colour, float alpha)
 {
     if (alpha == 0.0f) return;
     if (w == 0.0f && texture) w = (float)texture->width;
@@ -734,8 +760,7 @@ void drawSpriteRow(const RowSprite *sprites, int count, float y, float w, float 
     }
 }
 
-void drawRotated(const Texture *texture, float x, float y, float size, float angle, const Colour *colour,
-                 float alpha)
+void drawRotated(const Texture *texture, float x, float y, float size, float angle, const Colour *colour, float alpha)
 {
     if (alpha == 0.0f) return;
     if (size == 0.0f && texture) size = (float)texture->width;
@@ -935,7 +960,9 @@ void applyBlendMode(int mode)
         glDisable(GL_ALPHA_TEST);
     }
     switch (mode) {
-    case Opaque: glDisable(GL_BLEND); break;
+    case Opaque:
+        glDisable(GL_BLEND);
+        break;
     case Alpha:
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

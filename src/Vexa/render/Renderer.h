@@ -46,10 +46,10 @@ enum RopType : int {
     RopPushTransform = 3,  // push the transform
     RopPopTransform = 4,   // pop one transform (if any pushed)
     RopPopAllTransforms = 6,
-    RopClear = 8,          // clear the colour buffer
-    RopCopyScreen = 9,     // copy the screen into the texture
-    RopScissor = 10,       // enable the scissor test with the rectangle
-    RopScissorOff = 11     // disable the scissor test (never recorded by the API)
+    RopClear = 8,       // clear the colour buffer
+    RopCopyScreen = 9,  // copy the screen into the texture
+    RopScissor = 10,    // enable the scissor test with the rectangle
+    RopScissorOff = 11  // disable the scissor test (never recorded by the API)
 };
 
 // One vertex of the client-side arrays; the stride of all three arrays is 40.
@@ -94,22 +94,22 @@ typedef void (*ViewportResizeCallback)(int width, int height);
 
 // What a viewport does when the window changes size.
 enum ResizeBehaviour {
-    kResizeKeep = 0,      // keeps its pixels
-    kResizeStretch = 1,   // the logical screen covers the whole window
-    kResizePixels = 2,    // one logical unit per pixel
-    kResizeFit = 3,       // the logical screen as large as fits with its own
-                          // aspect, centred; the rest of the window is bars
+    kResizeKeep = 0,     // keeps its pixels
+    kResizeStretch = 1,  // the logical screen covers the whole window
+    kResizePixels = 2,   // one logical unit per pixel
+    kResizeFit = 3,      // the logical screen as large as fits with its own
+                         // aspect, centred; the rest of the window is bars
 };
 
 // Maps the logical screen onto window pixels.
 struct Viewport {
-    float x, y;                     // origin in pixels
-    float width, height;            // size in pixels
-    float scaleX, scaleY;           // pixels per logical unit
-    float clearR, clearG, clearB;   // clear colour
-    uint8_t clearEachFrame;         // beginFrame clears the colour buffer when set
+    float x, y;                       // origin in pixels
+    float width, height;              // size in pixels
+    float scaleX, scaleY;             // pixels per logical unit
+    float clearR, clearG, clearB;     // clear colour
+    uint8_t clearEachFrame;           // beginFrame clears the colour buffer when set
     ViewportResizeCallback onResize;  // called after a window resize; may be null
-    int resizeBehaviour;            // a ResizeBehaviour
+    int resizeBehaviour;              // a ResizeBehaviour
     float logicalWidth, logicalHeight;
 };
 
@@ -122,12 +122,12 @@ struct FrameStats {
 };
 
 // ---- Set-up (initDisplay in render/Display.h calls these once video is up) ----
-void initRenderer();                               // fills the rotation tables; logs "VBOs disabled"
-void setRendererHeadless(bool headless);           // true: never touch GL nor swap buffers
+void initRenderer();                      // fills the rotation tables; logs "VBOs disabled"
+void setRendererHeadless(bool headless);  // true: never touch GL nor swap buffers
 bool rendererHeadless();
-void setRendererWindowSize(int width, int height); // window size in pixels after a mode change
-void setCurrentViewport(Viewport *viewport);       // the viewport drawing goes through (may be null)
-Viewport *currentViewport();                       // never null: a built-in 800 x 480 one when none set
+void setRendererWindowSize(int width, int height);  // window size in pixels after a mode change
+void setCurrentViewport(Viewport *viewport);        // the viewport drawing goes through (may be null)
+Viewport *currentViewport();                        // never null: a built-in 800 x 480 one when none set
 
 // ---- Viewports ----
 void initViewport(Viewport *viewport);  // zeroes it, black clear colour with clearing on
@@ -149,12 +149,12 @@ void screenToLogical(const Viewport *viewport, int *x, int *y);
 // ---- Viewports that follow window resizes ----
 // The highest number of viewports kept registered.
 const int kMaxViewports = 32;
-bool registerViewport(Viewport *viewport);     // false (and logged) when 32 are registered
-void forgetViewports();                        // none registered (the GL surface went away)
+bool registerViewport(Viewport *viewport);  // false (and logged) when 32 are registered
+void forgetViewports();                     // none registered (the GL surface went away)
 int viewportCount();
 Viewport *viewportAt(int index);
-int logicalWidth();                            // of the current viewport, as integers
-int logicalHeight();                           // (800 x 480 without a viewport)
+int logicalWidth();   // of the current viewport, as integers
+int logicalHeight();  // (800 x 480 without a viewport)
 
 // ---- Per frame ----
 // Input polling and frame pacing are the main loop's (beginDisplayFrame and
@@ -169,10 +169,9 @@ void endFrameWithoutSwap();
 // A width or size of exactly 0 means the texture's width; alpha exactly 0
 // records nothing; a null colour draws white.
 void drawQuad(const Texture *texture, float x, float y, float w, float h, const Colour *colour, float alpha);
-void drawQuadRegion(const Texture *texture, float x, float y, float w, float h, float fu, float fv, float fw,
-                    float fh, bool quarterTurn, const Colour *colour, float alpha);
-void drawRotated(const Texture *texture, float x, float y, float size, float angle, const Colour *colour,
-                 float alpha);
+void drawQuadRegion(const Texture *texture, float x, float y, float w, float h, float fu, float fv, float fw, float fh,
+                    bool quarterTurn, const Colour *colour, float alpha);
+void drawRotated(const Texture *texture, float x, float y, float size, float angle, const Colour *colour, float alpha);
 void drawRotated(const Texture *texture, const float *position, float size, float angle, const Colour *colour,
                  float alpha);
 void drawCentred(const Texture *texture, float cx, float cy, float halfSize, float angle, const Colour *colour,
@@ -210,12 +209,12 @@ void clearScreen();
 void copyScreenToTexture(const Texture *texture);
 
 // ---- Inspection (tests, benchmarks, diagnostics) ----
-int ropCount();              // ROPs recorded so far this frame (including an open empty one)
+int ropCount();  // ROPs recorded so far this frame (including an open empty one)
 const ROP *getRop(int index);
-FrameStats frameStats();     // the frame being recorded
-FrameStats lastFrameStats(); // the frame the last endFrame executed
+FrameStats frameStats();      // the frame being recorded
+FrameStats lastFrameStats();  // the frame the last endFrame executed
 
 // ---- GL state cache (used by execution and the texture manager) ----
-void applyBlendMode(int mode);    // sets GL blend state unless already cached; ignores modes above 3
+void applyBlendMode(int mode);             // sets GL blend state unless already cached; ignores modes above 3
 void bindTexture(const Texture *texture);  // binds (a sub-texture through its parent); null disables texturing
-void forgetGLState();             // call after binding or deleting textures behind the cache's back
+void forgetGLState();                      // call after binding or deleting textures behind the cache's back

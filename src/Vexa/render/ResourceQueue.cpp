@@ -17,12 +17,12 @@ enum { kResourceTexture = 0, kResourceFont = 3 };
 
 // One queued name, kept for the whole run.
 struct ResourceEntry {
-    int type;        // kResourceTexture or kResourceFont
-    char name[128];  // the file or base name
-    uint8_t loaded;  // the last load succeeded
-    uint8_t pending; // to be loaded by the next loadPendingResources
-    void **target;   // the caller's pointer variable receiving the result; may be null
-    void *result;    // the loaded Texture or Font, null on failure
+    int type;         // kResourceTexture or kResourceFont
+    char name[128];   // the file or base name
+    uint8_t loaded;   // the last load succeeded
+    uint8_t pending;  // to be loaded by the next loadPendingResources
+    void **target;    // the caller's pointer variable receiving the result; may be null
+    void *result;     // the loaded Texture or Font, null on failure
 };
 
 NamedTable &resourceTable()
@@ -66,7 +66,7 @@ void queueResource(int type, const char *name, void **target)
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-} // namespace
+}  // namespace
 
 Font *defaultFont() { return gDefaultFont; }
 
@@ -156,6 +156,5 @@ void drawBlurredScreen(float radius)
     clearScreen();
     setBlendMode(Additive);
     const Colour white = {1.0f, 1.0f, 1.0f};
-    for (const auto &o : offsets)
-        drawQuad(gFramebuffer, o[0], o[1], vp->logicalWidth, vp->logicalHeight, &white, 0.2f);
+    for (const auto &o : offsets) drawQuad(gFramebuffer, o[0], o[1], vp->logicalWidth, vp->logicalHeight, &white, 0.2f);
 }

@@ -7,7 +7,7 @@
 namespace {
 
 const char *const kEllipsis = "...";
-const float kShrinkStep = 0.95f;   // sizes tried while breaking into lines
+const float kShrinkStep = 0.95f;  // sizes tried while breaking into lines
 
 void copyText(char *out, size_t size, const char *text, size_t length)
 {
@@ -58,8 +58,7 @@ void cutLastLine(const Font *font, float width, FittedLine *out)
     last = last ? last + 1 : out->text;
     const float room = width - measureText(font, kEllipsis, out->size);
     size_t length = std::strlen(last);
-    while (length > 0 && (measureText(font, last, out->size) > room || last[length - 1] == ' '))
-        last[--length] = 0;
+    while (length > 0 && (measureText(font, last, out->size) > room || last[length - 1] == ' ')) last[--length] = 0;
     const size_t used = (size_t)(last - out->text) + length;
     copyText(out->text + used, sizeof out->text - used, kEllipsis, std::strlen(kEllipsis));
 }
@@ -90,7 +89,7 @@ void fitTextLine(const Font *font, const char *text, float size, float width, Fi
     const float natural = measureText(font, out->text, size);
     if (natural <= width) return;
     const float floor = kTextFloorScale * size;
-    const float shrunk = 0.999f * size * width / natural;   // a hair under, against rounding
+    const float shrunk = 0.999f * size * width / natural;  // a hair under, against rounding
     if (shrunk >= floor) {
         out->size = shrunk;
         return;

@@ -13,10 +13,10 @@ const float kTextFloorScale = 0.6f;
 
 // Text fitted into a width.
 struct FittedLine {
-    float size;         // the size to draw at
-    bool cut;           // the text ends in "..." (it did not fit at the floor size)
-    int lines;          // lines of `text` (broken with '\n'), at least 1
-    char text[256];     // the text to draw
+    float size;      // the size to draw at
+    bool cut;        // the text ends in "..." (it did not fit at the floor size)
+    int lines;       // lines of `text` (broken with '\n'), at least 1
+    char text[256];  // the text to draw
 };
 
 // Fits `text` at `size` into `width` on one line: the size is kept when it

@@ -24,8 +24,8 @@ struct Texture {
     uint32_t glName;        // GL texture name, 0 when none
     float u[4];             // texture coordinates in TextureCorner order
     float v[4];
-    uint32_t serial;        // value of the global load counter at the last (re)load, from 1
-    uint8_t hasAlpha;       // the image carries an alpha channel
-    Texture *parent;        // non-null for sub-textures: they draw with the parent's GL texture
+    uint32_t serial;              // value of the global load counter at the last (re)load, from 1
+    uint8_t hasAlpha;             // the image carries an alpha channel
+    Texture *parent;              // non-null for sub-textures: they draw with the parent's GL texture
     SDL_Surface *pendingSurface;  // decoded image between decoding and upload, else null
 };

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <new>
 
-#include "util/ArchiveFS.h"
 #include "platform/SdlGles.h"
 #include "render/PvrLoader.h"
 #include "render/Renderer.h"
+#include "util/ArchiveFS.h"
 #include "util/Log.h"
 #include "util/MemBuffer.h"
 #include "util/NamedTable.h"
@@ -28,7 +28,7 @@ NamedTable &textureTable()
     return *table;
 }
 
-uint32_t gSerial = 0;  // global load counter; the first load gets 1
+uint32_t gSerial = 0;                          // global load counter; the first load gets 1
 Texture *gRenderTextures[kMaxRenderTextures];  // registered blank textures
 int gRenderTextureCount = 0;
 
@@ -59,12 +59,21 @@ uint32_t readPixel(const SDL_Surface *surface, int x, int y)
 {
     const uint8_t *p = (const uint8_t *)surface->pixels + y * surface->pitch + x * surface->format->BytesPerPixel;
     switch (surface->format->BytesPerPixel) {
-    case 1: return p[0];
-    case 2: { uint16_t v; memcpy(&v, p, 2); return v; }
+    case 1:
+        return p[0];
+    case 2: {
+        uint16_t v;
+        memcpy(&v, p, 2);
+        return v;
+    }
     case 3:
         return SDL_BYTEORDER == SDL_LIL_ENDIAN ? (uint32_t)(p[0] | p[1] << 8 | p[2] << 16)
                                                : (uint32_t)(p[2] | p[1] << 8 | p[0] << 16);
-    default: { uint32_t v; memcpy(&v, p, 4); return v; }
+    default: {
+        uint32_t v;
+        memcpy(&v, p, 4);
+        return v;
+    }
     }
 }
 
@@ -251,7 +260,7 @@ void deleteGLName(Texture *texture)
     texture->uploaded = 0;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Registered textures ----
 
@@ -431,7 +440,7 @@ void swapCorners(Texture *texture, int a, int b)
     texture->u[b] = u;
     texture->v[b] = v;
 }
-} // namespace
+}  // namespace
 
 void rotateCoords(Texture *texture)
 {

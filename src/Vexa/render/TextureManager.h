@@ -12,9 +12,9 @@
 Texture *getTexture(const char *name);  // loads once, then returns the same record; null on failure
 bool loadTexture(Texture *texture);     // (re)loads the file named in the record
 Texture *createRenderTexture(const char *name, int width, int height);  // blank RGB target for screen copies
-void reloadAllTextures();               // new GL textures for every registered one, records kept in place
-void deleteAllGLTextures();             // glDeleteTextures for every registered, uploaded texture
-int textureCount();                     // number of registered textures
+void reloadAllTextures();    // new GL textures for every registered one, records kept in place
+void deleteAllGLTextures();  // glDeleteTextures for every registered, uploaded texture
+int textureCount();          // number of registered textures
 
 // ---- Copies and sub-textures (owned by the caller) ----
 Texture *cloneTexture(const Texture *texture);  // byte copy, not registered; free with freeTexture
@@ -27,6 +27,6 @@ void freeTextureArray(Texture *cells);
 void setDefaultCoords(Texture *texture);  // the whole image upright
 void cropCoords(Texture *texture, float left, float top, float right, float bottom);
 void setCoordsRegion(Texture *texture, float x0, float y0, float x1, float y1);
-void rotateCoords(Texture *texture);        // a quarter turn clockwise
+void rotateCoords(Texture *texture);  // a quarter turn clockwise
 void flipCoordsVertical(Texture *texture);
 void flipCoordsHorizontal(Texture *texture);

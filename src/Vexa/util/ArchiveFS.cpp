@@ -9,12 +9,10 @@
 #include "util/Log.h"
 #include "util/NamedTable.h"
 
-namespace ArchiveFS
-{
+namespace ArchiveFS {
 
 // What the file table knows about one name.
-struct FileRecord
-{
+struct FileRecord {
     char name[MaxName + 1];  // display copy of the name (the table holds the full key)
     Archive *archive;        // owning archive, null for plain records
     uint32_t entry;          // index in the archive's directory
@@ -23,14 +21,11 @@ struct FileRecord
     bool exists;             // false: a cached "missing" answer
 };
 
-static void freeRecord(void *value)
-{
-    free(value);
-}
+static void freeRecord(void *value) { free(value); }
 
 static Archive *gArchives[MaxArchives];  // mounted, in mount order
 static uint32_t gArchiveCount = 0;
-static NamedTable gFiles(32, freeRecord); // name -> FileRecord*
+static NamedTable gFiles(32, freeRecord);  // name -> FileRecord*
 static bool gPlainFallback = true;
 static int gLastError = ErrNone;
 static char gDetail[1024] = "";
@@ -83,14 +78,22 @@ const char *errorDetail() { return gDetail; }
 const char *errorText(int code)
 {
     switch (code) {
-    case ErrNone: return "No error";
-    case ErrNotFound: return "File not found";
-    case ErrInvalid: return "Invalid archive";
-    case ErrNoMemory: return "Out of memory";
-    case ErrCreate: return "Cannot create file";
-    case ErrWrite: return "Writing failed";
-    case ErrInvalidKey: return "Invalid key";
-    default: return "Unknown error, probably a bug";
+    case ErrNone:
+        return "No error";
+    case ErrNotFound:
+        return "File not found";
+    case ErrInvalid:
+        return "Invalid archive";
+    case ErrNoMemory:
+        return "Out of memory";
+    case ErrCreate:
+        return "Cannot create file";
+    case ErrWrite:
+        return "Writing failed";
+    case ErrInvalidKey:
+        return "Invalid key";
+    default:
+        return "Unknown error, probably a bug";
     }
 }
 
@@ -99,8 +102,10 @@ const char *errorText(int code)
 // Refuses the archive as invalid, logging why; the detail is the path.
 static bool refuse(Archive *archive, const char *why, uint32_t entry = UINT32_MAX)
 {
-    if (entry == UINT32_MAX) logError("Archive %s: %s", archive->path, why);
-    else logError("Archive %s: %s (entry %u)", archive->path, why, entry);
+    if (entry == UINT32_MAX)
+        logError("Archive %s: %s", archive->path, why);
+    else
+        logError("Archive %s: %s (entry %u)", archive->path, why, entry);
     setErrorDetail(ErrInvalid, "%s", archive->path);
     return false;
 }
@@ -129,7 +134,7 @@ static bool parseEntry(Archive *archive, const uint8_t *raw, uint32_t index, uin
 static bool readDirectory(Archive *archive, uint64_t fileBytes)
 {
     bool scrambled = archive->version == ScrambledVersion;
-    uint8_t (*raw)[EntrySize] = (uint8_t (*)[EntrySize])malloc((size_t)archive->count * EntrySize + 1);
+    uint8_t(*raw)[EntrySize] = (uint8_t(*)[EntrySize])malloc((size_t)archive->count * EntrySize + 1);
     archive->entries = (ArchiveEntry *)calloc((size_t)archive->count + 1, sizeof(ArchiveEntry));
     if (!raw || !archive->entries) {
         free(raw);
@@ -159,8 +164,7 @@ static bool readDirectory(Archive *archive, uint64_t fileBytes)
 // Reads and checks the header; leaves the file positioned at the directory.
 static bool readHeader(Archive *archive, uint64_t fileBytes)
 {
-    if (fread(archive->header, 1, HeaderSize, archive->file) != HeaderSize)
-        return refuse(archive, "header cut short");
+    if (fread(archive->header, 1, HeaderSize, archive->file) != HeaderSize) return refuse(archive, "header cut short");
     if (memcmp(archive->header, "ACO", 3) != 0) return refuse(archive, "wrong magic");
     archive->version = archive->header[3];
     if (archive->version > MaxVersion) return refuse(archive, "unknown version");
@@ -186,8 +190,10 @@ bool openArchive(Archive *archive, const char *path, const uint8_t *key, uint32_
     }
     strcpy(archive->path, path);
     archive->keyLength = keyLength < KeyLength ? keyLength : KeyLength;
-    if (key && archive->keyLength) memcpy(archive->key, key, archive->keyLength);
-    else archive->keyLength = 0;
+    if (key && archive->keyLength)
+        memcpy(archive->key, key, archive->keyLength);
+    else
+        archive->keyLength = 0;
 
     struct stat st;
     if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || !(archive->file = fopen(path, "rb"))) {
@@ -286,8 +292,8 @@ bool mount(const char *path)
         }
         free(archive);
     }
-    logError("Failed to mount archive, crashing and burning... (%s : %s, %s)", path ? path : "",
-             errorText(gLastError), gDetail);
+    logError("Failed to mount archive, crashing and burning... (%s : %s, %s)", path ? path : "", errorText(gLastError),
+             gDetail);
     return false;
 }
 
@@ -402,4 +408,4 @@ MemBuffer *readFile(const char *name)
     return readEntry(record->archive, record->entry);
 }
 
-} // namespace ArchiveFS
+}  // namespace ArchiveFS

@@ -33,26 +33,24 @@
 
 #include "util/MemBuffer.h"
 
-namespace ArchiveFS
-{
+namespace ArchiveFS {
 
 // Error codes, see errorText().
-enum ErrorCode
-{
+enum ErrorCode {
     ErrNone = 0,
-    ErrNotFound = 1,     // "File not found"
-    ErrInvalid = 2,      // "Invalid archive"
-    ErrNoMemory = 3,     // "Out of memory"
-    ErrCreate = 4,       // "Cannot create file"
-    ErrWrite = 5,        // "Writing failed"
-    ErrInvalidKey = 6,   // "Invalid key"
+    ErrNotFound = 1,    // "File not found"
+    ErrInvalid = 2,     // "Invalid archive"
+    ErrNoMemory = 3,    // "Out of memory"
+    ErrCreate = 4,      // "Cannot create file"
+    ErrWrite = 5,       // "Writing failed"
+    ErrInvalidKey = 6,  // "Invalid key"
 };
 
 const uint32_t KeyLength = 251;
 const uint32_t HeaderSize = 13;
 const uint32_t EntrySize = 209;
-const uint32_t NameField = 192;   // bytes of the name field
-const uint32_t MaxName = 127;     // characters of a name
+const uint32_t NameField = 192;  // bytes of the name field
+const uint32_t MaxName = 127;    // characters of a name
 const uint32_t MaxArchives = 8;
 const uint8_t MaxVersion = 3;
 const uint8_t ScrambledVersion = 3;
@@ -66,24 +64,22 @@ uint32_t archiveChecksum(uint32_t h, const void *data, uint32_t size);
 void scramble(void *data, uint32_t size, uint64_t position, const uint8_t *key, uint32_t keyLength);
 
 // One directory entry as read from an archive.
-struct ArchiveEntry
-{
+struct ArchiveEntry {
     char name[NameField];  // NUL-terminated, at most MaxName characters
     uint32_t offset;       // data offset from the start of the archive file
     uint32_t size;         // data size in bytes
 };
 
 // An open archive: header, directory and file handle.
-struct Archive
-{
-    char path[1024];          // as given to openArchive
-    FILE *file;               // null when closed; reopened on demand
+struct Archive {
+    char path[1024];  // as given to openArchive
+    FILE *file;       // null when closed; reopened on demand
     uint8_t header[HeaderSize];
-    uint8_t version;          // 0..3
-    uint32_t checksum;        // stored in the header
-    uint32_t count;           // directory entries
-    ArchiveEntry *entries;    // `count` entries in file order (owned)
-    uint8_t key[KeyLength];   // unscrambling key (version 3)
+    uint8_t version;         // 0..3
+    uint32_t checksum;       // stored in the header
+    uint32_t count;          // directory entries
+    ArchiveEntry *entries;   // `count` entries in file order (owned)
+    uint8_t key[KeyLength];  // unscrambling key (version 3)
     uint32_t keyLength;
 };
 
@@ -111,17 +107,17 @@ uint32_t mountedCount();
 // lookup; once it is off, names that were found stay served from disk and
 // all other names stay missing.
 bool exists(const char *name);
-uint32_t fileSize(const char *name);   // 0 when missing
-bool isPlain(const char *name);        // served from the plain file system
+uint32_t fileSize(const char *name);  // 0 when missing
+bool isPlain(const char *name);       // served from the plain file system
 // The whole file (size = capacity = file size, pos 0), or null. Caller frees
 // with freeMemBuffer. A missing file returns null without a log line.
 MemBuffer *readFile(const char *name);
 
-void setPlainFallback(bool on);        // on at start
+void setPlainFallback(bool on);  // on at start
 bool plainFallback();
 
 int lastError();
 const char *errorText(int code);
 const char *errorDetail();
 
-} // namespace ArchiveFS
+}  // namespace ArchiveFS

@@ -87,8 +87,7 @@ void freeStream(ByteStream *stream)
 // Room for `width` more bytes of writing / reading at the position.
 static bool canWrite(const ByteStream *stream, uint32_t width)
 {
-    return stream && stream->position <= stream->capacity &&
-           stream->capacity - stream->position >= width;
+    return stream && stream->position <= stream->capacity && stream->capacity - stream->position >= width;
 }
 
 static bool canRead(const ByteStream *stream, uint32_t width)
@@ -189,7 +188,7 @@ int32_t levelChecksum(int32_t seed, const uint8_t *bytes, uint32_t count)
 {
     uint32_t h = (uint32_t)seed;
     for (uint32_t i = 0; i < count; ++i) {
-        int32_t q = (int32_t)h / (1 << 29); // rounded toward zero: -4 .. 3
+        int32_t q = (int32_t)h / (1 << 29);  // rounded toward zero: -4 .. 3
         uint32_t mixed = (2u * h + 1u) ^ ((uint32_t)bytes[i] * 256u);
         h = mixed * 2u + (uint32_t)q;
     }

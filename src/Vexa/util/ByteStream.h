@@ -9,10 +9,10 @@
 #include <cstdint>
 
 struct ByteStream {
-    uint8_t *data;     // owned bytes; null only for a zero-capacity stream
-    uint32_t size;     // number of valid bytes
-    uint32_t capacity; // bytes writes may fill; 0 for a stream loaded from a file (read-only)
-    uint32_t position; // next byte to read or write
+    uint8_t *data;      // owned bytes; null only for a zero-capacity stream
+    uint32_t size;      // number of valid bytes
+    uint32_t capacity;  // bytes writes may fill; 0 for a stream loaded from a file (read-only)
+    uint32_t position;  // next byte to read or write
 };
 
 // Largest file loadStream accepts; anything bigger is refused rather than

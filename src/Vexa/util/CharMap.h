@@ -12,20 +12,20 @@
 
 // Unicode code points of the characters at codes 128..141, in code order.
 static const uint32_t kCharMapExtra[14] = {
-    0x010D, // 128 c with caron
-    0x0107, // 129 c with acute
-    0x0111, // 130 d with stroke
-    0x0161, // 131 s with caron
-    0x017E, // 132 z with caron
-    0x010C, // 133 C with caron
-    0x0106, // 134 C with acute
-    0x0110, // 135 D with stroke
-    0x0160, // 136 S with caron
-    0x017D, // 137 Z with caron
-    0x00AB, // 138 left guillemet
-    0x00BB, // 139 right guillemet
-    0x00A9, // 140 copyright sign
-    0x2026, // 141 horizontal ellipsis
+    0x010D,  // 128 c with caron
+    0x0107,  // 129 c with acute
+    0x0111,  // 130 d with stroke
+    0x0161,  // 131 s with caron
+    0x017E,  // 132 z with caron
+    0x010C,  // 133 C with caron
+    0x0106,  // 134 C with acute
+    0x0110,  // 135 D with stroke
+    0x0160,  // 136 S with caron
+    0x017D,  // 137 Z with caron
+    0x00AB,  // 138 left guillemet
+    0x00BB,  // 139 right guillemet
+    0x00A9,  // 140 copyright sign
+    0x2026,  // 141 horizontal ellipsis
 };
 
 // First and last code with a glyph in the font.
@@ -43,11 +43,20 @@ inline int unicodeToGameChar(uint32_t cp)
     for (int i = 0; i < 14; ++i)
         if (kCharMapExtra[i] == cp) return 128 + i;
     switch (cp) {
-    case 0x00A0: return ' ';                 // no-break space
-    case 0x2018: case 0x2019: return '\'';   // curly single quotes
-    case 0x201C: case 0x201D: case 0x201E: return '"';
-    case 0x2013: case 0x2014: return '-';    // en and em dash
-    default: return -1;
+    case 0x00A0:
+        return ' ';  // no-break space
+    case 0x2018:
+    case 0x2019:
+        return '\'';  // curly single quotes
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+        return '"';
+    case 0x2013:
+    case 0x2014:
+        return '-';  // en and em dash
+    default:
+        return -1;
     }
 }
 

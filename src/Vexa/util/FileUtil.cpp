@@ -10,7 +10,10 @@
 
 #include "util/Log.h"
 
-bool writeFileAtomic(const char *path, const void *data, size_t size) { return writeFileAtomic(path, data, size, 0666); }
+bool writeFileAtomic(const char *path, const void *data, size_t size)
+{
+    return writeFileAtomic(path, data, size, 0666);
+}
 
 bool writeFileAtomic(const char *path, const void *data, size_t size, int mode)
 {

@@ -4,24 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "util/Settings.h"
 #include "util/FileUtil.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
+#include "util/Settings.h"
 
 static const char *LanguageSection = "Language";
 static const char *LanguageLogPath = "language-tags.txt";
 
-static void freeText(void *value)
-{
-    free(value);
-}
+static void freeText(void *value) { free(value); }
 
 // Tag -> owned translation text, one table per language.
 static NamedTable gTables[MaxLanguages] = {
-    NamedTable(32, freeText), NamedTable(32, freeText), NamedTable(32, freeText),
-    NamedTable(32, freeText), NamedTable(32, freeText), NamedTable(32, freeText),
-    NamedTable(32, freeText), NamedTable(32, freeText),
+    NamedTable(32, freeText), NamedTable(32, freeText), NamedTable(32, freeText), NamedTable(32, freeText),
+    NamedTable(32, freeText), NamedTable(32, freeText), NamedTable(32, freeText), NamedTable(32, freeText),
 };
 static int gCurrent = -1;
 static void (*gRefreshHook)() = nullptr;
@@ -67,15 +63,9 @@ void setLanguage(int index)
     if (gRefreshHook) gRefreshHook();
 }
 
-int currentLanguage()
-{
-    return gCurrent;
-}
+int currentLanguage() { return gCurrent; }
 
-void setLanguageRefreshHook(void (*hook)())
-{
-    gRefreshHook = hook;
-}
+void setLanguageRefreshHook(void (*hook)()) { gRefreshHook = hook; }
 
 const char *lookupTag(const char *tag)
 {
@@ -105,10 +95,7 @@ void startLanguageLog()
     gLogOpen = true;
 }
 
-bool languageLogOpen()
-{
-    return gLogOpen;
-}
+bool languageLogOpen() { return gLogOpen; }
 
 void finishLanguageLog()
 {

@@ -13,7 +13,7 @@
 #pragma once
 
 const int MaxLanguages = 8;
-const int EnglishLanguage = 0;   // the fallback for missing languages and tags
+const int EnglishLanguage = 0;  // the fallback for missing languages and tags
 
 // Fills table `index` (0..7) from a language file read through the archive
 // layer. On failure logs "Loading language-map from \"%s\" failed" and leaves

@@ -7,12 +7,12 @@
 namespace {
 
 struct LogState {
-    LogClock clock = nullptr;  // set once a timer can be read
-    FILE *file = nullptr;      // the open log file, or null
-    unsigned openedAt = 0;     // clock ticks when the file was opened
-    char line[1024 + 16];      // the framed line: time, bar and the message
-    char message[1024];        // the formatted text, after an optional prefix
-    std::recursive_mutex lock; // guards the buffers against worker threads
+    LogClock clock = nullptr;   // set once a timer can be read
+    FILE *file = nullptr;       // the open log file, or null
+    unsigned openedAt = 0;      // clock ticks when the file was opened
+    char line[1024 + 16];       // the framed line: time, bar and the message
+    char message[1024];         // the formatted text, after an optional prefix
+    std::recursive_mutex lock;  // guards the buffers against worker threads
 };
 
 LogState &state()
@@ -23,7 +23,7 @@ LogState &state()
 
 unsigned ticks() { return state().clock ? state().clock() : 0; }
 
-} // namespace
+}  // namespace
 
 void logLine(const char *text)
 {

@@ -33,10 +33,7 @@ void freeMemBuffer(MemBuffer *buffer)
     free(buffer);
 }
 
-uint32_t memRemaining(const MemBuffer *buffer)
-{
-    return buffer->pos < buffer->size ? buffer->size - buffer->pos : 0;
-}
+uint32_t memRemaining(const MemBuffer *buffer) { return buffer->pos < buffer->size ? buffer->size - buffer->pos : 0; }
 
 bool memReadByte(MemBuffer *buffer, uint8_t *out)
 {
@@ -70,8 +67,7 @@ int memReadLine(MemBuffer *buffer, char *out, uint32_t maxLength)
         out[length++] = (char)c;
     }
     out[length] = '\0';
-    while (buffer->pos < buffer->size &&
-           (buffer->data[buffer->pos] == '\n' || buffer->data[buffer->pos] == '\r'))
+    while (buffer->pos < buffer->size && (buffer->data[buffer->pos] == '\n' || buffer->data[buffer->pos] == '\r'))
         buffer->pos++;
     return (int)length;
 }

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-struct MemBuffer
-{
+struct MemBuffer {
     uint8_t *data;      // `capacity` bytes, owned; may be null when capacity is 0
     uint32_t size;      // bytes of valid data
     uint32_t capacity;  // bytes allocated

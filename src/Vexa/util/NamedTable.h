@@ -19,8 +19,7 @@ uint32_t djb2(const char *text);
 // Called with a value when an owning table drops it.
 typedef void (*NamedTableFreeFn)(void *value);
 
-class NamedTable
-{
+class NamedTable {
 public:
     // `freeValue` set means the table owns its values.
     explicit NamedTable(uint32_t initialCapacity = 32, NamedTableFreeFn freeValue = nullptr);
@@ -54,15 +53,15 @@ public:
     const char *keyAt(uint32_t i) const { return i < count_ ? keys_[i] : nullptr; }
     void *valueAt(uint32_t i) const { return i < count_ ? values_[i] : nullptr; }
 
-    bool reportMissing = false;       // log misses of find()
-    NamedTableFreeFn freeValue;       // null: values are not owned
+    bool reportMissing = false;  // log misses of find()
+    NamedTableFreeFn freeValue;  // null: values are not owned
 
 private:
     bool grow();
 
-    void **values_;                   // parallel arrays of `capacity_` slots
-    char **keys_;                     // owned copies of the keys
-    uint32_t *hashes_;                // djb2 of each key
-    uint32_t count_;                  // entries in use
-    uint32_t capacity_;               // slots allocated; doubles when full
+    void **values_;      // parallel arrays of `capacity_` slots
+    char **keys_;        // owned copies of the keys
+    uint32_t *hashes_;   // djb2 of each key
+    uint32_t count_;     // entries in use
+    uint32_t capacity_;  // slots allocated; doubles when full
 };

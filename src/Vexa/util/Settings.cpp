@@ -22,24 +22,15 @@ static void freeEntry(void *value)
     free(entry);
 }
 
-static void freeSection(void *value)
-{
-    delete (Section *)value;
-}
+static void freeSection(void *value) { delete (Section *)value; }
 
 Section::Section() : name(nullptr), entries(32, freeEntry) {}
 
-Section::~Section()
-{
-    free(name);
-}
+Section::~Section() { free(name); }
 
 SettingsStore::SettingsStore() : sections(32, freeSection) {}
 
-void clearStore(SettingsStore &store)
-{
-    store.sections.clear();
-}
+void clearStore(SettingsStore &store) { store.sections.clear(); }
 
 // A section named `name`, added to the store; null when the name is taken or
 // memory runs out.
@@ -61,8 +52,7 @@ static void addEntry(Section *section, const char *key, size_t keyLength, const 
     if (!entry) return;
     entry->key = strndup(key, keyLength);
     entry->value = strdup(value);
-    if (!entry->key || !entry->value || !section->entries.insert(entry->key, entry))
-        freeEntry(entry);
+    if (!entry->key || !entry->value || !section->entries.insert(entry->key, entry)) freeEntry(entry);
 }
 
 // Trims spaces at both ends in place; returns the start of the trimmed text.
@@ -134,15 +124,9 @@ bool save(SettingsStore &store, const char *path)
     return true;
 }
 
-Section *findSection(SettingsStore &store, const char *name)
-{
-    return (Section *)store.sections.find(name);
-}
+Section *findSection(SettingsStore &store, const char *name) { return (Section *)store.sections.find(name); }
 
-Entry *findEntry(Section *section, const char *key)
-{
-    return section ? (Entry *)section->entries.find(key) : nullptr;
-}
+Entry *findEntry(Section *section, const char *key) { return section ? (Entry *)section->entries.find(key) : nullptr; }
 
 static Entry *findOrCreateEntry(SettingsStore &store, const char *sectionName, const char *key)
 {
@@ -176,8 +160,7 @@ void setInt(SettingsStore &store, const char *section, const char *key, int valu
     setText(store, section, key, text);
 }
 
-const char *getText(SettingsStore &store, const char *section, const char *key,
-                    const char *fallback)
+const char *getText(SettingsStore &store, const char *section, const char *key, const char *fallback)
 {
     Entry *entry = findEntry(findSection(store, section), key);
     return entry && entry->value ? entry->value : fallback;

@@ -22,22 +22,19 @@
 
 #include "util/NamedTable.h"
 
-struct Entry
-{
+struct Entry {
     char *key;    // owned copy
     char *value;  // owned text, never null
 };
 
-struct Section
-{
+struct Section {
     Section();
     ~Section();
     char *name;          // owned copy
     NamedTable entries;  // key -> Entry*, owns its entries
 };
 
-struct SettingsStore
-{
+struct SettingsStore {
     SettingsStore();
     NamedTable sections;  // name -> Section*, owns its sections
     std::string path;     // last file loaded or saved successfully
@@ -70,8 +67,7 @@ void setInt(SettingsStore &store, const char *section, const char *key, int valu
 
 // The stored text, or `fallback` when missing. The pointer stays valid until
 // the entry is changed or removed.
-const char *getText(SettingsStore &store, const char *section, const char *key,
-                    const char *fallback);
+const char *getText(SettingsStore &store, const char *section, const char *key, const char *fallback);
 // Creates the section and entry when missing; stores a copy of `value`
 // (null stores an empty text).
 void setText(SettingsStore &store, const char *section, const char *key, const char *value);

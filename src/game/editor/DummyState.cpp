@@ -15,33 +15,33 @@
 #include "gui/GPanel.h"
 #include "gui/GRadioButton.h"
 #include "gui/GuiLoader.h"
-#include "platform/Input.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "platform/Video.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "level/TileTextures.h"
 #include "menus/MainMenuState.h"
+#include "platform/Input.h"
+#include "platform/Video.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "util/Language.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
+#include "util/Settings.h"
 
 namespace {
 
 const Colour kWhite = {1, 1, 1};
 const Colour kStarYellow = {1, 1, 0.2f};
-const float kHandleX = 20;          // scroll handle: left edge ...
-const float kHandleSize = 96;       // ... and side
+const float kHandleX = 20;     // scroll handle: left edge ...
+const float kHandleSize = 96;  // ... and side
 const float kHandleBelowToggle = 350;
-const float kHandleScale = 0.03f;   // map units to handle units
-const float kBackgroundSize = 2200; // parallax background quad
+const float kHandleScale = 0.03f;    // map units to handle units
+const float kBackgroundSize = 2200;  // parallax background quad
 const float kParallax = 0.7f;
 
-DummyState *gEditor = nullptr;      // for the main menu's reset hook
+DummyState *gEditor = nullptr;  // for the main menu's reset hook
 
 // The main menu opens the own-levels list: the editor loads what is chosen
 // there, and starts again with its pause menu and dialogs closed.
@@ -140,7 +140,7 @@ void DummyState::findElements(NamedTable *table)
     btnLoad = dynamic_cast<GButton *>(guiElement(table, "btnLoad"));
     btnPlay = dynamic_cast<GButton *>(guiElement(table, "btnPlay"));
     btnExit = dynamic_cast<GButton *>(guiElement(table, "btnExit"));
-    addBackButton(btnBack);   // closes the menu; without it, Escape opens it
+    addBackButton(btnBack);  // closes the menu; without it, Escape opens it
     addBackButton(btnPause);
     paintBox = dynamic_cast<GPanel *>(guiElement(table, "paintBox"));
     togglePanel = dynamic_cast<GPanel *>(guiElement(table, "togglePanel"));
@@ -189,8 +189,10 @@ void DummyState::enter()
     painting = false;
     gesturePanning = false;
     dragVelocity[0] = dragVelocity[1] = 0;
-    if (mode == kEditorFromSave) pickUpSave();
-    else if (mode == kEditorFromLoad) pickUpLoad();
+    if (mode == kEditorFromSave)
+        pickUpSave();
+    else if (mode == kEditorFromLoad)
+        pickUpLoad();
     // The result is used once: a later return (from a play-test) keeps the level.
     mode = kEditorEditing;
 }
@@ -252,7 +254,7 @@ bool DummyState::inScrollHandle(float x, float y) const
 
 void DummyState::onPointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == kPointerWheelUp || pointer.button == kPointerWheelDown) {   // wheel: a zoom step in or out
+    if (pointer.button == kPointerWheelUp || pointer.button == kPointerWheelDown) {  // wheel: a zoom step in or out
         view.zoomBy(pointer.button == kPointerWheelUp ? kEditorZoomStep : 1 / kEditorZoomStep);
         view.clampZoom(kEditorMinZoom, kEditorMaxZoom);
         return;
@@ -323,30 +325,51 @@ void DummyState::onKeyDown(int key)
     // saves it back to its slot when the answer comes).
     if (overlayActive() || pauseOpen) return;
     TileMap *m = map();
-    static const struct { int key, dx, dy; } kShifts[] = {
+    static const struct {
+        int key, dx, dy;
+    } kShifts[] = {
         {SDLK_KP1, 1, -1}, {SDLK_KP2, 0, -1}, {SDLK_KP3, -1, -1}, {SDLK_KP4, 1, 0},
         {SDLK_KP6, -1, 0}, {SDLK_KP7, 1, 1},  {SDLK_KP8, 0, 1},   {SDLK_KP9, -1, 1},
     };
     for (const auto &s : kShifts) {
         if (key == s.key) {
             m->shift(s.dx, s.dy);
-            level->beaten = 0;   // a moved level needs a new play-test
+            level->beaten = 0;  // a moved level needs a new play-test
             return;
         }
     }
     switch (key) {
     case SDLK_PLUS:
     case SDLK_EQUALS:
-    case SDLK_KP_PLUS: view.zoomBy(kEditorZoomStep); view.clampZoom(kEditorMinZoom, kEditorMaxZoom); break;
+    case SDLK_KP_PLUS:
+        view.zoomBy(kEditorZoomStep);
+        view.clampZoom(kEditorMinZoom, kEditorMaxZoom);
+        break;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: view.zoomBy(1 / kEditorZoomStep); view.clampZoom(kEditorMinZoom, kEditorMaxZoom); break;
-    case SDLK_F5: quickSave(); break;
-    case SDLK_F7: quickLoad(); break;
-    case SDLK_1: if (rPaint) rPaint->activate(); break;
-    case SDLK_2: if (rErase) rErase->activate(); break;
-    case SDLK_3: if (rScroll) rScroll->activate(); break;
-    case SDLK_SPACE: toggleToolbox(); break;
-    default: break;
+    case SDLK_KP_MINUS:
+        view.zoomBy(1 / kEditorZoomStep);
+        view.clampZoom(kEditorMinZoom, kEditorMaxZoom);
+        break;
+    case SDLK_F5:
+        quickSave();
+        break;
+    case SDLK_F7:
+        quickLoad();
+        break;
+    case SDLK_1:
+        if (rPaint) rPaint->activate();
+        break;
+    case SDLK_2:
+        if (rErase) rErase->activate();
+        break;
+    case SDLK_3:
+        if (rScroll) rScroll->activate();
+        break;
+    case SDLK_SPACE:
+        toggleToolbox();
+        break;
+    default:
+        break;
     }
 }
 
@@ -410,8 +433,8 @@ void DummyState::draw()
     const float *t = m->camera.translation;
     if (background && backTexture) {
         setBlendMode(Opaque);
-        drawQuad(backTexture, -600 + t[0] * -kParallax, -600 + t[1] * -kParallax, kBackgroundSize,
-                 kBackgroundSize, &kWhite, 1);
+        drawQuad(backTexture, -600 + t[0] * -kParallax, -600 + t[1] * -kParallax, kBackgroundSize, kBackgroundSize,
+                 &kWhite, 1);
     }
     setBlendMode(Alpha);
     m->drawVisible(logicalWidth(), logicalHeight(), false);
@@ -435,8 +458,8 @@ void DummyState::drawScrollHandle()
     if (smoothing > 0.05f) drawCentred(flareTexture, dragOrigin[0], dragOrigin[1], 23, 0, &kWhite, smoothing);
 }
 
-void drawEditorSpecialTile(const RTile *tile, int column, int row, float x, float y, float w, float h,
-                           uint8_t userFlag, void *context)
+void drawEditorSpecialTile(const RTile *tile, int column, int row, float x, float y, float w, float h, uint8_t userFlag,
+                           void *context)
 {
     (void)column, (void)row, (void)h, (void)userFlag;
     const DummyState *editor = static_cast<const DummyState *>(context);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "StateNames.h"
+#include "app/StateManager.h"
 #include "editor/GTileList.h"
 #include "gui/GButton.h"
 #include "gui/GImage.h"
@@ -13,9 +14,6 @@
 #include "gui/GPanel.h"
 #include "gui/GRadioButton.h"
 #include "gui/GuiSkin.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
@@ -30,13 +28,15 @@
 #include "play/RunCheck.h"
 #include "play/RunKeeper.h"
 #include "util/FileUtil.h"
+#include "util/Language.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 namespace {
 
 const char *const kQuicksavePath = "Levels/quicksave.map";
 const char *const kUploadPath = "upload.tmp";
-const int kUploadButtonId = 1000;   // beyond the descriptor's numbers
+const int kUploadButtonId = 1000;  // beyond the descriptor's numbers
 const float kSpinnerSize = 70;
 
 const char *const kUploadRunPath = "upload-run.tmp";
@@ -112,8 +112,7 @@ void DummyState::buildDialogs()
     GImage *spinner = new GImage(this);
     spinner->icon = flareTexture;
     spinner->setSize(kSpinnerSize, kSpinnerSize);
-    spinner->setPosition((waitDialog.panel->width - kSpinnerSize) / 2,
-                         waitDialog.panel->height - kSpinnerSize - 20);
+    spinner->setPosition((waitDialog.panel->width - kSpinnerSize) / 2, waitDialog.panel->height - kSpinnerSize - 20);
     waitDialog.panel->addChild(spinner);
     waitDialog.spare = spinner;
     for (DialogParts *d : {&exitDialog, &uploadDialog, &discardDialog, &messageDialog, &waitDialog})
@@ -251,7 +250,8 @@ void DummyState::pickUpSave()
     }
     level->levelId = id + getInt(settings(), "save", "idoffset", 60);
     level->campaignMark = getInt(settings(), "save", "campaign", 0);
-    if (!saveIntoSlot(level, id, path)) showMessage("DISK_WRITE_FAIL1", "DISK_WRITE_FAIL2");
+    if (!saveIntoSlot(level, id, path))
+        showMessage("DISK_WRITE_FAIL1", "DISK_WRITE_FAIL2");
     else {
         savedSlot = id;
         keepLevel();
@@ -375,7 +375,7 @@ void DummyState::uploadFinished(bool ok, int code)
     logInfo("Upload success");
     showMessage("UPLOAD_SUCCESSFUL", "YOUR_ID");
     level->uploaded = 1;
-    if (btnUpload) btnUpload->visible = false;   // nothing more to upload
+    if (btnUpload) btnUpload->visible = false;  // nothing more to upload
     int id;
     const char *path;
     if (chosenSlot(&id, &path) && *path && !saveIntoSlot(level, id, path))
@@ -387,8 +387,10 @@ void DummyState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent, (void)flag;
     // Only the answer to an upload this editor started counts.
     if (!uploading) return;
-    if (event.id == kNetUploadDone) uploadFinished(true, 0);
-    else if (event.id == kNetUploadFailed) uploadFinished(false, event.arg1);
+    if (event.id == kNetUploadDone)
+        uploadFinished(true, 0);
+    else if (event.id == kNetUploadFailed)
+        uploadFinished(false, event.arg1);
 }
 
 bool DummyState::quickSave()
@@ -403,7 +405,7 @@ bool DummyState::quickLoad()
 {
     if (!map()->load(kQuicksavePath)) return false;
     level->starCount = map()->countTileId(kStarTileId);
-    level->beaten = 0;   // another map: it needs its own play-test
+    level->beaten = 0;  // another map: it needs its own play-test
     return true;
 }
 
@@ -411,21 +413,33 @@ void DummyState::onGuiEvent(const GuiEvent &event)
 {
     GenericElement *s = event.sender;
     if (!s) return;
-    if (s == btnPause) openPauseMenu();
-    else if (s == btnBack) closePauseMenu();
-    else if (s == btnSave) startSave();
+    if (s == btnPause)
+        openPauseMenu();
+    else if (s == btnBack)
+        closePauseMenu();
+    else if (s == btnSave)
+        startSave();
     else if (s == btnLoad) {
-        if (hasUnsavedEdits()) openDialog(discardDialog);
-        else startLoad();
-    }
-    else if (s == btnPlay) startPlayTest();
-    else if (s == btnExit) askExit();
-    else if (s == btnUpload) requestUpload();
-    else if (s == btnShowPaint) toggleToolbox();
-    else if (s == rPaint) setTool(kToolPaint);
-    else if (s == rErase) setTool(kToolErase);
-    else if (s == rScroll) setTool(kToolScroll);
-    else if (s == tileList) selectTileRow(event.row);
+        if (hasUnsavedEdits())
+            openDialog(discardDialog);
+        else
+            startLoad();
+    } else if (s == btnPlay)
+        startPlayTest();
+    else if (s == btnExit)
+        askExit();
+    else if (s == btnUpload)
+        requestUpload();
+    else if (s == btnShowPaint)
+        toggleToolbox();
+    else if (s == rPaint)
+        setTool(kToolPaint);
+    else if (s == rErase)
+        setTool(kToolErase);
+    else if (s == rScroll)
+        setTool(kToolScroll);
+    else if (s == tileList)
+        selectTileRow(event.row);
     else if (s == exitDialog.first) {
         closeDialog();
         switchTo(kStateMainMenu, kSlideFromLeft);

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "util/Language.h"
 #include "level/RTileSet.h"
 #include "level/TileTextures.h"
 #include "render/Font.h"
 #include "render/ResourceQueue.h"
+#include "util/Language.h"
 
 namespace {
 
-const float kPictureInset = 4;   // gap around a row's picture
+const float kPictureInset = 4;  // gap around a row's picture
 
 }  // namespace
 
@@ -51,8 +51,8 @@ void GTileList::drawText(float ox, float oy, float inherited)
         const float top = sy + topPadding + row * rowHeight - scrollOffset;
         if (top > sy + height) break;
         const float size = std::min(textSize, rowHeight);
-        ::drawText(defaultFont(), items[row].c_str(), textLeft, top + (rowHeight - 0.7f * size) / 2, size,
-                   textColour.r, textColour.g, textColour.b, a);
+        ::drawText(defaultFont(), items[row].c_str(), textLeft, top + (rowHeight - 0.7f * size) / 2, size, textColour.r,
+                   textColour.g, textColour.b, a);
     }
     popScissor();
     textChildren(sx, sy, a);

@@ -11,13 +11,13 @@ class GTileList : public GList {
 public:
     explicit GTileList(GuiOwner *owner);
 
-    void drawText(float ox, float oy, float alpha) override;   // captions right of the pictures
-    void drawIcon(float ox, float oy, float alpha) override;   // tile pictures
+    void drawText(float ox, float oy, float alpha) override;  // captions right of the pictures
+    void drawIcon(float ox, float oy, float alpha) override;  // tile pictures
 
     // One row per tile: the text of the tile's tag (lookupTag).
     void fill(RTileSet *tileset);
     // Takes over place, size, name, id and slide of a list read from a descriptor.
     void copyFrom(const GList &other);
 
-    RTileSet *tileset = nullptr;   // not owned
+    RTileSet *tileset = nullptr;  // not owned
 };

@@ -8,8 +8,8 @@
 class GenericElement;
 
 const int kDodgeElements = 5;
-const float kDodgeDistance = 100.0f;   // kept free around the pointer when sliding aside
-const float kHideDistance = 40.0f;     // hides within this distance in the hide variant
+const float kDodgeDistance = 100.0f;  // kept free around the pointer when sliding aside
+const float kHideDistance = 40.0f;    // hides within this distance in the hide variant
 
 class ToolboxDodger {
 public:
@@ -25,12 +25,12 @@ public:
 
 private:
     GenericElement *elements_[kDodgeElements] = {};
-    float restX_[kDodgeElements] = {};     // remembered positions (relative to the parent)
+    float restX_[kDodgeElements] = {};  // remembered positions (relative to the parent)
     float restY_[kDodgeElements] = {};
     float restScreenX_[kDodgeElements] = {};
     float restScreenY_[kDodgeElements] = {};
-    float shiftX_[kDodgeElements] = {};    // present screen shift of each element
+    float shiftX_[kDodgeElements] = {};  // present screen shift of each element
     float shiftY_[kDodgeElements] = {};
-    bool held_[kDodgeElements] = {};       // remembered at rest (not slid away)
+    bool held_[kDodgeElements] = {};  // remembered at rest (not slid away)
     bool remembered_ = false;
 };

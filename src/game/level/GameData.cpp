@@ -4,12 +4,11 @@
 
 #include "util/Settings.h"
 
-
 static std::string gUserName = "no-name";
 static int gUserId = 0;
 static TileMap *gCurrentMap = nullptr;
 static Level *gCurrentLevel = nullptr;
-static int gGameMode = 0; // none chosen yet
+static int gGameMode = 0;  // none chosen yet
 static bool gPlayTest = false;
 static bool gCheatActive = false;
 static bool gChooseMode = false;

@@ -11,10 +11,10 @@ class RTileSet;
 class TileMap;
 
 enum GameMode {
-    kModeEditing = 1,    // the player's own levels
+    kModeEditing = 1,  // the player's own levels
     kModeCampaign = 2,
     kModeDownloaded = 3,
-    kModeOnline = 4,     // the online browser
+    kModeOnline = 4,  // the online browser
 };
 
 // User from settings, the three slot indexes, local records, campaign progress.
@@ -23,14 +23,14 @@ void loadGameData();
 // music tracks (in the game library, which has the sound).
 void initGameData();
 
-const char *userName();          // "no-name" when the settings have none
+const char *userName();  // "no-name" when the settings have none
 void setUserName(const char *name);
 int userId();
 void setUserId(int id);
 
-TileMap *currentMap();           // the start-up map; the editor replaces it
+TileMap *currentMap();  // the start-up map; the editor replaces it
 void setCurrentMap(TileMap *map);
-Level *currentLevel();           // the editor's level record
+Level *currentLevel();  // the editor's level record
 void setCurrentLevel(Level *level);
 
 int gameMode();
@@ -42,5 +42,5 @@ void setCheatActive(bool on);
 bool chooseModeFlag();
 void setChooseModeFlag(bool on);
 
-void ballColour(float out[3]);   // white until changed
+void ballColour(float out[3]);  // white until changed
 void setBallColour(float r, float g, float b);

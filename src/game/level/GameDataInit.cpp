@@ -1,5 +1,5 @@
-#include "platform/SoundManager.h"
 #include "level/GameData.h"
+#include "platform/SoundManager.h"
 
 // Music tracks live in the music category (2) of the sound manager.
 static const int kMusicCategory = 2;

@@ -10,9 +10,9 @@
 static const char kMagic[] = "ZQ";
 
 Level::Level(int fieldC)
-    : title("Untitled"), description("(no description)"), author(userName()), fieldA(0),
-      map(nullptr), levelId(0), authorId(userId()), campaignMark(0), uploaded(0), fieldC(fieldC),
-      tileset(currentTileSet()), starCount(0), beaten(0), failedCheck(0)
+    : title("Untitled"), description("(no description)"), author(userName()), fieldA(0), map(nullptr), levelId(0),
+      authorId(userId()), campaignMark(0), uploaded(0), fieldC(fieldC), tileset(currentTileSet()), starCount(0),
+      beaten(0), failedCheck(0)
 {
     map = new TileMap(50, 50, tileset);
 }

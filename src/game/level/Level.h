@@ -43,9 +43,9 @@ public:
     std::string title;
     std::string description;
     std::string author;
-    int fieldA;         // carried through files unchanged
-    TileMap *map;       // owned, the level's cells
-    int levelId;        // key of local scores and votes; server id of downloads
+    int fieldA;    // carried through files unchanged
+    TileMap *map;  // owned, the level's cells
+    int levelId;   // key of local scores and votes; server id of downloads
     int authorId;
     int campaignMark;   // set by the editor on save from save/campaign
     int uploaded;       // 1 after a successful upload

@@ -49,8 +49,8 @@ void loadLocalRecords()
     if (readRecordFile(kScoresFile, bytes.data(), bytes.size(), 4)) {
         for (int i = 0; i < kRecordCount; ++i) {
             const uint8_t *p = &bytes[(size_t)i * 4];
-            gScores[i] = (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
-                                   ((uint32_t)p[3] << 24));
+            gScores[i] =
+                (int32_t)((uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24));
         }
     } else if (saveScores()) {
         logInfo("Local scores created.");

@@ -16,13 +16,13 @@ void loadLocalRecords();
 // file keeps its layout (0 = never finished) and the finish still counts.
 const int32_t kFinishedWithoutPoints = -1;
 
-int localScore(int levelId);             // best score; 0 for ids outside 0..99999 and unscored finishes
+int localScore(int levelId);  // best score; 0 for ids outside 0..99999 and unscored finishes
 void setLocalScore(int levelId, int score);
-bool levelFinished(int levelId);         // finished at least once (any score)
+bool levelFinished(int levelId);  // finished at least once (any score)
 // Records a finish with its score: stores it when it beats the best, and
 // marks a level finished even with 0 points. True for a new best above 0.
 bool recordFinish(int levelId, int score);
-uint8_t localVote(int levelId);          // 0 for ids outside 0..99999
+uint8_t localVote(int levelId);  // 0 for ids outside 0..99999
 void setLocalVote(int levelId, uint8_t value);
 
 // Campaign progress: the number of campaign levels (ids 100..199) finished

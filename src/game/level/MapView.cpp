@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Input.h"
-#include "platform/Video.h"
 #include "level/TileMap.h"
 #include "level/TileTextures.h"
+#include "platform/Input.h"
+#include "platform/Video.h"
 #include "render/Renderer.h"
 
 MapView::MapView(TileMap *map)
@@ -36,10 +36,7 @@ void MapView::zoomBy(float factor)
     camera.scale[2] *= factor;
 }
 
-static float clampf(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
+static float clampf(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
 void MapView::clampZoom(float minZoom, float maxZoom)
 {
@@ -171,8 +168,7 @@ void MapView::drawRange(int column0, int row0, int column1, int row1, bool withV
     }
     for (int i = 0; i < heldCount; ++i) {
         const int c = held[i][0], r = held[i][1];
-        specialDraw(byValue[map->cellRow(r)[c]], c, r, tw * c, th * r, tw, th, specialDrawUserFlag,
-                    specialDrawContext);
+        specialDraw(byValue[map->cellRow(r)[c]], c, r, tw * c, th * r, tw, th, specialDrawUserFlag, specialDrawContext);
     }
 }
 
@@ -191,10 +187,7 @@ void MapView::drawSpecialRange(RTile *const *byValue, int column0, int row0, int
     }
 }
 
-static int clampInt(int value, int low, int high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
+static int clampInt(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // Truncates toward zero, kept inside int range.
 static int truncToInt(float value)

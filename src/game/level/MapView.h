@@ -10,8 +10,8 @@ class TileMap;
 
 // Draws a cell whose tile has specDraw > 0: the tile, its cell, its square
 // in world pixels, the view's user flag and the context given with the callback.
-typedef void (*SpecialDrawCallback)(const RTile *tile, int column, int row, float x, float y,
-                                    float w, float h, uint8_t userFlag, void *context);
+typedef void (*SpecialDrawCallback)(const RTile *tile, int column, int row, float x, float y, float w, float h,
+                                    uint8_t userFlag, void *context);
 
 // The view transform of the map: translation is the negated world position
 // of the screen centre; scale.y is the zoom, scale.x = zoom x aspect.
@@ -58,10 +58,10 @@ public:
     void setSpecialDraw(SpecialDrawCallback callback, void *context);
 
     MapCamera camera;
-    WorldPoint pointerWorld;              // last result of screenToWorld
-    uint8_t specialDrawUserFlag;          // passed unchanged to the callback
-    float aspect;                         // horizontal scale factor, set every frame by the owner
-    float outsideTint[3];                 // tint outside the tint grid: black
+    WorldPoint pointerWorld;      // last result of screenToWorld
+    uint8_t specialDrawUserFlag;  // passed unchanged to the callback
+    float aspect;                 // horizontal scale factor, set every frame by the owner
+    float outsideTint[3];         // tint outside the tint grid: black
 
 private:
     // The special tiles of a range through the callback, by a full scan.

@@ -34,8 +34,8 @@ static void copyField(char *field, size_t fieldSize, const char *text)
 }
 
 RTile::RTile()
-    : id(0), pictureId(0), type(0), repr(0), reserved(0), element(nullptr), owner(nullptr), otype(0), unique(false), density(0.0005f), friction(0.6f), elasticity(0.1f), object(0),
-      specDraw(0), crop(0.0f)
+    : id(0), pictureId(0), type(0), repr(0), reserved(0), element(nullptr), owner(nullptr), otype(0), unique(false),
+      density(0.0005f), friction(0.6f), elasticity(0.1f), object(0), specDraw(0), crop(0.0f)
 {
     colour[0] = colour[1] = colour[2] = 1.0f;
     tag[0] = name[0] = fileName[0] = '\0';
@@ -43,9 +43,8 @@ RTile::RTile()
 
 RTile::RTile(const RTile &other)
     : id(other.id), pictureId(other.pictureId), type(other.type), repr(other.repr), reserved(0), element(other.element),
-      owner(other.owner), otype(other.otype), unique(other.unique),
-      density(other.density), friction(other.friction), elasticity(other.elasticity),
-      object(other.object), specDraw(other.specDraw), crop(other.crop)
+      owner(other.owner), otype(other.otype), unique(other.unique), density(other.density), friction(other.friction),
+      elasticity(other.elasticity), object(other.object), specDraw(other.specDraw), crop(other.crop)
 {
     memcpy(colour, other.colour, sizeof(colour));
     memcpy(tag, other.tag, sizeof(tag));
@@ -141,11 +140,16 @@ bool RTileSet::loadFromFile(const char *path)
 static AtlasStep decodeStep(char letter, bool allowRight, AtlasStep fallback)
 {
     switch (letter) {
-    case 'd': return {0, 1};
-    case 'l': return {-1, 0};
-    case 'u': return {0, -1};
-    case 'r': return allowRight ? AtlasStep{1, 0} : fallback;
-    default: return fallback;
+    case 'd':
+        return {0, 1};
+    case 'l':
+        return {-1, 0};
+    case 'u':
+        return {0, -1};
+    case 'r':
+        return allowRight ? AtlasStep{1, 0} : fallback;
+    default:
+        return fallback;
     }
 }
 
@@ -250,8 +254,8 @@ RTile *RTileSet::parseTile(const tinyxml2::XMLElement *e)
             if (child->QueryIntAttribute("bit", &bit) != tinyxml2::XML_SUCCESS) bit = 0;
             values[slot] = bit;
         }
-        tile->type = packAttributeBits(values[0], values[1], values[2], values[3], values[4],
-                                       values[5], values[6], values[7]);
+        tile->type =
+            packAttributeBits(values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]);
     }
     if (tile->id < 1 || tile->id > kTileIdMax) {
         logError("Tile \"%s\" refused: id %d is outside 1..%d", tile->tag, tile->id, kTileIdMax);
@@ -304,9 +308,11 @@ int RTileSet::walkAtlas(int atlasWidth, int atlasHeight, int count, AtlasCell *o
     if (row < 0 || column < 0) return 0;
     // A walk that starts at the far edge keeps its cells flush with that edge.
     int offsetX = column == columns - 1 && (primaryStep.dx < 0 || (primaryStep.dx == 0 && lineStep.dx < 0))
-                      ? atlasWidth - columns * tileWidth : 0;
+                      ? atlasWidth - columns * tileWidth
+                      : 0;
     int offsetY = row == rows - 1 && (primaryStep.dy < 0 || (primaryStep.dy == 0 && lineStep.dy < 0))
-                      ? atlasHeight - rows * tileHeight : 0;
+                      ? atlasHeight - rows * tileHeight
+                      : 0;
     for (int i = 0; i < count; ++i) {
         out[i].x = offsetX + column * tileWidth;
         out[i].y = offsetY + row * tileHeight;

@@ -10,7 +10,9 @@
 #include <vector>
 
 class GameState;
-namespace tinyxml2 { class XMLElement; }
+namespace tinyxml2 {
+class XMLElement;
+}
 class RTileSet;
 
 // Limits of the fixed text fields (characters, without the NUL).
@@ -33,25 +35,25 @@ public:
     virtual void onLoaded() {}
     virtual ~RTile() {}
 
-    float colour[3];        // tint where drawn with a colour (r, g, b)
-    int id;                 // number stored for this tile in level files, 1..127
-    int pictureId;          // id of the tile whose picture this one shows: its own, the original's for a copy
-    int type;               // eight attribute bits packed into one byte
-    char repr;              // one-character representation (text level format)
-    int reserved;           // zeroed, unused
-    const tinyxml2::XMLElement *element; // source element; valid only while the tileset is built
-    RTileSet *owner;        // tileset the tile belongs to
-    char tag[kTileTagMax + 1];           // lookup key in the tileset
-    char name[kTileNameMax + 1];         // display name
-    char fileName[kTileFileNameMax + 1]; // stored only
-    int otype;              // 1: solid (static box in physics); other: no static shape
-    bool unique;            // at most one cell of a map may hold this tile
-    float density;          // mass per square pixel of movable objects
+    float colour[3];  // tint where drawn with a colour (r, g, b)
+    int id;           // number stored for this tile in level files, 1..127
+    int pictureId;    // id of the tile whose picture this one shows: its own, the original's for a copy
+    int type;         // eight attribute bits packed into one byte
+    char repr;        // one-character representation (text level format)
+    int reserved;     // zeroed, unused
+    const tinyxml2::XMLElement *element;  // source element; valid only while the tileset is built
+    RTileSet *owner;                      // tileset the tile belongs to
+    char tag[kTileTagMax + 1];            // lookup key in the tileset
+    char name[kTileNameMax + 1];          // display name
+    char fileName[kTileFileNameMax + 1];  // stored only
+    int otype;                            // 1: solid (static box in physics); other: no static shape
+    bool unique;                          // at most one cell of a map may hold this tile
+    float density;                        // mass per square pixel of movable objects
     float friction;
     float elasticity;
-    int object;             // 0 static level, 1 movable box, 2 movable round object
-    int specDraw;           // > 0: drawn by the map owner's special-draw callback
-    float crop;             // fraction of the atlas region cut away on each side
+    int object;    // 0 static level, 1 movable box, 2 movable round object
+    int specDraw;  // > 0: drawn by the map owner's special-draw callback
+    float crop;    // fraction of the atlas region cut away on each side
 };
 
 // One step of the atlas walk in cells.
@@ -79,7 +81,7 @@ public:
     RTileSet &operator=(const RTileSet &) = delete;
 
     virtual void onLoaded() {}
-    virtual ~RTileSet(); // tiles are owned
+    virtual ~RTileSet();  // tiles are owned
 
     // Parses descriptor text (used by the constructors and by tools that
     // read a descriptor from a plain file). `path` only names it in logs.
@@ -108,17 +110,17 @@ public:
     // Attribute slot of a registered name, or -1.
     int attributeSlot(const char *name) const;
 
-    std::vector<RTile *> tiles;   // tile at position p (from 1) has tile index p
-    const tinyxml2::XMLElement *element;  // the `tileset` element while building
-    bool hasTexture;              // textureName was given
-    char textureName[kTileFileNameMax + 1]; // the atlas picture; empty when none
-    AtlasStep primaryStep;        // first step of the atlas walk
-    AtlasStep lineStep;           // step to the next line of the walk
-    int tileHeight;               // pixels, default 64
-    int tileWidth;                // pixels, default 64
-    int attributeBit[kAttributeCount];     // slot i holds i
-    int attributeDefault[kAttributeCount]; // default value (0 or 1) of slot i
-    char attributeName[kAttributeCount][32]; // registered name of slot i; empty when none
+    std::vector<RTile *> tiles;               // tile at position p (from 1) has tile index p
+    const tinyxml2::XMLElement *element;      // the `tileset` element while building
+    bool hasTexture;                          // textureName was given
+    char textureName[kTileFileNameMax + 1];   // the atlas picture; empty when none
+    AtlasStep primaryStep;                    // first step of the atlas walk
+    AtlasStep lineStep;                       // step to the next line of the walk
+    int tileHeight;                           // pixels, default 64
+    int tileWidth;                            // pixels, default 64
+    int attributeBit[kAttributeCount];        // slot i holds i
+    int attributeDefault[kAttributeCount];    // default value (0 or 1) of slot i
+    char attributeName[kAttributeCount][32];  // registered name of slot i; empty when none
 
 private:
     void reset();

@@ -7,34 +7,33 @@
 
 #include "GameEvents.h"
 #include "StateNames.h"
+#include "app/HoverRefresh.h"
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GScrollBar.h"
 #include "gui/GuiSkin.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/TileMap.h"
 #include "level/Validation.h"
-#include "app/HoverRefresh.h"
 #include "play/RunKeeper.h"
 #include "render/Renderer.h"
+#include "util/Language.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
 // Skin icons of the row looks (internal icon numbers of the skin sheet).
 const int kLookIcon[5] = {
-    8,   // empty slot
-    9,   // filled slot
-    6,   // done tick
-    7,   // next
-    5,   // lock
+    8,  // empty slot
+    9,  // filled slot
+    6,  // done tick
+    7,  // next
+    5,  // lock
 };
 const float kLookAlpha[5] = {0.45f, 1.0f, 1.0f, 1.0f, 0.8f};
 
@@ -69,36 +68,31 @@ void writeResult(int slot, bool empty)
 void switchToNamed(const char *key, int direction)
 {
     const char *target = getText(params(), kParamsSlotBrowser, key, "");
-    if (!findState(target))
-    {
+    if (!findState(target)) {
         logError("Slot browser: no screen \"%s\" to go to", target);
         return;
     }
     switchTo(target, direction);
 }
 
-} // namespace
+}  // namespace
 
 GSlotList::GSlotList(GameState *owner) : GList(owner)
 {
-    for (SlotRowLook &look : looks)
-        look = kRowEmpty;
+    for (SlotRowLook &look : looks) look = kRowEmpty;
 }
 
 void GSlotList::drawIcon(float ox, float oy, float inherited)
 {
     float sx, sy, a;
-    if (!passStart(ox, oy, inherited, &sx, &sy, &a))
-        return;
+    if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     const float side = rowHeight - 8;
     const int first = std::max(0, (int)(scrollOffset / rowHeight));
     const int count = std::min(itemCount(), (int)(sizeof looks / sizeof looks[0]));
     pushScissor((int)sx, (int)(sy + topPadding / 2), (int)(width - 60), (int)(height - topPadding));
-    for (int row = first; row < count; row++)
-    {
+    for (int row = first; row < count; row++) {
         const float top = sy + topPadding + row * rowHeight - scrollOffset;
-        if (top > sy + height)
-            break;
+        if (top > sy + height) break;
         const SlotRowLook look = looks[row];
         if (Texture *icon = skinInternalIcon(kLookIcon[look]))
             drawQuad(icon, sx + width - 70 - side, top + 4, side, side, nullptr, kLookAlpha[look] * a);
@@ -111,11 +105,9 @@ SlotBrowserState::SlotBrowserState() {}
 
 SlotBrowserState::~SlotBrowserState()
 {
-    if (overlay() == notice_.panel)
-        setOverlay(nullptr);
-    if (overlay() == replace_.panel)
-        setOverlay(nullptr);
-    delete notice_.panel;   // not in the GUI tree
+    if (overlay() == notice_.panel) setOverlay(nullptr);
+    if (overlay() == replace_.panel) setOverlay(nullptr);
+    delete notice_.panel;  // not in the GUI tree
     delete replace_.panel;
 }
 
@@ -130,7 +122,7 @@ void SlotBrowserState::create()
     list_ = new GSlotList(this);
     list_->setPosition(40, 62);
     list_->setSize(500, 330);
-    list_->rowIconRoom = 50;   // the slot look icon
+    list_->rowIconRoom = 50;  // the slot look icon
     guiRoot()->addChild(list_);
 
     ok_ = makeButton(this, "OK", "_G_OK", 580, 180);
@@ -214,25 +206,21 @@ void SlotBrowserState::enter()
     const SlotEntry *slots = currentSlotList();
     const int count = currentSlotCount();
     char row[96];
-    for (int i = 0; i < count; i++)
-    {
+    for (int i = 0; i < count; i++) {
         if (slots[i].empty)
             snprintf(row, sizeof row, "%d) %s", i + 1, lookupTag("EMPTY_SLOT"));
         else
             snprintf(row, sizeof row, "%d) %s", i + 1, slots[i].title);
         list_->addItem(row);
-        if (i < (int)(sizeof list_->looks / sizeof list_->looks[0]))
-            list_->looks[i] = rowLook(i);
+        if (i < (int)(sizeof list_->looks / sizeof list_->looks[0])) list_->looks[i] = rowLook(i);
     }
     const std::string refused = getText(p, kParamsSlotBrowser, "refused", "");
-    if (!refused.empty())
-    {
+    if (!refused.empty()) {
         setText(p, kParamsSlotBrowser, "refused", "");
         showRefusal(refused.c_str(), getInt(p, kParamsSlotBrowser, "refusedColumn", -1),
                     getInt(p, kParamsSlotBrowser, "refusedRow", -1));
     }
-    if (current_ >= 0 && current_ < count)
-    {
+    if (current_ >= 0 && current_ < count) {
         list_->setSelection(current_);
         const float centred = current_ * list_->rowHeight - (list_->height - list_->rowHeight) / 2;
         list_->scrollOffset = std::max(0.0f, std::min(centred, list_->maxScroll()));
@@ -243,12 +231,9 @@ void SlotBrowserState::enter()
 SlotRowLook SlotBrowserState::rowLook(int row) const
 {
     const SlotEntry *slots = currentSlotList();
-    if (!slots || row < 0 || row >= currentSlotCount())
-        return kRowEmpty;
-    if (current_ < 0)
-        return slots[row].empty ? kRowEmpty : kRowFilled;
-    if (row < current_)
-        return kRowDone;
+    if (!slots || row < 0 || row >= currentSlotCount()) return kRowEmpty;
+    if (current_ < 0) return slots[row].empty ? kRowEmpty : kRowFilled;
+    if (row < current_) return kRowDone;
     return row == current_ ? kRowNext : kRowLocked;
 }
 
@@ -259,8 +244,7 @@ static bool fileExists(const char *path);
 void SlotBrowserState::selectRow(int row)
 {
     const SlotEntry *slots = currentSlotList();
-    if (!slots || row < 0 || row >= currentSlotCount() || !chooseModeFlag())
-        return;
+    if (!slots || row < 0 || row >= currentSlotCount() || !chooseModeFlag()) return;
     titleBox_->setText(slots[row].empty ? "" : slots[row].title);
     offerBestRun(row);
 }
@@ -270,13 +254,11 @@ void SlotBrowserState::offerBestRun(int row)
 {
     watchBest_->visible = false;
     const char *okState = getText(params(), kParamsSlotBrowser, "okState", "");
-    if (strcmp(okState, kStatePlay) != 0 || currentSlotList()[row].empty || (current_ >= 0 && row > current_))
-        return;
+    if (strcmp(okState, kStatePlay) != 0 || currentSlotList()[row].empty || (current_ >= 0 && row > current_)) return;
     char path[kPathSize];
     slotPath(getText(params(), kParamsSlotBrowser, "prefix", ""), row, path, sizeof path);
     Level level(0);
-    if (!level.loadLevel(path))
-        return;
+    if (!level.loadLevel(path)) return;
     char runPath[64];
     bestRunPath(playedLevelChecksum(level), runPath, sizeof runPath);
     watchBest_->visible = fileExists(runPath);
@@ -285,23 +267,19 @@ void SlotBrowserState::offerBestRun(int row)
 bool SlotBrowserState::choose(int row)
 {
     const SlotEntry *slots = currentSlotList();
-    if (!slots || row < 0 || row >= currentSlotCount())
-    {
+    if (!slots || row < 0 || row >= currentSlotCount()) {
         refuse("SLOT_NONE1", "SLOT_NONE2");
         return false;
     }
-    if (current_ >= 0 && row > current_)
-    {
+    if (current_ >= 0 && row > current_) {
         refuse("SLOT_LOCKED1", "SLOT_LOCKED2");
         return false;
     }
-    if (slots[row].empty && allowEmpty_ == 0)
-    {
+    if (slots[row].empty && allowEmpty_ == 0) {
         refuse("SLOT_EMPTY1", "SLOT_EMPTY2");
         return false;
     }
-    if (!chooseModeFlag() && !slots[row].empty && replaceRow_ != row)
-    {
+    if (!chooseModeFlag() && !slots[row].empty && replaceRow_ != row) {
         // Saving over a level: asked first.
         replaceRow_ = row;
         setOverlay(replace_.panel);
@@ -310,16 +288,12 @@ bool SlotBrowserState::choose(int row)
         return false;
     }
     replaceRow_ = -1;
-    if (refusedForPlay(row))
-        return false;
+    if (refusedForPlay(row)) return false;
 
     Level *level = currentLevel();
-    if (!chooseModeFlag() && level)
-    {
-        if (titleBox_->getText()[0])
-            level->title = titleBox_->getText();
-        if (allowCustomize_ == 1)
-        {
+    if (!chooseModeFlag() && level) {
+        if (titleBox_->getText()[0]) level->title = titleBox_->getText();
+        if (allowCustomize_ == 1) {
             level->author = userName() ? userName() : "";
             level->authorId = userId();
         }
@@ -338,11 +312,9 @@ static bool fileExists(const char *path)
 const char *playRefusal(const char *path, int *column, int *row)
 {
     *column = *row = -1;
-    if (!path || !fileExists(path))
-        return nullptr;   // the index is repaired at start-up; nothing to judge here
+    if (!path || !fileExists(path)) return nullptr;  // the index is repaired at start-up; nothing to judge here
     Level level(0);
-    if (!level.loadLevel(path))
-        return "LEVEL_DAMAGED";
+    if (!level.loadLevel(path)) return "LEVEL_DAMAGED";
     const int code = validateLevel(level.map, column, row);
     return code == kLevelPlayable ? nullptr : validationTag(code);
 }
@@ -359,14 +331,12 @@ void requestRefusalNotice(const char *tag, int column, int row)
 bool SlotBrowserState::refusedForPlay(int row)
 {
     const char *okState = getText(params(), kParamsSlotBrowser, "okState", "");
-    if (!chooseModeFlag() || strcmp(okState, kStatePlay) != 0 || currentSlotList()[row].empty)
-        return false;
+    if (!chooseModeFlag() || strcmp(okState, kStatePlay) != 0 || currentSlotList()[row].empty) return false;
     char path[kPathSize];
     slotPath(getText(params(), kParamsSlotBrowser, "prefix", ""), row, path, sizeof path);
     int column, cellRow;
     const char *tag = playRefusal(path, &column, &cellRow);
-    if (!tag)
-        return false;
+    if (!tag) return false;
     logError("Level %s refused for play (%s)", path, tag);
     showRefusal(tag, column, cellRow);
     return true;
@@ -404,8 +374,7 @@ void SlotBrowserState::advanceToNext()
 {
     const int id = getInt(params(), kParamsSlotBrowser, "id", -1);
     const int next = findNextSlot(id);
-    if (next < 0)
-    {
+    if (next < 0) {
         logInfo("Next not found");
         setInt(params(), kParamsSlotBrowser, "hasNext", 0);
         return;
@@ -419,45 +388,36 @@ void SlotBrowserState::onEvent(const GSEvent &event, bool isCurrent, int flag)
 {
     (void)isCurrent;
     (void)flag;
-    if (event.id == kEventNextLevel)
-        advanceToNext();
+    if (event.id == kEventNextLevel) advanceToNext();
 }
 
 void SlotBrowserState::onGuiEvent(const GuiEvent &event)
 {
-    if (event.sender == list_)
-    {
+    if (event.sender == list_) {
         if (event.kind == kGuiDoubleClick)
             choose(event.row);
         else
             selectRow(event.row);
-    }
-    else if (event.sender == ok_)
+    } else if (event.sender == ok_)
         choose(list_->selection());
     else if (event.sender == back_)
         goBack();
-    else if (event.sender == watchBest_ && watchBest_->visible)
-    {
+    else if (event.sender == watchBest_ && watchBest_->visible) {
         requestRunStart(kStartWatchBest);
-        if (!choose(list_->selection()))
-            requestRunStart(kStartLive);
-    }
-    else if (event.sender == notice_.first)
+        if (!choose(list_->selection())) requestRunStart(kStartLive);
+    } else if (event.sender == notice_.first)
         closeNotice();
-    else if (event.sender == replace_.first || event.sender == replace_.second)
-    {
+    else if (event.sender == replace_.first || event.sender == replace_.second) {
         setOverlayActive(false);
         replace_.panel->hide();
-        if (event.sender == replace_.first)
-            choose(replaceRow_);
+        if (event.sender == replace_.first) choose(replaceRow_);
         replaceRow_ = -1;
     }
 }
 
 void SlotBrowserState::refuse(const char *titleTag, const char *textTag)
 {
-    if (!notice_.panel)
-        return;
+    if (!notice_.panel) return;
     notice_.title->setText(lookupTag(titleTag));
     notice_.text->setText(lookupTag(textTag));
     setOverlay(notice_.panel);
@@ -469,16 +429,13 @@ void SlotBrowserState::onKeyDown(int key)
 {
     const int count = currentSlotCount();
     const int row = list_ ? list_->selection() : -1;
-    if (key == kKeyUp || key == kKeyDown)
-    {
-        if (!list_ || count <= 0)
-            return;
+    if (key == kKeyUp || key == kKeyDown) {
+        if (!list_ || count <= 0) return;
         const int next = row < 0 ? 0 : std::max(0, std::min(count - 1, row + (key == kKeyDown ? 1 : -1)));
         list_->setSelection(next);
         list_->scrollToRow(next);
         selectRow(next);
-    }
-    else if (key == kKeyReturn || key == kKeyPadEnter)
+    } else if (key == kKeyReturn || key == kKeyPadEnter)
         choose(row);
 }
 

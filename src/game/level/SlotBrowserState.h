@@ -13,9 +13,9 @@
 #pragma once
 
 #include "StateNames.h"
+#include "app/GameState.h"
 #include "gui/GList.h"
 #include "gui/MessageBox.h"
-#include "app/GameState.h"
 
 class GButton;
 class GInputBox;
@@ -24,15 +24,14 @@ class GPanel;
 
 // The wishes a caller hands to the browser (the "in" keys above, except the
 // list itself, which openSlotList sets).
-struct SlotBrowserRequest
-{
-    int allowEmpty;          // 1: empty slots may be chosen
-    int direction;           // slide the browser leaves with after OK
-    int current;             // -1 all selectable; n: later slots locked, n pre-selected
-    const char *cancelState; // where Back goes
-    const char *okState;     // where OK goes
-    int cancelDir;           // slide for Back
-    int allowCustomize;      // 1: the title row shows (save mode)
+struct SlotBrowserRequest {
+    int allowEmpty;           // 1: empty slots may be chosen
+    int direction;            // slide the browser leaves with after OK
+    int current;              // -1 all selectable; n: later slots locked, n pre-selected
+    const char *cancelState;  // where Back goes
+    const char *okState;      // where OK goes
+    int cancelDir;            // slide for Back
+    int allowCustomize;       // 1: the title row shows (save mode)
 };
 
 // Writes the request into the parameter store's "slot-browser" section.
@@ -47,38 +46,35 @@ const char *playRefusal(const char *path, int *column, int *row);
 void requestRefusalNotice(const char *tag, int column, int row);
 
 // How a row of the list looks.
-enum SlotRowLook
-{
-    kRowEmpty = 0,    // an empty slot (all selectable)
-    kRowFilled = 1,   // a filled slot (all selectable)
-    kRowDone = 2,     // before the current campaign level
-    kRowNext = 3,     // the current campaign level
-    kRowLocked = 4,   // after it
+enum SlotRowLook {
+    kRowEmpty = 0,   // an empty slot (all selectable)
+    kRowFilled = 1,  // a filled slot (all selectable)
+    kRowDone = 2,    // before the current campaign level
+    kRowNext = 3,    // the current campaign level
+    kRowLocked = 4,  // after it
 };
 
 // A list whose rows carry a small icon at their right end.
-class GSlotList : public GList
-{
+class GSlotList : public GList {
 public:
     explicit GSlotList(GameState *owner);
     void drawIcon(float ox, float oy, float alpha) override;  // row icons
-    SlotRowLook looks[50];  // one per row
+    SlotRowLook looks[50];                                    // one per row
 };
 
-class SlotBrowserState : public GameState
-{
+class SlotBrowserState : public GameState {
 public:
     SlotBrowserState();
     ~SlotBrowserState() override;
 
-    const char *name() const override { return kStateSlotBrowser; }   // 0
-    void enter() override;                                              // 2
-    void update() override;                                             // 5
-    void create() override;                                             // 6
-    void draw() override;                                               // 7
-    void onGuiEvent(const GuiEvent &event) override;                    // 9
-    void onEvent(const GSEvent &event, bool isCurrent, int flag) override; // 12
-    void onKeyDown(int key) override;                                   // 13 arrows move, Enter chooses
+    const char *name() const override { return kStateSlotBrowser; }         // 0
+    void enter() override;                                                  // 2
+    void update() override;                                                 // 5
+    void create() override;                                                 // 6
+    void draw() override;                                                   // 7
+    void onGuiEvent(const GuiEvent &event) override;                        // 9
+    void onEvent(const GSEvent &event, bool isCurrent, int flag) override;  // 12
+    void onKeyDown(int key) override;                                       // 13 arrows move, Enter chooses
 
     // Choosing a row (OK or a double tap): false when the choice is ignored
     // (no row, a locked row, an empty slot that may not be chosen) or refused
@@ -121,12 +117,12 @@ private:
     GButton *watchBest_ = nullptr;  // RES_WATCH_BEST
     GPanel *titleRow_ = nullptr;    // TITLE: label and the title box
     GLabel *titleLabel_ = nullptr;
-    GInputBox *titleBox_ = nullptr; // empty text NO_TITLE
-    DialogParts notice_ = {};       // why a choice was refused; outside the GUI tree
-    DialogParts replace_ = {};      // asks before a save replaces a level
-    int replaceRow_ = -1;           // the row the replace question is about
-    std::string headingText_;       // "title" parameter
-    int current_ = -1;              // "current" parameter
-    int allowEmpty_ = 0;            // "allowEmpty" parameter
-    int allowCustomize_ = 0;        // "allowCustomize" parameter
+    GInputBox *titleBox_ = nullptr;  // empty text NO_TITLE
+    DialogParts notice_ = {};        // why a choice was refused; outside the GUI tree
+    DialogParts replace_ = {};       // asks before a save replaces a level
+    int replaceRow_ = -1;            // the row the replace question is about
+    std::string headingText_;        // "title" parameter
+    int current_ = -1;               // "current" parameter
+    int allowEmpty_ = 0;             // "allowEmpty" parameter
+    int allowCustomize_ = 0;         // "allowCustomize" parameter
 };

@@ -37,10 +37,7 @@ static bool fileExists(const char *path)
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-static void setTitle(SlotEntry *entry, const char *title)
-{
-    snprintf(entry->title, sizeof(entry->title), "%s", title);
-}
+static void setTitle(SlotEntry *entry, const char *title) { snprintf(entry->title, sizeof(entry->title), "%s", title); }
 
 // Next line of the index text (without its line end), cut to the title
 // field; an over-long line never spills into the next slot. Empty at the end.
@@ -64,7 +61,7 @@ static bool adoptSlotFile(const char *path, int levelId, Level *level)
     ByteStream *stream = loadStream(path);
     if (!stream) return false;
     bool ok = level->readLevel(stream);
-    uint32_t end = stream->position; // just after the checksum
+    uint32_t end = stream->position;  // just after the checksum
     if (ok && level->levelId != levelId) {
         const uint32_t idOffset = 15;
         for (int i = 0; i < 4; ++i) stream->data[idOffset + i] = (uint8_t)((uint32_t)levelId >> (8 * i));
@@ -107,9 +104,11 @@ void readIndex(const char *prefix, SlotEntry *entries, int count, int idOffset)
                 setTitle(&entries[n], line);
             } else if (exists) {
                 entries[n].empty = false;
-                if (adoptSlotFile(slotFile, n + idOffset, &scratch)) setTitle(&entries[n], scratch.title.c_str());
-                else logError("Slot file %s is damaged", slotFile);
-                dirty = true; // the index gains the title
+                if (adoptSlotFile(slotFile, n + idOffset, &scratch))
+                    setTitle(&entries[n], scratch.title.c_str());
+                else
+                    logError("Slot file %s is damaged", slotFile);
+                dirty = true;  // the index gains the title
             } else {
                 dirty = true;
             }
@@ -124,8 +123,7 @@ bool writeIndex(const char *prefix, const SlotEntry *entries, int count)
     std::string text;
     for (int n = 0; n < count; ++n) {
         if (!entries[n].empty)
-            for (const char *c = entries[n].title; *c; ++c)
-                text += (*c == '\n' || *c == '\r' || *c == '\f') ? ' ' : *c;
+            for (const char *c = entries[n].title; *c; ++c) text += (*c == '\n' || *c == '\r' || *c == '\f') ? ' ' : *c;
         text += '\n';
     }
     char path[256];

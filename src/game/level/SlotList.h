@@ -15,9 +15,9 @@ const int kNetIdOffset = 1000;
 const int kSlotTitleMax = 31;
 
 struct SlotEntry {
-    char title[kSlotTitleMax + 1]; // cut to fit
-    int slot;                      // n
-    bool empty;                    // no level file in this slot
+    char title[kSlotTitleMax + 1];  // cut to fit
+    int slot;                       // n
+    bool empty;                     // no level file in this slot
 };
 
 // The collections, kept for the whole run.

@@ -33,8 +33,7 @@ static void setColour(RTile *tile, float r, float g, float b)
 static RTile *requireTile(RTileSet *tileset, const char *tag)
 {
     RTile *tile = tileset->findTile(tag);
-    if (!tile)
-        logError("The tileset has no tile tagged \"%s\"; the game cannot start without it", tag);
+    if (!tile) logError("The tileset has no tile tagged \"%s\"; the game cannot start without it", tag);
     return tile;
 }
 

@@ -34,14 +34,10 @@ void TileMap::allocate(int newWidth, int newHeight)
 
 bool TileMap::inside(int column, int row) const
 {
-    return column >= 0 && row >= 0 && column < width && row < height && column < cellsWidth &&
-           row < cellsHeight;
+    return column >= 0 && row >= 0 && column < width && row < height && column < cellsWidth && row < cellsHeight;
 }
 
-bool TileMap::validIndex(int value) const
-{
-    return tileset && value > 0 && value <= tileset->tileCount();
-}
+bool TileMap::validIndex(int value) const { return tileset && value > 0 && value <= tileset->tileCount(); }
 
 uint8_t *TileMap::cellRef(int column, int row)
 {
@@ -69,12 +65,10 @@ RTile *TileMap::tileAt(int column, int row)
 
 void TileMap::setCell(int column, int row, int tileIndex)
 {
-    if (tileIndex > 0 && tileIndex < kUniqueSlots && validIndex(tileIndex) &&
-        tileset->tileAt(tileIndex)->unique) {
+    if (tileIndex > 0 && tileIndex < kUniqueSlots && validIndex(tileIndex) && tileset->tileAt(tileIndex)->unique) {
         int oldColumn = uniqueColumn[tileIndex];
         int oldRow = uniqueRow[tileIndex];
-        if (inside(oldColumn, oldRow) && *cellRef(oldColumn, oldRow) == tileIndex)
-            *cellRef(oldColumn, oldRow) = 0;
+        if (inside(oldColumn, oldRow) && *cellRef(oldColumn, oldRow) == tileIndex) *cellRef(oldColumn, oldRow) = 0;
         uniqueColumn[tileIndex] = column;
         uniqueRow[tileIndex] = row;
     }
@@ -111,8 +105,8 @@ void TileMap::copyInto(TileMap *other) const
         for (int c = 0; c < width && c < other->width; ++c) {
             other->cells[(size_t)r * other->cellsWidth + c] = cells[(size_t)r * cellsWidth + c];
             if (r < tintsHeight && c < tintsWidth && r < other->tintsHeight && c < other->tintsWidth)
-                memcpy(&other->tints[((size_t)r * other->tintsWidth + c) * 3],
-                       &tints[((size_t)r * tintsWidth + c) * 3], 3 * sizeof(float));
+                memcpy(&other->tints[((size_t)r * other->tintsWidth + c) * 3], &tints[((size_t)r * tintsWidth + c) * 3],
+                       3 * sizeof(float));
         }
 }
 
@@ -127,8 +121,7 @@ void TileMap::shift(int dx, int dy)
     std::vector<uint8_t> old(cells);
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c)
-            cells[(size_t)r * cellsWidth + c] =
-                old[(size_t)wrap(r + dy, height) * cellsWidth + wrap(c + dx, width)];
+            cells[(size_t)r * cellsWidth + c] = old[(size_t)wrap(r + dy, height) * cellsWidth + wrap(c + dx, width)];
     for (int i = 0; i < kUniqueSlots; ++i) {
         if (dx != 0) uniqueColumn[i] = wrap(uniqueColumn[i] - dx, width);
         if (dy != 0) uniqueRow[i] = wrap(uniqueRow[i] - dy, height);
@@ -181,8 +174,8 @@ int TileMap::openRuns(int column0, int row0, int column1, int row1, const bool *
     const int values = tileset ? std::min(tileset->tileCount(), 255) : 0;
     for (int value = 1; value <= values; ++value) {
         const RTile *tile = tileset->tileAt(value);
-        covers[value] = tile && (tile->specDraw == 0 || (tile->specDraw > 0 && tile->id >= 0 && tile->id < 256 &&
-                                                              coveringIds[tile->id]));
+        covers[value] = tile && (tile->specDraw == 0 ||
+                                 (tile->specDraw > 0 && tile->id >= 0 && tile->id < 256 && coveringIds[tile->id]));
     }
     int count = 0;
     for (int r = row0; r < row1; ++r) {
@@ -221,8 +214,7 @@ bool TileMap::readFrom(ByteStream *stream)
     if (!readI32(stream, &newWidth) || !readI32(stream, &newHeight)) return false;
     if (newWidth <= 0 || newHeight <= 0 || (int64_t)newWidth * newHeight > kMaxMapCells ||
         (int64_t)newWidth * newHeight > (int64_t)bytesLeft(stream)) {
-        logError("Tile map block of %d x %d refused (%u bytes left)", newWidth, newHeight,
-                 bytesLeft(stream));
+        logError("Tile map block of %d x %d refused (%u bytes left)", newWidth, newHeight, bytesLeft(stream));
         return false;
     }
     allocate(newWidth, newHeight);
@@ -235,7 +227,7 @@ bool TileMap::readFrom(ByteStream *stream)
     for (int r = 0; r < height; ++r)
         for (int c = 0; c < width; ++c) {
             uint8_t byte = 0;
-            readU8(stream, &byte); // cannot fail: the size was checked above
+            readU8(stream, &byte);  // cannot fail: the size was checked above
             int index = byte < 128 ? table[byte] : 0;
             cells[(size_t)r * cellsWidth + c] = (uint8_t)index;
             if (index > 0 && index < kUniqueSlots && tileset->tileAt(index)->unique) {

@@ -25,8 +25,8 @@ public:
 
     // Cells
     uint8_t getCell(int column, int row);
-    RTile *tileAt(int column, int row);     // never null: empty cells give emptyTile
-    RTile *tileOrNull(int column, int row); // null for empty or invalid cells
+    RTile *tileAt(int column, int row);      // never null: empty cells give emptyTile
+    RTile *tileOrNull(int column, int row);  // null for empty or invalid cells
     void setCell(int column, int row, int tileIndex);
     bool findCell(int tileIndex, int *column, int *row) const;
     int countTileId(int id) const;
@@ -67,8 +67,8 @@ public:
     const float *tintRow(int row) const;
     int tintColumns() const { return tintsWidth; }
 
-    RTile emptyTile;                      // returned for empty cells (otype 0)
-    int uniqueRow[kUniqueSlots];          // last known cell of each unique tile index
+    RTile emptyTile;              // returned for empty cells (otype 0)
+    int uniqueRow[kUniqueSlots];  // last known cell of each unique tile index
     int uniqueColumn[kUniqueSlots];
 
 private:
@@ -77,14 +77,14 @@ private:
     uint8_t *cellRef(int column, int row);
     void allocate(int newWidth, int newHeight);
 
-    std::vector<uint8_t> cells; // cellsWidth x cellsHeight, row-major
+    std::vector<uint8_t> cells;  // cellsWidth x cellsHeight, row-major
     int cellsWidth;
     int cellsHeight;
-    uint8_t scratchCell;        // target of reads and writes outside the grid
-    std::vector<float> tints;   // tintsWidth x tintsHeight x (r, g, b)
+    uint8_t scratchCell;       // target of reads and writes outside the grid
+    std::vector<float> tints;  // tintsWidth x tintsHeight x (r, g, b)
     int tintsWidth;
     int tintsHeight;
     int width;
     int height;
-    RTileSet *tileset;          // not owned
+    RTileSet *tileset;  // not owned
 };

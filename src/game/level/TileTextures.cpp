@@ -11,8 +11,8 @@ namespace {
 
 struct TileTextureTable {
     const RTileSet *tileset = nullptr;
-    Texture *atlas = nullptr;              // filled in by the resource loader
-    Texture *byId[kTileIdMax + 1] = {};    // regions, owned
+    Texture *atlas = nullptr;            // filled in by the resource loader
+    Texture *byId[kTileIdMax + 1] = {};  // regions, owned
 };
 
 TileTextureTable gTable;
@@ -25,7 +25,7 @@ void freeRegions()
     }
 }
 
-} // namespace
+}  // namespace
 
 void setTileAtlas(const RTileSet *tileset, Texture *atlas)
 {

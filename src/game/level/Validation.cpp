@@ -31,8 +31,10 @@ static void firstCellOutside(TileMap *map, int *column, int *row)
                 setCell(column, row, c, r);
                 return;
             }
-    if (map->getWidth() > kPlayMapSize) setCell(column, row, kPlayMapSize, 0);
-    else setCell(column, row, 0, kPlayMapSize);
+    if (map->getWidth() > kPlayMapSize)
+        setCell(column, row, kPlayMapSize, 0);
+    else
+        setCell(column, row, 0, kPlayMapSize);
 }
 
 // The cell of the first star beyond the limit, row by row; false when the
@@ -68,29 +70,47 @@ int validateLevel(TileMap *map, int *column, int *row)
 const char *validationTag(int code)
 {
     switch (code) {
-    case kLevelPlayable: return nullptr;
-    case kNeedStart: return "NEED_STARTING_POINT";
-    case kNeedFinish: return "NEED_FINISH";
-    case kRedPortalNoPair: return "RED_PORTAL_NO_PAIR";
-    case kGreenPortalNoPair: return "GREEN_PORTAL_NO_PAIR";
-    case kCyanPortalNoPair: return "CYAN_PORTAL_NO_PAIR";
-    case kLevelTooLarge: return "LEVEL_TOO_LARGE";
-    case kTooManyStars: return "TOO_MANY_STARS";
-    default: return "UNKNOWN_ERROR";
+    case kLevelPlayable:
+        return nullptr;
+    case kNeedStart:
+        return "NEED_STARTING_POINT";
+    case kNeedFinish:
+        return "NEED_FINISH";
+    case kRedPortalNoPair:
+        return "RED_PORTAL_NO_PAIR";
+    case kGreenPortalNoPair:
+        return "GREEN_PORTAL_NO_PAIR";
+    case kCyanPortalNoPair:
+        return "CYAN_PORTAL_NO_PAIR";
+    case kLevelTooLarge:
+        return "LEVEL_TOO_LARGE";
+    case kTooManyStars:
+        return "TOO_MANY_STARS";
+    default:
+        return "UNKNOWN_ERROR";
     }
 }
 
 const char *validationProblem(int code)
 {
     switch (code) {
-    case kLevelPlayable: return "playable";
-    case kNeedStart: return "the level has no start";
-    case kNeedFinish: return "the level has no finish";
-    case kRedPortalNoPair: return "the red portal has no partner";
-    case kGreenPortalNoPair: return "the green portal has no partner";
-    case kCyanPortalNoPair: return "the cyan portal has no partner";
-    case kLevelTooLarge: return "the level is larger than the 50 x 50 play map";
-    case kTooManyStars: return "the level has more than 30 stars";
-    default: return "unknown problem";
+    case kLevelPlayable:
+        return "playable";
+    case kNeedStart:
+        return "the level has no start";
+    case kNeedFinish:
+        return "the level has no finish";
+    case kRedPortalNoPair:
+        return "the red portal has no partner";
+    case kGreenPortalNoPair:
+        return "the green portal has no partner";
+    case kCyanPortalNoPair:
+        return "the cyan portal has no partner";
+    case kLevelTooLarge:
+        return "the level is larger than the 50 x 50 play map";
+    case kTooManyStars:
+        return "the level has more than 30 stars";
+    default:
+        return "unknown problem";
     }
 }

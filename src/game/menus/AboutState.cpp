@@ -5,29 +5,28 @@
 #include <cstring>
 
 #include "StateNames.h"
+#include "app/HoverRefresh.h"
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
-#include "util/Settings.h"
-#include "platform/SoundManager.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
-#include "app/HoverRefresh.h"
+#include "platform/SoundManager.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
 const Colour kSpace = {0.0f, 0.0f, 0.06f};
 const Colour kWhite = {1, 1, 1};
-const Colour kTitleColour = {0.5f, 1, 0.5f};   // the game's name on the first line
-const float kLineGap = 60;        // between credit lines
-const float kStarSpeed = 3;       // depth lost per logic step
-const float kStarNear = 10;       // nearer than this starts again far away
+const Colour kTitleColour = {0.5f, 1, 0.5f};  // the game's name on the first line
+const float kLineGap = 60;                    // between credit lines
+const float kStarSpeed = 3;                   // depth lost per logic step
+const float kStarNear = 10;                   // nearer than this starts again far away
 const float kCreditSize = 35;
 const float kPhantomReach = 200;  // from the pivot right of the screen
 
@@ -48,7 +47,7 @@ GButton *makeButton(GameState *owner, const char *caption, float x, float y, flo
     return b;
 }
 
-} // namespace
+}  // namespace
 
 CheatResult applyCheat(const char *code)
 {
@@ -57,19 +56,16 @@ CheatResult applyCheat(const char *code)
         unlockCampaign();
     else if (c == "tintwave")
         setBallColour(1.0f, 0.3f, 0.8f);
-    else if (c == "opalhued")
-    {
+    else if (c == "opalhued") {
         setBallColour(62 / 255.0f, 166 / 255.0f, 230 / 255.0f);
         cheatOn("boxmode");
-    }
-    else if (c == "lowpulls")
+    } else if (c == "lowpulls")
         cheatOn("gravity");
     else if (c == "pogostep")
         cheatOn("pogostep");
     else if (c == "crimsun")
         cheatOn("crimsun");
-    else
-    {
+    else {
         logInfo("Wrong cheat!");
         return kCheatWrong;
     }
@@ -78,11 +74,9 @@ CheatResult applyCheat(const char *code)
 
 AboutState::AboutState() : random_(20261212u)
 {
-    for (Colour &c : creditColours_)
-        c = kWhite;
+    for (Colour &c : creditColours_) c = kWhite;
     creditColours_[0] = kTitleColour;
-    for (Star &s : stars_)
-    {
+    for (Star &s : stars_) {
         placeStar(s);
         s.z = 50 + (float)(random_() % 251);
     }
@@ -107,8 +101,7 @@ void AboutState::create()
     finish_ = loadSound("media/sfx/finish.ogg", 1);
     error_ = loadSound("media/sfx/error.ogg", 1);
     char tag[16];
-    for (int i = 0; i < kCreditLines; i++)
-    {
+    for (int i = 0; i < kCreditLines; i++) {
         snprintf(tag, sizeof tag, "CREDITS_%d", i);
         bindText(tag, &credits_[i]);
     }
@@ -133,14 +126,12 @@ void AboutState::enter()
     phantom_ = 0;
     spin_ = 0;
     // A code left in the box is judged once; an empty box is simply empty.
-    if (cheatBox_ && cheatBox_->getText()[0])
-        checkCheat();
+    if (cheatBox_ && cheatBox_->getText()[0]) checkCheat();
 }
 
 void AboutState::checkCheat()
 {
-    if (!cheatBox_)
-        return;
+    if (!cheatBox_) return;
     if (applyCheat(cheatBox_->getText()) == kCheatAccepted)
         play(finish_, 0.5f);
     else
@@ -151,32 +142,27 @@ void AboutState::checkCheat()
 void AboutState::update()
 {
     refreshHover(this);
-    for (Star &s : stars_)
-    {
+    for (Star &s : stars_) {
         s.z -= kStarSpeed;
-        if (s.z < kStarNear)
-        {
+        if (s.z < kStarNear) {
             placeStar(s);
             s.z += 300;
         }
     }
 
     scroll_ -= 1;
-    if (scroll_ < -kLineGap * kCreditLines)
-        scroll_ = 480;
+    if (scroll_ < -kLineGap * kCreditLines) scroll_ = 480;
     if (scroll_ < -1200 && scroll_ > -1260)
         phantom_ = (scroll_ + 1200) * -1.5f;
     else if (scroll_ < -1560 && scroll_ > -1620)
         phantom_ = 90 + (scroll_ + 1560) * 1.5f;
 
     spin_ += 0.3f;
-    if (spin_ > 360)
-        spin_ -= 360;
+    if (spin_ > 360) spin_ -= 360;
 
     // A code typed on the keyboard screen is judged on the way back; while
     // the box has the focus the player is still typing (Enter judges it).
-    if (cheatBox_ && cheatBox_->getText()[0] && focusElement() != cheatBox_)
-        checkCheat();
+    if (cheatBox_ && cheatBox_->getText()[0] && focusElement() != cheatBox_) checkCheat();
 }
 
 void AboutState::onGuiEvent(const GuiEvent &event)
@@ -192,21 +178,18 @@ void AboutState::draw()
     setBlendMode(Opaque);
     drawQuad(nullptr, 0, 0, 800, 480, &kSpace, 1);
     setBlendMode(Additive);
-    for (const Star &s : stars_)
-    {
+    for (const Star &s : stars_) {
         const float sx = 400 + s.x * 100 / s.z;
         const float sy = 240 + s.y * 100 / s.z;
         const float half = 400 / s.z;
         const float a = s.z > 200 ? (300 - s.z) / 100 : 1;
-        if (starTex_)
-            drawCentred(starTex_, sx, sy, half, spin_, &kWhite, a);
+        if (starTex_) drawCentred(starTex_, sx, sy, half, spin_, &kWhite, a);
     }
     setBlendMode(Alpha);
 
     // The phantom swings in from behind the right edge as its angle
     // goes from 0 (out of sight) to 90 (in view), and back down.
-    if (phantomTex_)
-    {
+    if (phantomTex_) {
         const float a = phantom_ * 3.14159265f / 180;
         const float px = 820 - kPhantomReach * std::sin(a);
         const float py = 330 + kPhantomReach * std::cos(a);
@@ -214,20 +197,15 @@ void AboutState::draw()
     }
     // The two logo parts side by side in the top left corner, as on the
     // main menu but smaller, clear of the credits in the middle.
-    if (logo1_)
-        drawCentred(logo1_, 80, 75, 60, 0, &kWhite, 0.9f);
-    if (logo2_)
-        drawCentred(logo2_, 199, 75, 64.6f, 0, &kWhite, 0.9f);
+    if (logo1_) drawCentred(logo1_, 80, 75, 60, 0, &kWhite, 0.9f);
+    if (logo2_) drawCentred(logo2_, 199, 75, 64.6f, 0, &kWhite, 0.9f);
 
     Font *font = defaultFont();
-    if (!font)
-        return;
+    if (!font) return;
     pushScissor(0, 0, 800, 400);
-    for (int i = 0; i < kCreditLines; i++)
-    {
+    for (int i = 0; i < kCreditLines; i++) {
         const float y = scroll_ + i * kLineGap;
-        if (y < -kLineGap || y > 480)
-            continue;
+        if (y < -kLineGap || y > 480) continue;
         const Colour &c = creditColours_[i];
         drawTextCentred(font, credits_[i].c_str(), 400, y, kCreditSize, c.r, c.g, c.b, 1);
     }

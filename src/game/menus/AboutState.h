@@ -21,8 +21,7 @@ const int kAboutStars = 64;
 const int kCreditLines = 30;
 
 // Outcome of a cheat code.
-enum CheatResult
-{
+enum CheatResult {
     kCheatWrong = 0,
     kCheatAccepted = 1,
 };
@@ -31,26 +30,24 @@ enum CheatResult
 // "Wrong cheat!" in the log for anything else. Plays no sound.
 CheatResult applyCheat(const char *code);
 
-class AboutState : public GameState
-{
+class AboutState : public GameState {
 public:
     AboutState();
 
     const char *name() const override { return kStateAbout; }  // 0
-    void requestResources() override;                           // 1
-    void enter() override;                                      // 2
-    void update() override;                                     // 5
-    void create() override;                                     // 6
-    void draw() override;                                       // 7
-    void onGuiEvent(const GuiEvent &event) override;            // 9
+    void requestResources() override;                          // 1
+    void enter() override;                                     // 2
+    void update() override;                                    // 5
+    void create() override;                                    // 6
+    void draw() override;                                      // 7
+    void onGuiEvent(const GuiEvent &event) override;           // 9
 
     // Checks the box text against the codes, plays the answer and empties the box.
     void checkCheat();
 
-    struct Star
-    {
-        float x, y;   // -500..500 around the screen centre
-        float z;      // depth, 10..300; smaller is nearer
+    struct Star {
+        float x, y;  // -500..500 around the screen centre
+        float z;     // depth, 10..300; smaller is nearer
     };
 
     float scroll() const { return scroll_; }
@@ -64,20 +61,20 @@ public:
 private:
     void placeStar(Star &star);
 
-    Texture *logo1_ = nullptr;      // "media/pvr/logo-1-256.pvr"
-    Texture *logo2_ = nullptr;      // "media/pvr/logo-2-256.pvr"
-    Texture *phantomTex_ = nullptr; // "media/pvr/phantom-128.pvr"
-    Texture *starTex_ = nullptr;    // "media/pvr/star.pvr"
-    Sound *finish_ = nullptr;       // accepted code
-    Sound *error_ = nullptr;        // rejected code
+    Texture *logo1_ = nullptr;       // "media/pvr/logo-1-256.pvr"
+    Texture *logo2_ = nullptr;       // "media/pvr/logo-2-256.pvr"
+    Texture *phantomTex_ = nullptr;  // "media/pvr/phantom-128.pvr"
+    Texture *starTex_ = nullptr;     // "media/pvr/star.pvr"
+    Sound *finish_ = nullptr;        // accepted code
+    Sound *error_ = nullptr;         // rejected code
     Star stars_[kAboutStars];
-    std::string credits_[kCreditLines];  // bound to CREDITS_0 .. CREDITS_29
-    Colour creditColours_[kCreditLines]; // one per line, white unless set
-    float scroll_ = 480;            // y of the first credit line
-    float phantom_ = 0;             // degrees
-    float spin_ = 0;                // degrees, 0..360
-    std::minstd_rand random_;       // star placement
+    std::string credits_[kCreditLines];   // bound to CREDITS_0 .. CREDITS_29
+    Colour creditColours_[kCreditLines];  // one per line, white unless set
+    float scroll_ = 480;                  // y of the first credit line
+    float phantom_ = 0;                   // degrees
+    float spin_ = 0;                      // degrees, 0..360
+    std::minstd_rand random_;             // star placement
     GInputBox *cheatBox_ = nullptr;
-    GButton *confirm_ = nullptr;    // runs the check
-    GButton *back_ = nullptr;       // _G_BACK, to the main menu
+    GButton *confirm_ = nullptr;  // runs the check
+    GButton *back_ = nullptr;     // _G_BACK, to the main menu
 };

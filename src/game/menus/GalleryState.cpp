@@ -13,8 +13,7 @@
 #include "gui/GuiSkin.h"
 #include "render/Renderer.h"
 
-namespace
-{
+namespace {
 template <class T> T *add(GameState *owner, GenericElement *parent, float x, float y, float w, float h)
 {
     T *e = new T(owner);
@@ -23,7 +22,7 @@ template <class T> T *add(GameState *owner, GenericElement *parent, float x, flo
     parent->addChild(e);
     return e;
 }
-} // namespace
+}  // namespace
 
 void GalleryState::create()
 {
@@ -64,8 +63,7 @@ void GalleryState::create()
 
     list = add<GList>(this, root, 325, 115, 300, 200);
     list->textSize = 30;
-    for (const char *row : {"First row", "Second row", "Third row", "Fourth row", "Fifth row"})
-        list->addItem(row);
+    for (const char *row : {"First row", "Second row", "Third row", "Fourth row", "Fifth row"}) list->addItem(row);
     list->setSelection(1);
 
     image = add<GImage>(this, root, 640, 115, 145, 145);

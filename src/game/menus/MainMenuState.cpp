@@ -2,26 +2,25 @@
 
 #include "GameEvents.h"
 #include "StateNames.h"
+#include "app/HoverRefresh.h"
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
-#include "platform/Input.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "platform/SoundManager.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/SlotBrowserState.h"
-#include "app/HoverRefresh.h"
 #include "online/NetInterface.h"
+#include "platform/Input.h"
+#include "platform/SoundManager.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
+#include "util/Language.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
 const Colour kBackdrop = {0.05f, 0.12f, 0.05f};
 const Colour kWhite = {1, 1, 1};
@@ -36,13 +35,13 @@ const float kSlideAway = 300;
 
 // Logos and the flare between them.
 const float kLogo1X = 40, kLogo1Y = 100, kLogo1W = 205.5f, kLogo1H = 151;
-const float kLogo2X = 236, kLogo2Y = 96, kLogo2H = 162.5f;   // right of logo 1: the name reads on
-const float kSwayAmplitude[3] = {6, 5, 10};         // logo 1, logo 2, flare (units)
+const float kLogo2X = 236, kLogo2Y = 96, kLogo2H = 162.5f;  // right of logo 1: the name reads on
+const float kSwayAmplitude[3] = {6, 5, 10};                 // logo 1, logo 2, flare (units)
 const float kSwaySpeed[3] = {0.006f, 0.0085f, 0.0045f};
 
 void (*gEditorReset)() = nullptr;
 
-} // namespace
+}  // namespace
 
 void setEditorReset(void (*reset)()) { gEditorReset = reset; }
 
@@ -52,12 +51,9 @@ void sendLoginTargets(const char *okState, const char *cancelState, const char *
     setText(params(), kStateLogin, "cancelState", cancelState);
     setText(params(), kStateLogin, "cancelTag", cancelTag);
     int okIndex = -1, cancelIndex = -1;
-    for (int i = 0; i < stateCount(); i++)
-    {
-        if (stateAt(i) == findState(okState))
-            okIndex = i;
-        if (stateAt(i) == findState(cancelState))
-            cancelIndex = i;
+    for (int i = 0; i < stateCount(); i++) {
+        if (stateAt(i) == findState(okState)) okIndex = i;
+        if (stateAt(i) == findState(cancelState)) cancelIndex = i;
     }
     const bool skip = cancelTag && std::string(cancelTag) == "_G_SKIP";
     postEvent(kStateLogin, kEventLoginNext, okIndex);
@@ -109,10 +105,9 @@ void MainMenuState::create()
     btnDownloaded = makeButton("Skinuti", "DOWNLOADED", 1);
     btnBrowse = makeButton("Na mrezi", "BROWSE_ONLINE", 2);
     btnBack = makeButton("Nazad", "BACK", 4);
-    addBackButton(btnBack);   // the play sub-menu first, then the exit question
+    addBackButton(btnBack);  // the play sub-menu first, then the exit question
     addBackButton(btnExit);
-    for (GButton *b : {btnStandard, btnDownloaded, btnBrowse, btnBack})
-        b->jumpToHidden();
+    for (GButton *b : {btnStandard, btnDownloaded, btnBrowse, btnBack}) b->jumpToHidden();
 
     exitDialog = createQuestionBox("", "", this, true);
     bindText("EXIT_SURE_1", &exitDialog.title->text);
@@ -124,16 +119,14 @@ void MainMenuState::create()
 
     bindText("MM_LINE1", &line1_);
     bindText("MM_LINE2", &line2_);
-    for (int i = 0; i < 3; i++)
-        swaySlots_[i] = allocSlot(animPool());
+    for (int i = 0; i < 3; i++) swaySlots_[i] = allocSlot(animPool());
 }
 
 void MainMenuState::readSettings() { background_ = getInt(settings(), "vid", "background", 1) > 0; }
 
 void MainMenuState::enter()
 {
-    for (int i = 0; i < 3; i++)
-    {
+    for (int i = 0; i < 3; i++) {
         sway_[i] = -1;
         float *target[1] = {&sway_[i]};
         const float to[1] = {1};
@@ -146,17 +139,14 @@ void MainMenuState::update()
 {
     refreshHover(this);
     swirl_ += 0.5f;
-    if (swirl_ >= 360)
-        swirl_ -= 360;
+    if (swirl_ >= 360) swirl_ -= 360;
 }
 
 void MainMenuState::showPlayMenu(bool show)
 {
     playMenu_ = show;
-    for (GButton *b : {btnPlay, btnEdit, btnOptions, btnAbout, btnExit})
-        show ? b->hide() : b->show();
-    for (GButton *b : {btnStandard, btnDownloaded, btnBrowse, btnBack})
-        show ? b->show() : b->hide();
+    for (GButton *b : {btnPlay, btnEdit, btnOptions, btnAbout, btnExit}) show ? b->hide() : b->show();
+    for (GButton *b : {btnStandard, btnDownloaded, btnBrowse, btnBack}) show ? b->show() : b->hide();
     playSwooshSound();
 }
 
@@ -181,8 +171,7 @@ void MainMenuState::chooseDownloaded()
     setGameMode(kModeDownloaded);
     openSlotList(netSlots(), kNetSlots, "net", lookupTag("PLAY!"));
     prepareBrowser(0, -1, kStatePlay);
-    if (!netConnectionAllowed() || netLoggedIn())
-    {
+    if (!netConnectionAllowed() || netLoggedIn()) {
         switchTo(kStateSlotBrowser, kSlideFromRight);
         return;
     }
@@ -194,10 +183,8 @@ void MainMenuState::chooseDownloaded()
 void MainMenuState::browseOnline()
 {
     setGameMode(kModeOnline);
-    if (!netConnectionAllowed())
-        return;
-    if (netLoggedIn())
-    {
+    if (!netConnectionAllowed()) return;
+    if (netLoggedIn()) {
         switchTo(kStateOnlineBrowser, kSlideFromRight);
         return;
     }
@@ -209,8 +196,7 @@ void MainMenuState::chooseOwnLevels()
 {
     setGameMode(kModeEditing);
     openSlotList(userSlots(), kUserSlots, "user", lookupTag("CHOOSE"));
-    if (gEditorReset)
-        gEditorReset();
+    if (gEditorReset) gEditorReset();
     prepareBrowser(1, -1, kStateEditor);
     switchTo(kStateSlotBrowser, kSlideFromRight);
 }
@@ -287,19 +273,13 @@ void MainMenuState::draw()
     const float cx = (l1x + kLogo1W / 2 + l2x + l2w / 2) / 2 + kSwayAmplitude[2] * sway_[2];
     const float cy = (l1y + kLogo1H / 2 + l2y + kLogo2H / 2) / 2;
 
-    if (flare_)
-        drawCentred(flare_, cx, cy, 220, swirl_, &kWhite, 0.8f);
-    if (swirlTex_)
-        drawCentred(swirlTex_, cx, cy, 160, -swirl_, &kWhite, 0.4f);
-    if (logo1_)
-        drawQuad(logo1_, l1x, l1y, kLogo1W, kLogo1H, &kWhite, 1);
-    if (logo2_)
-        drawQuad(logo2_, l2x, l2y, l2w, kLogo2H, &kWhite, 1);
-    if (background_ && flare_)
-        drawCentred(flare_, cx, cy, 220, swirl_, &kWhite, 0.4f);
+    if (flare_) drawCentred(flare_, cx, cy, 220, swirl_, &kWhite, 0.8f);
+    if (swirlTex_) drawCentred(swirlTex_, cx, cy, 160, -swirl_, &kWhite, 0.4f);
+    if (logo1_) drawQuad(logo1_, l1x, l1y, kLogo1W, kLogo1H, &kWhite, 1);
+    if (logo2_) drawQuad(logo2_, l2x, l2y, l2w, kLogo2H, &kWhite, 1);
+    if (background_ && flare_) drawCentred(flare_, cx, cy, 220, swirl_, &kWhite, 0.4f);
 
-    if (Font *font = defaultFont())
-    {
+    if (Font *font = defaultFont()) {
         drawText(font, "v2.01", 20, 20, 35, 0.5f, 1, 0.5f, 1);
         drawText(font, line1_.c_str(), 20, 410, 35, 1, 1, 0.5f, 1);
         drawText(font, line2_.c_str(), 20, 440, 35, 1, 1, 0.5f, 1);

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "StateNames.h"
-#include "gui/MessageBox.h"
 #include "app/GameState.h"
+#include "gui/MessageBox.h"
 
 class GButton;
 struct Texture;
@@ -27,30 +27,29 @@ void sendLoginTargets(const char *okState, const char *cancelState, const char *
 // (the editor screen provides it; null: nothing is reset).
 void setEditorReset(void (*reset)());
 
-class MainMenuState : public GameState
-{
+class MainMenuState : public GameState {
 public:
     MainMenuState();
     ~MainMenuState() override;
 
     const char *name() const override { return kStateMainMenu; }  // 0
-    void requestResources() override;                          // 1
-    void enter() override;                                     // 2
-    void update() override;                                    // 5
-    void create() override;                                    // 6
-    void draw() override;                                      // 7
-    void readSettings() override;                              // 8
-    void onGuiEvent(const GuiEvent &event) override;           // 9
+    void requestResources() override;                             // 1
+    void enter() override;                                        // 2
+    void update() override;                                       // 5
+    void create() override;                                       // 6
+    void draw() override;                                         // 7
+    void readSettings() override;                                 // 8
+    void onGuiEvent(const GuiEvent &event) override;              // 9
 
     // The actions of the buttons.
-    void showPlayMenu(bool show);   // PLAY (true) and BACK (false)
-    void chooseCampaign();          // STANDARD
-    void chooseDownloaded();        // DOWNLOADED
-    void browseOnline();            // BROWSE_ONLINE
-    void chooseOwnLevels();         // EDIT
-    void openOptions();             // OPTIONS
-    void openAbout();               // ABOUT
-    void askExit();                 // EXIT
+    void showPlayMenu(bool show);  // PLAY (true) and BACK (false)
+    void chooseCampaign();         // STANDARD
+    void chooseDownloaded();       // DOWNLOADED
+    void browseOnline();           // BROWSE_ONLINE
+    void chooseOwnLevels();        // EDIT
+    void openOptions();            // OPTIONS
+    void openAbout();              // ABOUT
+    void askExit();                // EXIT
     void closeDialog(const DialogParts &dialog);
 
     bool backgroundOn() const { return background_; }
@@ -67,8 +66,8 @@ public:
     GButton *btnDownloaded = nullptr;
     GButton *btnBrowse = nullptr;
     GButton *btnBack = nullptr;
-    DialogParts exitDialog = {};    // EXIT_SURE_1 / EXIT_SURE_2, Yes quits
-    DialogParts notice = {};        // COMING_SOON
+    DialogParts exitDialog = {};  // EXIT_SURE_1 / EXIT_SURE_2, Yes quits
+    DialogParts notice = {};      // COMING_SOON
 
 private:
     // The slot browser's parameters shared by every way of choosing a level.
@@ -76,16 +75,16 @@ private:
     void openDialog(const DialogParts &dialog);
     GButton *makeButton(const char *caption, const char *tag, int row);
 
-    Texture *back_ = nullptr;       // "media/pvr/back32-512.pvr"
-    Texture *flare_ = nullptr;      // "media/pvr/sun-flare.pvr"
-    Texture *logo1_ = nullptr;      // "media/pvr/logo-1-256.pvr"
-    Texture *logo2_ = nullptr;      // "media/pvr/logo-2-256.pvr"
-    Texture *swirlTex_ = nullptr;   // "media/pvr/swirl-128.pvr"
-    bool background_ = true;        // `vid` / `background`
-    bool playMenu_ = false;         // the play sub-menu is shown
-    float swirl_ = 0;               // degrees, +0.5 per logic step
-    float sway_[3] = {0, 0, 0};     // oscillation of logo 1, logo 2, flare (-1..1)
-    AnimSlot *swaySlots_[3] = {};   // one ping-pong slot each, distinct speeds
-    std::string line1_;             // footer lines, bound to MM_LINE1 / MM_LINE2
+    Texture *back_ = nullptr;      // "media/pvr/back32-512.pvr"
+    Texture *flare_ = nullptr;     // "media/pvr/sun-flare.pvr"
+    Texture *logo1_ = nullptr;     // "media/pvr/logo-1-256.pvr"
+    Texture *logo2_ = nullptr;     // "media/pvr/logo-2-256.pvr"
+    Texture *swirlTex_ = nullptr;  // "media/pvr/swirl-128.pvr"
+    bool background_ = true;       // `vid` / `background`
+    bool playMenu_ = false;        // the play sub-menu is shown
+    float swirl_ = 0;              // degrees, +0.5 per logic step
+    float sway_[3] = {0, 0, 0};    // oscillation of logo 1, logo 2, flare (-1..1)
+    AnimSlot *swaySlots_[3] = {};  // one ping-pong slot each, distinct speeds
+    std::string line1_;            // footer lines, bound to MM_LINE1 / MM_LINE2
     std::string line2_;
 };

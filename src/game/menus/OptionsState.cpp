@@ -3,27 +3,26 @@
 #include <cmath>
 
 #include "StateNames.h"
+#include "app/HoverRefresh.h"
+#include "app/MainLoop.h"
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
 #include "gui/GuiLoader.h"
 #include "platform/FrameLimiter.h"
-#include "util/Language.h"
-#include "app/MainLoop.h"
-#include "util/Settings.h"
 #include "platform/SoundManager.h"
-#include "app/StateManager.h"
-#include "app/HoverRefresh.h"
 #include "render/Renderer.h"
+#include "util/Language.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
 const Colour kBackdrop = {0.06f, 0.12f, 0.08f};
-const int kFrameskips[4] = {4, 3, 2, 1};   // 15, 20, 30 and 60 frames per second
+const int kFrameskips[4] = {4, 3, 2, 1};  // 15, 20, 30 and 60 frames per second
 const char *const kFpsNames[4] = {"r15FPS", "r20FPS", "r30FPS", "r60FPS"};
 
 // Screens whose settings are read again after OK.
@@ -38,8 +37,7 @@ bool isTicked(const GCheckBox *box) { return box && box->isChecked(); }
 
 void tick(GCheckBox *box, bool on)
 {
-    if (box)
-        box->setChecked(on);
+    if (box) box->setChecked(on);
 }
 
 void writeTick(const char *section, const char *key, const GCheckBox *box)
@@ -54,14 +52,13 @@ bool hasKey(const char *section, const char *key)
     return findEntry(findSection(settings(), section), key) != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 int frameskipForChoice(int choice) { return choice >= 0 && choice < 4 ? kFrameskips[choice] : 1; }
 
 int choiceForFrameskip(int frameskip)
 {
-    if (frameskip <= 1)
-        return 3;
+    if (frameskip <= 1) return 3;
     return frameskip >= 4 ? 0 : 4 - frameskip;
 }
 
@@ -72,8 +69,7 @@ OptionsState::~OptionsState() { delete names_; }
 void OptionsState::create()
 {
     names_ = loadGui("media/Options.xml", guiRoot(), this);
-    if (!names_)
-        return;
+    if (!names_) return;
     scrMusic = find<GScrollBar>(names_, "scrMusic");
     scrEffects = find<GScrollBar>(names_, "scrEffects");
     scrSensitivity = find<GScrollBar>(names_, "scrSensitivity");
@@ -82,8 +78,7 @@ void OptionsState::create()
     chkFlyers = find<GCheckBox>(names_, "chkFlyers");
     chkTransitions = find<GCheckBox>(names_, "chkTransitions");
     chkUseJoystick = find<GCheckBox>(names_, "chkUseJoystick");
-    for (int i = 0; i < 4; i++)
-        rFps[i] = find<GRadioButton>(names_, kFpsNames[i]);
+    for (int i = 0; i < 4; i++) rFps[i] = find<GRadioButton>(names_, kFpsNames[i]);
     rEnglish = find<GRadioButton>(names_, "rEnglish");
     rSerbian = find<GRadioButton>(names_, "rSerbian");
     btnOK = find<GButton>(names_, "btnOK");
@@ -94,23 +89,18 @@ void OptionsState::create()
 void OptionsState::enter()
 {
     SettingsStore &s = settings();
-    if (scrMusic)
-        scrMusic->setValue((float)getInt(s, "sound", "music", 200));
-    if (scrEffects)
-        scrEffects->setValue((float)getInt(s, "sound", "effects", 255));
-    if (scrSensitivity)
-        scrSensitivity->setValue(getInt(s, "control", "sensitivity", 100) / 100.0f);
+    if (scrMusic) scrMusic->setValue((float)getInt(s, "sound", "music", 200));
+    if (scrEffects) scrEffects->setValue((float)getInt(s, "sound", "effects", 255));
+    if (scrSensitivity) scrSensitivity->setValue(getInt(s, "control", "sensitivity", 100) / 100.0f);
     tick(chkBack, getInt(s, "vid", "background", 1) > 0);
     tick(chkLight, getInt(s, "vid", "lighting", 1) > 0);
     tick(chkFlyers, getInt(s, "vid", "flyers", 1) > 0);
     tick(chkTransitions, getInt(s, "vid", "transitions", 1) > 0);
     tick(chkUseJoystick, getInt(s, "control", "onscreen", 0) == 0);
     // Without a stored frame rate the running one is shown, so OK keeps it.
-    if (GRadioButton *fps = rFps[choiceForFrameskip(getInt(s, "vid", "frameskip", stepsPerFrame()))])
-        fps->select();
+    if (GRadioButton *fps = rFps[choiceForFrameskip(getInt(s, "vid", "frameskip", stepsPerFrame()))]) fps->select();
     GRadioButton *language = getInt(s, "misc", "language", 0) == 1 ? rSerbian : rEnglish;
-    if (language)
-        language->select();
+    if (language) language->select();
     netConfirm_ = getInt(s, "net", "confirm", 0);
 
     entryEffects_ = volume(1);
@@ -127,8 +117,7 @@ void OptionsState::update()
     // Moving a volume bar is heard at once.
     const int effects = (int)barValue(scrEffects, (float)shownEffects_);
     const int music = (int)barValue(scrMusic, (float)shownMusic_);
-    if (effects != shownEffects_ || music != shownMusic_)
-        applyVolumes(effects, music);
+    if (effects != shownEffects_ || music != shownMusic_) applyVolumes(effects, music);
 }
 
 void OptionsState::applyVolumes(int effects, int music)
@@ -162,8 +151,7 @@ void OptionsState::accept()
     // 4. frame rate and control mode
     int choice = 3;
     for (int i = 0; i < 4; i++)
-        if (rFps[i] && rFps[i]->isChecked())
-            choice = i;
+        if (rFps[i] && rFps[i]->isChecked()) choice = i;
     setInt(s, "vid", "frameskip", frameskipForChoice(choice));
     setInt(s, "control", "onscreen", isTicked(chkUseJoystick) ? 0 : 1);
     // 5. the loop and the frame pacer follow the stored frame rate
@@ -176,8 +164,7 @@ void OptionsState::accept()
     applyVolumes(effects, music);
     // 7. screens that cache settings
     for (const char *reader : kSettingsReaders)
-        if (GameState *state = findState(reader))
-            state->readSettings();
+        if (GameState *state = findState(reader)) state->readSettings();
     // 8.
     leaveScreen();
 }
@@ -186,10 +173,8 @@ void OptionsState::cancel()
 {
     applyVolumes(entryEffects_, entryMusic_);
     // Putting the volumes back must not add keys the settings did not have.
-    if (!hadEffectsKey_)
-        removeEntry(settings(), "sound", "effects");
-    if (!hadMusicKey_)
-        removeEntry(settings(), "sound", "music");
+    if (!hadEffectsKey_) removeEntry(settings(), "sound", "effects");
+    if (!hadMusicKey_) removeEntry(settings(), "sound", "music");
     leaveScreen();
 }
 
@@ -197,8 +182,7 @@ void OptionsState::leaveScreen()
 {
     const char *next = getText(params(), kStateOptions, "nextState", "");
     const int direction = getInt(params(), kStateOptions, "backDir", kSlideFromLeft);
-    if (!findState(next))
-    {
+    if (!findState(next)) {
         logError("Options: no screen \"%s\" to return to", next);
         next = kStateMainMenu;
     }
@@ -214,8 +198,7 @@ void OptionsState::draw()
 
 void OptionsState::onGuiEvent(const GuiEvent &event)
 {
-    if (!event.sender)
-        return;
+    if (!event.sender) return;
     if (event.sender == btnOK)
         accept();
     else if (event.sender == btnCancel)

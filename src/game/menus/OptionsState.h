@@ -21,18 +21,17 @@ class NamedTable;
 int frameskipForChoice(int choice);
 int choiceForFrameskip(int frameskip);
 
-class OptionsState : public GameState
-{
+class OptionsState : public GameState {
 public:
     OptionsState();
     ~OptionsState() override;
 
     const char *name() const override { return kStateOptions; }  // 0
-    void enter() override;                                         // 2
-    void update() override;                                        // 5
-    void create() override;                                        // 6
-    void draw() override;                                          // 7
-    void onGuiEvent(const GuiEvent &event) override;               // 9
+    void enter() override;                                       // 2
+    void update() override;                                      // 5
+    void create() override;                                      // 6
+    void draw() override;                                        // 7
+    void onGuiEvent(const GuiEvent &event) override;             // 9
 
     // btnOK: writes every setting, applies them and leaves.
     void accept();
@@ -47,7 +46,7 @@ public:
     GCheckBox *chkFlyers = nullptr;
     GCheckBox *chkTransitions = nullptr;
     GCheckBox *chkUseJoystick = nullptr;
-    GRadioButton *rFps[4] = {};       // r15FPS, r20FPS, r30FPS, r60FPS
+    GRadioButton *rFps[4] = {};  // r15FPS, r20FPS, r30FPS, r60FPS
     GRadioButton *rEnglish = nullptr;
     GRadioButton *rSerbian = nullptr;
     GButton *btnOK = nullptr;
@@ -59,12 +58,12 @@ private:
     // Hands the bar volumes to the sound manager (live preview and OK).
     void applyVolumes(int effects, int music);
 
-    NamedTable *names_ = nullptr;     // element name -> element
-    int entryEffects_ = 0;            // volumes in force on entry
+    NamedTable *names_ = nullptr;  // element name -> element
+    int entryEffects_ = 0;         // volumes in force on entry
     int entryMusic_ = 0;
-    bool hadEffectsKey_ = false;      // the keys existed on entry
+    bool hadEffectsKey_ = false;  // the keys existed on entry
     bool hadMusicKey_ = false;
-    int shownEffects_ = -1;           // volumes last handed to the sound manager
+    int shownEffects_ = -1;  // volumes last handed to the sound manager
     int shownMusic_ = -1;
-    int netConfirm_ = 0;              // `net` / `confirm`
+    int netConfirm_ = 0;  // `net` / `confirm`
 };

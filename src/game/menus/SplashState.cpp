@@ -1,38 +1,34 @@
 #include "menus/SplashState.h"
 
 #include "StateNames.h"
+#include "app/HoverRefresh.h"
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "platform/SoundManager.h"
-#include "app/StateManager.h"
-#include "platform/Video.h"
-#include "app/HoverRefresh.h"
 #include "online/NetInterface.h"
+#include "platform/SoundManager.h"
+#include "platform/Video.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
+#include "util/Language.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
 const Colour kBackdrop = {0.0f, 0.0f, 0.0f};
-const float kLogoFadeSpeed = 0.025f;   // the logo fades and grows in over 40 steps
-const float kScreenRatio = 1.6666666f; // the 5:3 screen the logo is drawn for
+const float kLogoFadeSpeed = 0.025f;    // the logo fades and grows in over 40 steps
+const float kScreenRatio = 1.6666666f;  // the 5:3 screen the logo is drawn for
 
-} // namespace
+}  // namespace
 
 float splashAspectScale(float displayWidth, float displayHeight)
 {
-    if (displayWidth <= 0 || displayHeight <= 0)
-        return 1.0f;
+    if (displayWidth <= 0 || displayHeight <= 0) return 1.0f;
     const float r = (displayWidth / displayHeight) / kScreenRatio;
-    if (r > 1.06667f)
-        return 1.0f / 1.06667f;
-    if (r < 0.8f)
-        return 1.25f;
+    if (r > 1.06667f) return 1.0f / 1.06667f;
+    if (r < 0.8f) return 1.25f;
     return 1.0f / r;
 }
 
@@ -100,8 +96,7 @@ void SplashState::chooseLanguage(int language)
 
 void SplashState::answerSound(bool on)
 {
-    if (!on)
-        setBlocked(true);   // this run only: the stored volumes stay as they are
+    if (!on) setBlocked(true);  // this run only: the stored volumes stay as they are
     setOverlayActive(false);
     sound_.panel->hide();
     startLogo();
@@ -109,8 +104,7 @@ void SplashState::answerSound(bool on)
 
 void SplashState::startLogo()
 {
-    if (started_)
-        return;
+    if (started_) return;
     float *targets[2] = {&logoFade_[0], &logoFade_[1]};
     const float to[2] = {1.0f, 1.0f};
     startSlot(logoSlot_, 2, targets, to, kLogoFadeSpeed, kAnimOnce, true);
@@ -122,12 +116,9 @@ void SplashState::startLogo()
 void SplashState::update()
 {
     refreshHover(this);
-    if (!started_ || done_)
-        return;
-    if (countdown_ > 0)
-        countdown_--;
-    if (countdown_ <= 0)
-    {
+    if (!started_ || done_) return;
+    if (countdown_ > 0) countdown_--;
+    if (countdown_ <= 0) {
         countdown_ = 0;
         done_ = true;
         switchTo(kStateMainMenu, kSlideFromRight);
@@ -137,8 +128,7 @@ void SplashState::update()
 void SplashState::onKeyDown(int key)
 {
     (void)key;
-    if (started_ && countdown_ <= kSplashSkippableAt)
-        countdown_ = 0;
+    if (started_ && countdown_ <= kSplashSkippableAt) countdown_ = 0;
 }
 
 void SplashState::onGuiEvent(const GuiEvent &event)
@@ -158,8 +148,7 @@ void SplashState::draw()
     setBlendMode(Opaque);
     drawQuad(nullptr, 0, 0, 800, 480, &kBackdrop, 1.0f);
     setBlendMode(Alpha);
-    if (!started_ || !logo_)
-        return;
+    if (!started_ || !logo_) return;
     const float sx = splashAspectScale((float)windowWidth(), (float)windowHeight());
     const float w = logo_->width * logoFade_[1] * sx;
     const float h = logo_->height * logoFade_[1];

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "StateNames.h"
-#include "gui/MessageBox.h"
 #include "app/GameState.h"
+#include "gui/MessageBox.h"
 
 struct Sound;
 struct Texture;
@@ -21,20 +21,19 @@ const int kSplashSkippableAt = 99;  // a key skips once the countdown is this lo
 // logo is drawn for a 5:3 screen and corrected for other shapes.
 float splashAspectScale(float displayWidth, float displayHeight);
 
-class SplashState : public GameState
-{
+class SplashState : public GameState {
 public:
     SplashState();
     ~SplashState() override;
 
     const char *name() const override { return kStateSplash; }  // 0
-    void requestResources() override;                             // 1
-    void enter() override;                                        // 2
-    void update() override;                                       // 5
-    void create() override;                                       // 6
-    void draw() override;                                         // 7
-    void onGuiEvent(const GuiEvent &event) override;              // 9
-    void onKeyDown(int key) override;                             // 13
+    void requestResources() override;                           // 1
+    void enter() override;                                      // 2
+    void update() override;                                     // 5
+    void create() override;                                     // 6
+    void draw() override;                                       // 7
+    void onGuiEvent(const GuiEvent &event) override;            // 9
+    void onKeyDown(int key) override;                           // 13
 
     // The answers, as the dialog buttons give them.
     void chooseLanguage(int language);  // 0 English, 1 Serbian; then the sound question

@@ -4,18 +4,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GInputBox.h"
 #include "gui/GuiSkin.h"
-#include "util/Settings.h"
 #include "platform/SoundManager.h"
-#include "app/StateManager.h"
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "util/Settings.h"
 
-namespace
-{
+namespace {
 
 const char *const kLayouts[kLayoutCount][kKeyRows] = {
     {"1234567890", "qwertyuiop", "asdfghjkl'", "zxcvbnm,."},
@@ -24,7 +23,7 @@ const char *const kLayouts[kLayoutCount][kKeyRows] = {
     {"!@#$%^&*()", "QWERTZUIOP{", "ASDFGHJKL:'", "YXCVBNM;:''"},
 };
 
-const int kSlideBack = 3;   // the calling screen comes back from above
+const int kSlideBack = 3;  // the calling screen comes back from above
 
 GButton *makeButton(GameState *owner, const char *caption, float w, float textSize)
 {
@@ -36,7 +35,7 @@ GButton *makeButton(GameState *owner, const char *caption, float w, float textSi
     return b;
 }
 
-} // namespace
+}  // namespace
 
 const char *const *keyboardLayout(int layout)
 {
@@ -48,17 +47,14 @@ float firstKeyCentre(int keys) { return (800 - (keys - 1) * kKeyWidth) / 2; }
 bool keyAt(int layout, float px, float py, bool numeric, int *row, int *index)
 {
     const int d = (int)std::trunc(py + 22.666666f - kKeyFirstRowY);
-    if (d < 0 || d >= kKeyRows * (int)kKeyHeight)
-        return false;
+    if (d < 0 || d >= kKeyRows * (int)kKeyHeight) return false;
     const int r = d / (int)kKeyHeight;
-    if (numeric && r != 0)
-        return false;
+    if (numeric && r != 0) return false;
     const int n = (int)std::strlen(keyboardLayout(layout)[r]);
     const float first = firstKeyCentre(n);
     const float last = first + (n - 1) * kKeyWidth;
     const float q = std::trunc(px + 37.5f);
-    if (!(q > first && q < last + kKeyWidth))
-        return false;
+    if (!(q > first && q < last + kKeyWidth)) return false;
     *row = r;
     *index = (int)((q - first) / kKeyWidth);
     return *index < n;
@@ -98,14 +94,12 @@ void VKeybState::enter()
     pressSeen_ = false;
     box_ = dynamic_cast<GInputBox *>(editedInputBox());
     numeric_ = false;
-    if (box_)
-    {
+    if (box_) {
         boxParent_ = box_->parent;
         boxIndex_ = 0;
         if (boxParent_)
             for (int i = 0; i < boxParent_->childCount(); i++)
-                if (boxParent_->childAt(i) == box_)
-                    boxIndex_ = i;
+                if (boxParent_->childAt(i) == box_) boxIndex_ = i;
         boxX_ = box_->x;
         boxY_ = box_->y;
         boxW_ = box_->width;
@@ -122,19 +116,15 @@ void VKeybState::enter()
         numeric_ = box_->numeric;
     }
     placeButtons();
-    if (shift_)
-        shift_->visible = !numeric_;
-    if (space_)
-        space_->visible = !numeric_;
+    if (shift_) shift_->visible = !numeric_;
+    if (space_) space_->visible = !numeric_;
 }
 
 void VKeybState::leave(int)
 {
-    if (!box_)
-        return;
+    if (!box_) return;
     guiRoot()->removeChild(box_);
-    if (boxParent_)
-    {
+    if (boxParent_) {
         const int at = std::min(boxIndex_, boxParent_->childCount());
         boxParent_->children.insert(boxParent_->children.begin() + at, box_);
         box_->parent = boxParent_;
@@ -146,8 +136,7 @@ void VKeybState::leave(int)
     box_->scrollOffset = 0;
     box_->pressed = false;
     box_->hovered = false;
-    if (editedInputBox() == box_)
-        setEditedInputBox(nullptr);
+    if (editedInputBox() == box_) setEditedInputBox(nullptr);
     box_ = nullptr;
     boxParent_ = nullptr;
     resetPointerState();
@@ -156,8 +145,7 @@ void VKeybState::leave(int)
 void VKeybState::goBack()
 {
     GameState *caller = box_ && box_->owner ? static_cast<GameState *>(box_->owner) : previousState();
-    if (caller)
-        caller->refreshTexts();
+    if (caller) caller->refreshTexts();
     switchTo(caller, kSlideBack);
 }
 
@@ -190,19 +178,16 @@ void VKeybState::onKeyDown(int key)
 void VKeybState::pressAt(float px, float py)
 {
     int row, index;
-    if (!keyAt(layout_, px, py, numeric_, &row, &index))
-        return;
+    if (!keyAt(layout_, px, py, numeric_, &row, &index)) return;
     play(keySound_);
-    if (box_)
-        box_->insertChar(keyboardLayout(layout_)[row][index]);
+    if (box_) box_->insertChar(keyboardLayout(layout_)[row][index]);
 }
 
 void VKeybState::onPointerDown(const PointerEvent &) { pressSeen_ = true; }
 
 void VKeybState::onPointerUp(const PointerEvent &pointer)
 {
-    if (!pressSeen_)
-        return;
+    if (!pressSeen_) return;
     pressSeen_ = false;
     pressAt(pointer.fx, pointer.fy);
 }
@@ -222,24 +207,19 @@ void VKeybState::draw()
     const float kw = 70, kh = 62;
     const float c = std::min(frame->cornerSize, kh / 2);
     for (int pass = 0; pass < 2; pass++)
-        for (int r = 0; r < kKeyRows; r++)
-        {
+        for (int r = 0; r < kKeyRows; r++) {
             const char *keys = keyboardLayout(layout_)[r];
             const int n = (int)std::strlen(keys);
             const float cy = kKeyFirstRowY + r * kKeyHeight;
             const float a = numeric_ && r != 0 ? 0.3f : 1;
-            for (int i = 0; i < n; i++)
-            {
+            for (int i = 0; i < n; i++) {
                 const float cx = firstKeyCentre(n) + i * kKeyWidth;
-                if (pass == 0)
-                {
+                if (pass == 0) {
                     drawFrame(frame, cx - kw / 2, cy - kh / 2, kw, kh, false, keyColour, a);
                     if (frame->pieces[4] && 2 * c < kw && 2 * c < kh)
-                        drawQuad(frame->pieces[4], cx - kw / 2 + c, cy - kh / 2 + c, kw - 2 * c, kh - 2 * c,
-                                 &keyColour, a);
-                }
-                else
-                {
+                        drawQuad(frame->pieces[4], cx - kw / 2 + c, cy - kh / 2 + c, kw - 2 * c, kh - 2 * c, &keyColour,
+                                 a);
+                } else {
                     const char caption[2] = {keys[i], 0};
                     drawTextCentred(font, caption, cx, cy - 0.35f * 40, 40, 1, 1, 1, a);
                 }

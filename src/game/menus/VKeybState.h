@@ -11,8 +11,7 @@ class GInputBox;
 struct Sound;
 
 // Keyboard layouts: each has a partner (index ^ 1) that shift swaps to.
-enum
-{
+enum {
     kLayoutQwerty = 0,
     kLayoutQwertyShifted = 1,
     kLayoutQwertz = 2,
@@ -27,7 +26,7 @@ const char *const *keyboardLayout(int layout);
 // Key geometry (logical units).
 const float kKeyWidth = 75;
 const float kKeyHeight = 68;
-const float kKeyFirstRowY = 120;    // centre of row 0; row r at 120 + 68 r
+const float kKeyFirstRowY = 120;  // centre of row 0; row r at 120 + 68 r
 
 // Centre x of the first key of a row with n keys.
 float firstKeyCentre(int keys);
@@ -36,8 +35,7 @@ float firstKeyCentre(int keys);
 // false when the release hits no key. Numeric mode only takes row 0.
 bool keyAt(int layout, float px, float py, bool numeric, int *row, int *index);
 
-class VKeybState : public GameState
-{
+class VKeybState : public GameState {
 public:
     VKeybState();
 
@@ -69,18 +67,18 @@ public:
 private:
     void placeButtons();
 
-    GInputBox *box_ = nullptr;            // the input box being edited, or null
-    RObject2D *boxParent_ = nullptr;      // its own parent, restored on leave
-    int boxIndex_ = 0;                    // its place among the parent's children
-    float boxX_ = 0, boxY_ = 0;           // its position, size and text size on entry
+    GInputBox *box_ = nullptr;        // the input box being edited, or null
+    RObject2D *boxParent_ = nullptr;  // its own parent, restored on leave
+    int boxIndex_ = 0;                // its place among the parent's children
+    float boxX_ = 0, boxY_ = 0;       // its position, size and text size on entry
     float boxW_ = 0, boxH_ = 0;
     float boxTextSize_ = 0;
-    int layout_ = kLayoutQwerty;          // layout shown
-    int layoutSet_ = kLayoutQwerty;       // QWERTY or QWERTZ, chosen on entry
-    bool numeric_ = false;                // copied from the box
-    Sound *keySound_ = nullptr;           // played on every key tap
-    bool pressSeen_ = false;              // a press began on this screen (the release of the
-                                          // tap that opened the keyboard types nothing)
+    int layout_ = kLayoutQwerty;     // layout shown
+    int layoutSet_ = kLayoutQwerty;  // QWERTY or QWERTZ, chosen on entry
+    bool numeric_ = false;           // copied from the box
+    Sound *keySound_ = nullptr;      // played on every key tap
+    bool pressSeen_ = false;         // a press began on this screen (the release of the
+                                     // tap that opened the keyboard types nothing)
     GButton *back_ = nullptr;
     GButton *shift_ = nullptr;
     GButton *space_ = nullptr;

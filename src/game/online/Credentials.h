@@ -7,12 +7,12 @@
 // its NUL and at most 31 bytes.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 enum { kCredentialTextMax = 31, kCredentialPadSize = 3023 };
 
-extern const char *const kCredentialsPath;   // "creds.dat"
+extern const char *const kCredentialsPath;  // "creds.dat"
 
 // h = ((h << 3) ^ b) + (h >> 29) over the bytes, unsigned 32-bit.
 uint32_t credentialChecksum(uint32_t initial, const uint8_t *bytes, size_t count);

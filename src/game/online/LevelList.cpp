@@ -21,8 +21,8 @@ struct Reader {
     {
         const char *b = take(4);
         if (!b) return false;
-        *value = (int32_t)((uint32_t)(uint8_t)b[0] | (uint32_t)(uint8_t)b[1] << 8 |
-                           (uint32_t)(uint8_t)b[2] << 16 | (uint32_t)(uint8_t)b[3] << 24);
+        *value = (int32_t)((uint32_t)(uint8_t)b[0] | (uint32_t)(uint8_t)b[1] << 8 | (uint32_t)(uint8_t)b[2] << 16 |
+                           (uint32_t)(uint8_t)b[3] << 24);
         return true;
     }
     // Up to and including a NUL, at most 32 bytes.
@@ -45,8 +45,7 @@ bool readEntry(Reader &reader, OnlineEntry *entry)
     int32_t id;
     if (!reader.word(&id) || !reader.skip()) return false;
     entry->id = (uint32_t)id;
-    return reader.text(entry->title) && reader.text(entry->author) && reader.word(&entry->rating) &&
-           reader.skip();
+    return reader.text(entry->title) && reader.text(entry->author) && reader.word(&entry->rating) && reader.skip();
 }
 
 }  // namespace

@@ -13,16 +13,16 @@
 enum { kMaxListEntries = 64 };
 
 struct OnlineEntry {
-    uint32_t id;        // level id on the server
-    int32_t rating;     // 0..100 from the server; 0 or less: no votes
-    char title[33];     // 32 bytes and a NUL, always terminated
+    uint32_t id;     // level id on the server
+    int32_t rating;  // 0..100 from the server; 0 or less: no votes
+    char title[33];  // 32 bytes and a NUL, always terminated
     char author[33];
 };
 
 struct LevelListPage {
-    int count;          // entries read into `entries`
-    int page;           // current page from the header
-    int pageCount;      // page count from the header
+    int count;      // entries read into `entries`
+    int page;       // current page from the header
+    int pageCount;  // page count from the header
     OnlineEntry entries[kMaxListEntries];
 };
 

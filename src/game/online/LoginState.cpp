@@ -2,23 +2,23 @@
 
 #include "GameEvents.h"
 #include "StateNames.h"
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GImage.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GuiLoader.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "online/Credentials.h"
 #include "online/NetInterface.h"
 #include "online/NetMan.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "util/Language.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
+#include "util/Settings.h"
 #include "util/UserFolders.h"
 
 namespace {
@@ -187,16 +187,20 @@ void LoginState::setBackCaption(const char *tag)
 
 void LoginState::leaveTo(GameState *state)
 {
-    if (state) switchTo(state, kSlideFromBelow);
-    else switchTo(kStateMainMenu, kSlideFromBelow);
+    if (state)
+        switchTo(state, kSlideFromBelow);
+    else
+        switchTo(kStateMainMenu, kSlideFromBelow);
 }
 
 void LoginState::onGuiEvent(const GuiEvent &event)
 {
-    if (event.sender == btnOk) submit();
-    else if (event.sender == btnBack) leaveTo(cancel_);
+    if (event.sender == btnOk)
+        submit();
+    else if (event.sender == btnBack)
+        leaveTo(cancel_);
     else if (event.sender == message_.first) {
-        waiting_ = false;   // a wait cancelled: its answer is ignored
+        waiting_ = false;  // a wait cancelled: its answer is ignored
         closeMessage();
     }
 }
@@ -206,7 +210,8 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     (void)isCurrent;
     (void)flag;
     logInfo("Got GSEvent, of id %d.", event.id);
-    const bool answer = (event.id >= kNetLoginAccepted && event.id <= kNetLoginCoolingDown) || event.id == kNetLoginUnreadable;
+    const bool answer =
+        (event.id >= kNetLoginAccepted && event.id <= kNetLoginCoolingDown) || event.id == kNetLoginUnreadable;
     if (answer && !waiting_) {
         logInfo("Login answer after the wait was cancelled: ignored");
         return;
@@ -242,14 +247,12 @@ void LoginState::onEvent(const GSEvent &event, bool isCurrent, int flag)
     case kEventLoginSkip:
         setBackCaption(event.arg7 ? "_G_SKIP" : "_G_CANCEL");
         break;
-    case kNetLoginUnreadable:
-    {
+    case kNetLoginUnreadable: {
         logInfo("NETMAN_ACTIONFAILED");
         const char *title, *text;
         netFailureTags(netLastFailure(), &title, &text);
         loginFailed(title, text);
-    }
-        break;
+    } break;
     default:
         break;
     }

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "StateNames.h"
-#include "gui/MessageBox.h"
 #include "app/GameState.h"
+#include "gui/MessageBox.h"
 
 class GButton;
 class GInputBox;
@@ -23,16 +23,16 @@ public:
     LoginState();
     ~LoginState() override;
 
-    const char *name() const override { return kStateLogin; }          // 0
-    void requestResources() override;                                   // 1
-    void enter() override;                                              // 2
-    void update() override;                                             // 5
-    void create() override;                                             // 6
-    void draw() override;                                               // 7
-    void readSettings() override;                                       // 8
-    void onGuiEvent(const GuiEvent &event) override;                    // 9
-    void onEvent(const GSEvent &event, bool isCurrent, int flag) override; // 12
-    void onKeyDown(int key) override;                                   // 13
+    const char *name() const override { return kStateLogin; }               // 0
+    void requestResources() override;                                       // 1
+    void enter() override;                                                  // 2
+    void update() override;                                                 // 5
+    void create() override;                                                 // 6
+    void draw() override;                                                   // 7
+    void readSettings() override;                                           // 8
+    void onGuiEvent(const GuiEvent &event) override;                        // 9
+    void onEvent(const GSEvent &event, bool isCurrent, int flag) override;  // 12
+    void onKeyDown(int key) override;                                       // 13
 
     // The OK button: starts a login when both boxes hold text.
     void submit();
@@ -49,8 +49,8 @@ public:
 
     GButton *btnOk = nullptr;
     GButton *btnBack = nullptr;
-    GInputBox *userName = nullptr;   // "user_name"
-    GInputBox *password = nullptr;   // "password"
+    GInputBox *userName = nullptr;  // "user_name"
+    GInputBox *password = nullptr;  // "password"
     GPanel *pnlLogin = nullptr;
     GPanel *pnlBezze = nullptr;
 
@@ -59,18 +59,18 @@ private:
     void showForm(bool shown);
     void loginFailed(const char *tag1, const char *tag2);
     void setBackCaption(const char *tag);
-    void leaveTo(GameState *state);   // null: the main menu
+    void leaveTo(GameState *state);  // null: the main menu
 
     NamedTable *names_ = nullptr;
-    GameState *next_ = nullptr;        // where a successful login continues
-    GameState *cancel_ = nullptr;      // where the back button goes
-    const char *backTag_ = "_G_CANCEL"; // caption tag of the back button
-    bool background_ = true;           // `vid` / `background`
-    bool waiting_ = false;             // a login request is outstanding
-    float spinnerAngle_ = 0;           // degrees, 0..360
-    float sway_[2] = {0, 0};           // the two drifting decorations
+    GameState *next_ = nullptr;          // where a successful login continues
+    GameState *cancel_ = nullptr;        // where the back button goes
+    const char *backTag_ = "_G_CANCEL";  // caption tag of the back button
+    bool background_ = true;             // `vid` / `background`
+    bool waiting_ = false;               // a login request is outstanding
+    float spinnerAngle_ = 0;             // degrees, 0..360
+    float sway_[2] = {0, 0};             // the two drifting decorations
     AnimSlot *swaySlot_ = nullptr;
-    DialogParts message_ = {};         // two text lines, OK and the spinner (spare)
-    Texture *back_ = nullptr;          // "media/pvr/back32-512.pvr"
-    Texture *flare_ = nullptr;         // "media/pvr/sun-flare.pvr", the spinner
+    DialogParts message_ = {};  // two text lines, OK and the spinner (spare)
+    Texture *back_ = nullptr;   // "media/pvr/back32-512.pvr"
+    Texture *flare_ = nullptr;  // "media/pvr/sun-flare.pvr", the spinner
 };

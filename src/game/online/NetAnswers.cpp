@@ -43,7 +43,7 @@ private:
         return 0;
     }
     const std::string &answer_;
-    size_t at_ = 1;   // after the first byte, the outcome
+    size_t at_ = 1;  // after the first byte, the outcome
     bool ok_ = true;
 };
 
@@ -66,21 +66,30 @@ LoginAnswer readLoginAnswer(const std::string &answer, int *userId)
         return kLoginAnswerAccepted;
     }
     switch (first) {
-    case '1': return kLoginAnswerRefused;
-    case '2': return kLoginAnswerLocked;
-    case '3': return kLoginAnswerCoolingDown;
-    default: return kLoginAnswerUnreadable;
+    case '1':
+        return kLoginAnswerRefused;
+    case '2':
+        return kLoginAnswerLocked;
+    case '3':
+        return kLoginAnswerCoolingDown;
+    default:
+        return kLoginAnswerUnreadable;
     }
 }
 
 int uploadCode(char reason)
 {
     switch (reason) {
-    case 'v': return kUploadCodeRunInvalid;
-    case 't': return kUploadCodeRunTooLong;
-    case 'n': return kUploadCodeRunUnfinished;
-    case 'w': return kUploadCodeRunWait;
-    default: break;
+    case 'v':
+        return kUploadCodeRunInvalid;
+    case 't':
+        return kUploadCodeRunTooLong;
+    case 'n':
+        return kUploadCodeRunUnfinished;
+    case 'w':
+        return kUploadCodeRunWait;
+    default:
+        break;
     }
     static const char reasons[] = "sup xrkcfo[";
     static const int codes[] = {1, 2, 5, -1, 6, 7, 8, 9, 10, 11, 12};

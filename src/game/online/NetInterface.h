@@ -15,10 +15,10 @@ int netTakeVoteDone();
 int netTakeVoteResult();
 // What a vote came to.
 enum NetVoteResult {
-    kNetVoteNone = -1,        // no vote finished since the last take
-    kNetVoteCounted = 0,      // the answer "0"
-    kNetVoteRepeated = 1,     // "1": the player voted on this level before
-    kNetVoteRefused = 2,      // anything else (own level, unknown level, no answer)
+    kNetVoteNone = -1,     // no vote finished since the last take
+    kNetVoteCounted = 0,   // the answer "0"
+    kNetVoteRepeated = 1,  // "1": the player voted on this level before
+    kNetVoteRefused = 2,   // anything else (own level, unknown level, no answer)
 };
 // Starts the upload of a level file; 0 when it started, 1 otherwise.
 int netSendLevel(const char *path);
@@ -28,10 +28,10 @@ int netSendLevelWithRun(const char *levelPath, const char *runPath);
 
 // Why the last network request failed, as the player is told.
 enum NetFailure {
-    kNetFailNone,       // it did not fail
-    kNetFailNoServer,   // no server answered the connection
-    kNetFailServer,     // the server answered with an error or nonsense
-    kNetFailTimeout,    // the server took too long or fell silent
+    kNetFailNone,      // it did not fail
+    kNetFailNoServer,  // no server answered the connection
+    kNetFailServer,    // the server answered with an error or nonsense
+    kNetFailTimeout,   // the server took too long or fell silent
 };
 int netLastFailure();
 // The language tags of the title and the line that tell the player about

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "util/Settings.h"
 #include "app/StateManager.h"
 #include "online/NetInterface.h"
 #include "online/NetManState.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 const char *const kNetDownloadPath = "temp.qlv";
 const char *const kNetCookiePath = "cookie.txt";
@@ -379,5 +379,5 @@ void resetNetMan()
     n.server.clear();
     n.response.clear();
     n.dataLength = -1;
-    n.lock = lock;   // the lock lives until the process ends
+    n.lock = lock;  // the lock lives until the process ends
 }

@@ -76,24 +76,24 @@ enum {
 };
 
 // Bounds on what the server may send; anything bigger fails the transfer.
-const int kNetMaxResponse = 256 * 1024;       // stored answers (login, query, upload, vote)
-const int kNetMaxDownload = 256 * 1024;       // a downloaded level file
-const int kNetMaxRun = 64 * 1024;             // a downloaded replay file
+const int kNetMaxResponse = 256 * 1024;  // stored answers (login, query, upload, vote)
+const int kNetMaxDownload = 256 * 1024;  // a downloaded level file
+const int kNetMaxRun = 64 * 1024;        // a downloaded replay file
 
 // The file a download is written to (atomically, only after a complete transfer).
-extern const char *const kNetDownloadPath;   // "temp.qlv"
+extern const char *const kNetDownloadPath;  // "temp.qlv"
 // The cookie file shared by every request.
-extern const char *const kNetCookiePath;     // "cookie.txt"
+extern const char *const kNetCookiePath;  // "cookie.txt"
 
 // ---- Starting requests: 0 when the worker started, 1 otherwise (also while busy).
-int do_login();                                              // stored user name and password
+int do_login();  // stored user name and password
 int do_getlevels_t(const char *title, const char *idText, int page);
-int do_download(int levelId);                                // body goes to "temp.qlv"
+int do_download(int levelId);  // body goes to "temp.qlv"
 int do_vote(int levelId, char value);
-int do_sendlevel(const char *path);                          // file field `LEVEL`
+int do_sendlevel(const char *path);  // file field `LEVEL`
 // The level with the replay file of its clear run (file field `RUN`).
 int do_sendlevel_run(const char *levelPath, const char *runPath);
-int do_submit_run(int levelId, const char *runPath);         // a run for the level's board
+int do_submit_run(int levelId, const char *runPath);  // a run for the level's board
 int do_getboard(int levelId);
 // Saves the run to `path` (atomically, only after a complete transfer).
 int do_download_run(int runId, const char *path);
@@ -102,8 +102,8 @@ int do_download_run(int runId, const char *path);
 void setConnectionAllowed(bool allowed);
 bool isConnectionAllowed();
 bool isLoggedIn();
-const char *getUserName();     // the stored user name (emptied by a refused login)
-int getUserId();               // four raw bytes of the login answer, little-endian
+const char *getUserName();  // the stored user name (emptied by a refused login)
+int getUserId();            // four raw bytes of the login answer, little-endian
 void setCredentials(const char *user, const char *password);
 
 // ---- Query parameters
@@ -116,11 +116,11 @@ int getQueryLvlId();
 int getPage();
 
 // ---- Results (main thread)
-int takeDownloadDone();        // 1 and clears when set, else 0
+int takeDownloadDone();  // 1 and clears when set, else 0
 int downloadSucceeded();
-int takeVoteDone();            // 1 and clears when set, else 0
-int takeVoteResult();          // the last vote's result (NetVoteResult, NetInterface.h); stores kNetVoteNone
-int getDataLength();           // length of the stored answer counting its NUL; -1 none
+int takeVoteDone();    // 1 and clears when set, else 0
+int takeVoteResult();  // the last vote's result (NetVoteResult, NetInterface.h); stores kNetVoteNone
+int getDataLength();   // length of the stored answer counting its NUL; -1 none
 // Copies the stored answer (without its NUL) under the lock. 0 on success
 // (also when nothing is stored: dest is then empty), 1 when the lock is missing.
 int getData(std::string &dest);

@@ -22,7 +22,7 @@ namespace {
 const long kConnectTimeout = 10;  // seconds to reach the server
 // Lists, levels and votes are a few kilobytes: a request that takes longer
 // than this has a server that fell silent.
-const long kTransferTimeout = 14; // seconds for a whole request
+const long kTransferTimeout = 14;  // seconds for a whole request
 const char *const kDownloadPartPath = "temp.qlv.part";
 
 // Where the answer goes: a bounded memory buffer or a bounded file.
@@ -54,14 +54,18 @@ size_t collect(char *bytes, size_t size, size_t count, void *user)
 int failureOf(CURLcode result)
 {
     switch (result) {
-    case CURLE_OK: return kNetFailNone;
+    case CURLE_OK:
+        return kNetFailNone;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: return kNetFailNoServer;
-    case CURLE_OPERATION_TIMEDOUT: return kNetFailTimeout;
-    default: return kNetFailServer;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return kNetFailNoServer;
+    case CURLE_OPERATION_TIMEDOUT:
+        return kNetFailTimeout;
+    default:
+        return kNetFailServer;
     }
 }
 
@@ -168,7 +172,8 @@ void runLogin(const NetRequest &request)
         break;
     case kLoginAnswerLocked:
     case kLoginAnswerCoolingDown:
-        logInfo(said == kLoginAnswerLocked ? "Pushing LOGIN_FAILED_HARD event." : "Pushing LOGIN_FAILED_COOLDOWN event.");
+        logInfo(said == kLoginAnswerLocked ? "Pushing LOGIN_FAILED_HARD event."
+                                           : "Pushing LOGIN_FAILED_COOLDOWN event.");
         n.loggedIn = 0;
         break;
     case kLoginAnswerUnreadable:
@@ -297,8 +302,10 @@ void runVote(const NetRequest &request)
     Sink sink;
     sink.limit = kNetMaxResponse;
     bool ok = perform(request, sink);
-    if (ok) n.voteId = -1;
-    else sink.data.clear();
+    if (ok)
+        n.voteId = -1;
+    else
+        sink.data.clear();
     storeResponse(sink.data);
     n.voteResult = readVoteAnswer(sink.data);
     logInfo("Voted? %d", n.voteResult.load());
@@ -310,14 +317,30 @@ void runVote(const NetRequest &request)
 void runNetRequest(const NetRequest &request)
 {
     switch (request.kind) {
-    case kRequestLogin: runLogin(request); break;
-    case kRequestQuery: runQuery(request); break;
-    case kRequestDownload: runDownload(request); break;
-    case kRequestUpload: runUpload(request); break;
-    case kRequestVote: runVote(request); break;
-    case kRequestSubmitRun: runSubmitRun(request); break;
-    case kRequestBoard: runBoard(request); break;
-    case kRequestRunDownload: runRunDownload(request); break;
+    case kRequestLogin:
+        runLogin(request);
+        break;
+    case kRequestQuery:
+        runQuery(request);
+        break;
+    case kRequestDownload:
+        runDownload(request);
+        break;
+    case kRequestUpload:
+        runUpload(request);
+        break;
+    case kRequestVote:
+        runVote(request);
+        break;
+    case kRequestSubmitRun:
+        runSubmitRun(request);
+        break;
+    case kRequestBoard:
+        runBoard(request);
+        break;
+    case kRequestRunDownload:
+        runRunDownload(request);
+        break;
     }
     net().status = kNetNoHandle;
     logInfo("ALL DONE! \n");

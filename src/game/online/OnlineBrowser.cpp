@@ -4,15 +4,13 @@
 #include <cstring>
 
 #include "StateNames.h"
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GImage.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
 #include "gui/GList.h"
 #include "gui/GPanel.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
@@ -22,17 +20,19 @@
 #include "online/RunWatch.h"
 #include "render/ResourceQueue.h"
 #include "util/FileUtil.h"
+#include "util/Language.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 namespace {
 
 const Colour kBackdrop = {0.04f, 0.07f, 0.12f};
 const Colour kWhite = {1.0f, 1.0f, 1.0f};
-const float kFrame = 64;           // width of the frame around the screen
+const float kFrame = 64;  // width of the frame around the screen
 const float kSpinnerSize = 70;
-const float kSpinnerStep = 20;     // degrees per frame
-const int kTitleLimit = 64;        // characters of a title search (+1)
-const int kIdLimit = 10;           // digits of a level id (+1)
+const float kSpinnerStep = 20;  // degrees per frame
+const int kTitleLimit = 64;     // characters of a title search (+1)
+const int kIdLimit = 10;        // digits of a level id (+1)
 
 Colour blend(const Colour &a, const Colour &b, float t)
 {
@@ -208,7 +208,7 @@ void OnlineBrowser::downloadFinished()
         return;
     }
     requestSlotBrowser({1, kSlideFromLeft, -1, name(), name(), kSlideFromLeft, 0});
-    setText(params(), kParamsSlotBrowser, "path", "");   // no stale choice may be taken for the new one
+    setText(params(), kParamsSlotBrowser, "path", "");  // no stale choice may be taken for the new one
     openSlotList(netSlots(), kNetSlots, "net", "Save");
     if (!download_->loadLevel(kNetDownloadPath)) {
         showMessage("DAMAGED_LEVEL1", false, "DAMAGED_LEVEL2");
@@ -277,14 +277,16 @@ void OnlineBrowser::onGuiEvent(const GuiEvent &event)
         setText(params(), kParamsSlotBrowser, "path", "");
         switchTo(kStateMainMenu, kSlideFromLeft);
     } else if (sender == btnBoard) {
-        if (boardShown_) listLevels();
-        else askBoard();
+        if (boardShown_)
+            listLevels();
+        else
+            askBoard();
     } else if (sender == btnDownload && boardShown_) {
         downloadRun();
     } else if (sender == btnNew || sender == btnRating || sender == btnMy) {
         if (sender == btnMy) setByWhom(getUserName());
         queryType_ = sender == btnNew ? kQueryNewest : sender == btnRating ? kQueryByRating : kQueryOwn;
-        page_ = 1;   // another category starts at its first page
+        page_ = 1;  // another category starts at its first page
         search();
     } else if (sender == btnPrev) {
         if (page_ > 1) {
@@ -328,8 +330,10 @@ void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)
     case kNetEventBoardFailed:
         if (!boardPending_) return;
         boardPending_ = false;
-        if (event.id == kNetEventBoardAnswered) readBoard();
-        else showFailure();
+        if (event.id == kNetEventBoardAnswered)
+            readBoard();
+        else
+            showFailure();
         return;
     case kNetEventRunSaved:
     case kNetEventRunFetchFailed:
@@ -337,7 +341,8 @@ void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)
         runPending_ = false;
         runSaved(event.id == kNetEventRunSaved);
         return;
-    default: break;
+    default:
+        break;
     }
     if ((event.id == kNetQueryListed || event.id == kNetQueryEmpty) && !queryPending_) {
         logInfo("List answer after the wait was cancelled: ignored");

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "StateNames.h"
-#include "gui/MessageBox.h"
 #include "app/GameState.h"
+#include "gui/MessageBox.h"
 #include "online/LevelList.h"
 #include "online/NetAnswers.h"
 #include "render/Renderer.h"
@@ -33,14 +33,14 @@ public:
     OnlineBrowser();
     ~OnlineBrowser() override;
 
-    const char *name() const override { return kStateOnlineBrowser; }    // 0
-    void requestResources() override;                                // 1
-    void enter() override;                                           // 2
-    void update() override;                                          // 5
-    void create() override;                                          // 6
-    void draw() override;                                            // 7
-    void onGuiEvent(const GuiEvent &event) override;                 // 9
-    void onEvent(const GSEvent &event, bool isCurrent, int flag) override; // 12
+    const char *name() const override { return kStateOnlineBrowser; }       // 0
+    void requestResources() override;                                       // 1
+    void enter() override;                                                  // 2
+    void update() override;                                                 // 5
+    void create() override;                                                 // 6
+    void draw() override;                                                   // 7
+    void onGuiEvent(const GuiEvent &event) override;                        // 9
+    void onEvent(const GSEvent &event, bool isCurrent, int flag) override;  // 12
 
     // Sends the query with the current type, boxes and page.
     void search();
@@ -60,9 +60,9 @@ public:
     const DialogParts &message() const { return message_; }
     bool messageOpen() const { return overlayActive() && overlay() == (GenericElement *)message_.panel; }
 
-    GButton *btnNew = nullptr;       // OB_NEW
-    GButton *btnRating = nullptr;    // OB_RATING
-    GButton *btnMy = nullptr;        // OB_MY
+    GButton *btnNew = nullptr;     // OB_NEW
+    GButton *btnRating = nullptr;  // OB_RATING
+    GButton *btnMy = nullptr;      // OB_MY
     GButton *btnPrev = nullptr;
     GButton *btnNext = nullptr;
     GButton *btnSearch = nullptr;    // OB_SEARCH
@@ -72,9 +72,9 @@ public:
     GInputBox *titleBox = nullptr;   // OB_SEARCH_BY_TITLE
     GInputBox *idBox = nullptr;      // OB_BY_ID, digits only
     GList *results = nullptr;
-    GLabel *noResults = nullptr;     // OB_NO_RESULTS over the empty list
-    GLabel *pageLabel = nullptr;     // "%d/%d"
-    GLabel *ownLabel = nullptr;      // on the board: the player's place, time and score
+    GLabel *noResults = nullptr;  // OB_NO_RESULTS over the empty list
+    GLabel *pageLabel = nullptr;  // "%d/%d"
+    GLabel *ownLabel = nullptr;   // on the board: the player's place, time and score
 
 private:
     GButton *addButton(const char *tag, float x, float y, float w, float h);
@@ -95,23 +95,23 @@ private:
     void downloadFinished();
     void saveDownload();
 
-    LevelListPage list_ = {};         // the page on screen
-    int page_ = 1;                    // current page (sent with the next search)
+    LevelListPage list_ = {};  // the page on screen
+    int page_ = 1;             // current page (sent with the next search)
     int pageCount_ = 1;
-    int queryType_ = 1;               // 1 newest, 2 by rating, 3 own
+    int queryType_ = 1;  // 1 newest, 2 by rating, 3 own
     bool queryPending_ = false;
     bool downloadPending_ = false;
-    bool awaitingSave_ = false;       // the slot browser is choosing a slot
-    bool listReset_ = false;          // scroll the list back up on the next visit
-    bool boardShown_ = false;         // the list shows board_ instead of list_
+    bool awaitingSave_ = false;  // the slot browser is choosing a slot
+    bool listReset_ = false;     // scroll the list back up on the next visit
+    bool boardShown_ = false;    // the list shows board_ instead of list_
     bool boardPending_ = false;
     bool runPending_ = false;
-    int boardLevel_ = 0;              // the level board_ belongs to
+    int boardLevel_ = 0;  // the level board_ belongs to
     LevelBoard board_ = {};
-    char runPath_[64] = {};           // where the run being downloaded goes
+    char runPath_[64] = {};  // where the run being downloaded goes
     float spinnerAngle_ = 0;
-    Level *download_ = nullptr;       // the downloaded level, kept apart from the editor's
-    DialogParts message_ = {};        // title line and OK; spare = spinner
-    Texture *frame_ = nullptr;        // "media/pvr/back32.pvr"
-    Texture *flare_ = nullptr;        // "media/pvr/sun-flare.pvr"
+    Level *download_ = nullptr;  // the downloaded level, kept apart from the editor's
+    DialogParts message_ = {};   // title line and OK; spare = spinner
+    Texture *frame_ = nullptr;   // "media/pvr/back32.pvr"
+    Texture *flare_ = nullptr;   // "media/pvr/sun-flare.pvr"
 };

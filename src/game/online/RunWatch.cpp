@@ -12,4 +12,7 @@ void setRunWatcher(RunWatcher watch) { gWatcher = watch; }
 
 bool watchReplayFile(const char *path, int levelId) { return gWatcher && gWatcher(path, levelId); }
 
-void boardRunPath(int levelId, int runId, char *path, int size) { snprintf(path, size, "Runs/%d-%d.qrp", levelId, runId); }
+void boardRunPath(int levelId, int runId, char *path, int size)
+{
+    snprintf(path, size, "Runs/%d-%d.qrp", levelId, runId);
+}

@@ -7,7 +7,7 @@
 // false when it cannot be watched.
 typedef bool (*RunWatcher)(const char *path, int levelId);
 
-void setRunWatcher(RunWatcher watch);   // null: none
+void setRunWatcher(RunWatcher watch);  // null: none
 // Calls the watcher; false when none is set or it refused.
 bool watchReplayFile(const char *path, int levelId);
 // "Runs/LEVEL-RUN.qrp": where a downloaded board run is kept, under the

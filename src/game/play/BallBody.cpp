@@ -185,7 +185,7 @@ void Collision::collideAxis(int axis, float local, float h)
     const bool farSide = local >= h;
     const int step = farSide ? 1 : -1;
     const PlayCell &wall = g.at(b.cell[0] + (axis == 0 ? step : 0), b.cell[1] + (axis == 1 ? step : 0));
-    const float open = farSide ? -1.0f : 1.0f;   // from the surface into the ball's cell
+    const float open = farSide ? -1.0f : 1.0f;  // from the surface into the ball's cell
     const bool floor = axis == 1 && farSide;
     float &pos = axis == 0 ? b.x : b.y;
     float &along = b.velocity[axis];

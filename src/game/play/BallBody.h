@@ -17,9 +17,9 @@ const float kNarrowHoleSpeed = 1.0f;
 
 // What the play needs of the tile in one cell.
 struct PlayCell {
-    uint8_t index;      // tile index in the tileset (0: empty)
-    uint8_t id;         // tile id as stored in level files (0: empty)
-    uint8_t solid;      // the ball collides with it
+    uint8_t index;  // tile index in the tileset (0: empty)
+    uint8_t id;     // tile id as stored in level files (0: empty)
+    uint8_t solid;  // the ball collides with it
     float friction;
     float elasticity;
 };
@@ -27,7 +27,7 @@ struct PlayCell {
 // The play copy of a level's 50 x 50 cells; cells outside give `empty`.
 struct PlayGrid {
     int tileWidth = 64, tileHeight = 64;
-    PlayCell cells[kPlayMapSize][kPlayMapSize];   // [column][row]
+    PlayCell cells[kPlayMapSize][kPlayMapSize];  // [column][row]
     PlayCell empty;
 
     const PlayCell &at(int column, int row) const
@@ -42,18 +42,18 @@ struct PlayGrid {
 void fillPlayGrid(PlayGrid &grid, TileMap &map);
 
 struct BallBody {
-    float x, y;                 // centre, world pixels (adjacent: recorded as one pair)
-    float velocity[2];          // pixels per frame
-    float gravity[2];           // added to the velocity every step
-    float damping[2];           // velocity factor per step
-    float width;                // the tile width at the last step
-    float speed;                // |velocity| at the last step, after the speed limit
-    float scale, alpha;         // shrinking through a portal
-    float restThreshold;        // a floor hit slower than this rests (0.7)
-    int cell[2];                // column, row under the centre
-    int impactCooldown;         // frames before another impact is reported
-    uint8_t contact;            // touched or rests on a surface this step; the play clears it
-    uint8_t onGround;           // resting on a floor
+    float x, y;           // centre, world pixels (adjacent: recorded as one pair)
+    float velocity[2];    // pixels per frame
+    float gravity[2];     // added to the velocity every step
+    float damping[2];     // velocity factor per step
+    float width;          // the tile width at the last step
+    float speed;          // |velocity| at the last step, after the speed limit
+    float scale, alpha;   // shrinking through a portal
+    float restThreshold;  // a floor hit slower than this rests (0.7)
+    int cell[2];          // column, row under the centre
+    int impactCooldown;   // frames before another impact is reported
+    uint8_t contact;      // touched or rests on a surface this step; the play clears it
+    uint8_t onGround;     // resting on a floor
 };
 
 // A body at rest at (0, 0) with the usual gravity and damping.

@@ -54,8 +54,7 @@ bool flickImpulse(PlayControls &controls, BallBody &ball, Scoring &scoring, floa
     return true;
 }
 
-bool joystickFlick(PlayControls &controls, BallBody &ball, Scoring &scoring, const float *jumpAxes,
-                   bool jumpPressed)
+bool joystickFlick(PlayControls &controls, BallBody &ball, Scoring &scoring, const float *jumpAxes, bool jumpPressed)
 {
     controls.dragOrigin[0] = 400;
     controls.dragOrigin[1] = 240;
@@ -83,27 +82,48 @@ static bool startTransit(PlayControls &controls, BallBody &ball, int pair, float
     return true;
 }
 
-bool applyTileEffect(PlayControls &controls, BallBody &ball, const PlayGrid &grid, Scoring &scoring,
-                     PlayEvents *events)
+bool applyTileEffect(PlayControls &controls, BallBody &ball, const PlayGrid &grid, Scoring &scoring, PlayEvents *events)
 {
     float *v = ball.velocity;
     bool fired = true;
     const int id = grid.at(ball.cell[0], ball.cell[1]).id;
     switch (id) {
-    case kTileBoostUp: v[1] -= 0.22f; break;
-    case kTileBoostDown: v[1] += 0.22f; break;
-    case kTileBoostLeft: v[0] -= 0.22f; break;
-    case kTileBoostRight: v[0] += 0.22f; break;
-    case kTileOneWayDown: fired = v[1] > 0; if (fired) v[1] *= -0.9f; break;
-    case kTileOneWayLeft: fired = v[0] < 0; if (fired) v[0] *= -0.9f; break;
-    case kTileOneWayUp: fired = v[1] < 0; if (fired) v[1] *= -0.9f; break;
-    case kTileOneWayRight: fired = v[0] > 0; if (fired) v[0] *= -0.9f; break;
+    case kTileBoostUp:
+        v[1] -= 0.22f;
+        break;
+    case kTileBoostDown:
+        v[1] += 0.22f;
+        break;
+    case kTileBoostLeft:
+        v[0] -= 0.22f;
+        break;
+    case kTileBoostRight:
+        v[0] += 0.22f;
+        break;
+    case kTileOneWayDown:
+        fired = v[1] > 0;
+        if (fired) v[1] *= -0.9f;
+        break;
+    case kTileOneWayLeft:
+        fired = v[0] < 0;
+        if (fired) v[0] *= -0.9f;
+        break;
+    case kTileOneWayUp:
+        fired = v[1] < 0;
+        if (fired) v[1] *= -0.9f;
+        break;
+    case kTileOneWayRight:
+        fired = v[0] > 0;
+        if (fired) v[0] *= -0.9f;
+        break;
     case kTilePortalIn1:
     case kTilePortalIn2:
     case kTilePortalIn3:
         fired = startTransit(controls, ball, id - kTilePortalIn1, (float)grid.tileWidth, events);
         break;
-    default: fired = false; break;
+    default:
+        fired = false;
+        break;
     }
     if (fired) {
         scoring.airFrames = 0;

@@ -12,25 +12,25 @@ struct Scoring;
 // A ball passing through a portal pair: it shrinks into the entry, then
 // grows out of the exit, keeping its velocity.
 struct PortalTransit {
-    float t;          // 0 = none; runs from 0.01 to 2 in steps of 0.05
-    int pair;         // 0..2, -1 = none
-    float entry[2];   // centre of the entry cell
-    float exit[2];    // centre of the exit cell
+    float t;         // 0 = none; runs from 0.01 to 2 in steps of 0.05
+    int pair;        // 0..2, -1 = none
+    float entry[2];  // centre of the entry cell
+    float exit[2];   // centre of the exit cell
 };
 
 struct PlayControls {
-    float keySteer;           // key / arrow steering, -0.2..0.2
-    float sensitivity;        // `sensitivity` / 100
-    bool joystickControl;     // steering and flicks from the joystick's axes
-    bool onscreenControls;    // the `onscreen` setting
-    bool twoAxisControl;      // gravity switched off: tilt moves vertically too
-    bool dragActive;          // a flick gesture is running (drawn as arrows)
-    float dragOrigin[2];      // screen point where it started
-    float dragPoint[2];       // last screen point
-    float jumpCharge;         // 0..1; a jump needs exactly 1
+    float keySteer;         // key / arrow steering, -0.2..0.2
+    float sensitivity;      // `sensitivity` / 100
+    bool joystickControl;   // steering and flicks from the joystick's axes
+    bool onscreenControls;  // the `onscreen` setting
+    bool twoAxisControl;    // gravity switched off: tilt moves vertically too
+    bool dragActive;        // a flick gesture is running (drawn as arrows)
+    float dragOrigin[2];    // screen point where it started
+    float dragPoint[2];     // last screen point
+    float jumpCharge;       // 0..1; a jump needs exactly 1
     PortalTransit transit;
-    int exitPortal[3][2];     // cells of the exit portals (ids 23, 24, 25); -1 when absent
-    bool pogostep;            // cheat: the charge grows 0.05 per frame
+    int exitPortal[3][2];  // cells of the exit portals (ids 23, 24, 25); -1 when absent
+    bool pogostep;         // cheat: the charge grows 0.05 per frame
 };
 
 // Defaults (as with an empty settings file).
@@ -46,8 +46,7 @@ void updateJumpCharge(PlayControls &controls, const BallBody &ball);
 bool flickImpulse(PlayControls &controls, BallBody &ball, Scoring &scoring, float dx, float dy);
 // The joystick flick of one frame: the jump stick (x, y in -1..1) sets the
 // drag, a new press of the jump button jumps.
-bool joystickFlick(PlayControls &controls, BallBody &ball, Scoring &scoring, const float *jumpAxes,
-                   bool jumpPressed);
+bool joystickFlick(PlayControls &controls, BallBody &ball, Scoring &scoring, const float *jumpAxes, bool jumpPressed);
 
 // The effect of the tile under the ball; true when one fired (it then also
 // clears airFrames and jumpFrames). Portal entries start a transit.

@@ -71,7 +71,7 @@ void BlackBox::record()
 {
     for (Channels &c : kinds) store(c);
     if (framesStored == 0) {
-        framesStored = 1;   // the first record keeps the cursor where it is
+        framesStored = 1;  // the first record keeps the cursor where it is
     } else {
         cursor = (cursor + 1) % capacity;
         if (framesStored < capacity) ++framesStored;

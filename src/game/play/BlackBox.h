@@ -5,7 +5,7 @@
 // it was given, in the order they were registered.
 #pragma once
 
-enum { kBlackBoxChannels = 48 };   // channels per kind
+enum { kBlackBoxChannels = 48 };  // channels per kind
 
 class BlackBox {
 public:
@@ -19,8 +19,8 @@ public:
     // "Black-box INT overflow" (FLOAT, V2D, V3D) and ignored.
     void addIntChannel(int *value);
     void addFloatChannel(float *value);
-    void addVec2Channel(float *value);   // two consecutive floats
-    void addVec3Channel(float *value);   // three consecutive floats
+    void addVec2Channel(float *value);  // two consecutive floats
+    void addVec3Channel(float *value);  // three consecutive floats
     // Forget every channel; buffers stay allocated for reuse.
     void clearChannels();
     // Forget the recording: cursor and all counters become 0.
@@ -41,16 +41,16 @@ public:
     int getFramesStored() const { return framesStored; }
     int getBackSteps() const { return backSteps; }
     int getForwardSteps() const { return forwardSteps; }
-    int channelCount(int kind) const;    // kind: 0 int, 1 float, 2 vec2, 3 vec3
+    int channelCount(int kind) const;  // kind: 0 int, 1 float, 2 vec2, 3 vec3
 
 private:
     // One kind of channel: watched addresses and their ring buffers.
     struct Channels {
-        int count;                              // registered channels
-        int width;                              // 32-bit words per value (1, 1, 2, 3)
-        void *address[kBlackBoxChannels];       // watched variable of each channel
-        float *buffer[kBlackBoxChannels];       // capacity x width words; made on first use of a slot
-        const char *overflowText;               // logged on a 49th registration
+        int count;                         // registered channels
+        int width;                         // 32-bit words per value (1, 1, 2, 3)
+        void *address[kBlackBoxChannels];  // watched variable of each channel
+        float *buffer[kBlackBoxChannels];  // capacity x width words; made on first use of a slot
+        const char *overflowText;          // logged on a 49th registration
     };
 
     void addChannel(Channels &channels, void *address);

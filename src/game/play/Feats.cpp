@@ -5,9 +5,8 @@
 
 #include "play/StarTable.h"
 
-const char *const kFeatTags[kFeatTextCount] = {"F_STAR",     "F_RICOCHET",     "F_ONTHEFLY",
-                                                "F_SPEED",    "F_JUMP",         "F_FREEFALL",
-                                                "LEVEL_COMPLETE", "PERSONAL_BEST"};
+const char *const kFeatTags[kFeatTextCount] = {"F_STAR", "F_RICOCHET", "F_ONTHEFLY",     "F_SPEED",
+                                               "F_JUMP", "F_FREEFALL", "LEVEL_COMPLETE", "PERSONAL_BEST"};
 
 void initScoring(Scoring &scoring)
 {
@@ -81,7 +80,7 @@ void awardFeat(Scoring &scoring, const char *format, int points)
         }
     }
     FeatMessage &message = scoring.messages[slot];
-formatPoints(format, points, message.text, sizeof message.text);
+    formatPoints(format, points, message.text, sizeof message.text);
     message.alpha = 1;
     long long sum = (long long)scoring.score + points;
     scoring.score = sum > kMaxScore ? kMaxScore : (int)sum;
@@ -102,7 +101,7 @@ void checkAirFeats(Scoring &scoring, float velocityY)
 static void takeStar(Scoring &scoring, float &jumpCharge)
 {
     jumpCharge += 0.2f;
-    scoring.bonusTimer += 300;   // before the feat, so a late star still pays
+    scoring.bonusTimer += 300;  // before the feat, so a late star still pays
     awardFeat(scoring, scoring.texts[kTextStar].c_str(), 10);
     if (scoring.airFrames + 10 < scoring.jumpFrames && scoring.airFrames > 20)
         awardFeat(scoring, scoring.texts[kTextRicochet].c_str(), 50);

@@ -34,12 +34,12 @@ struct FeatMessage {
 };
 
 struct Scoring {
-    int score;              // 0..999999
-    int bonusTimer;         // frames; feats pay while above 0
-    int airFrames;          // live frames since the last contact
-    int jumpFrames;         // live frames since the last jump
-    int airStars;           // stars collected since the last contact
-    int freefallCooldown;   // frames before another freefall may pay
+    int score;             // 0..999999
+    int bonusTimer;        // frames; feats pay while above 0
+    int airFrames;         // live frames since the last contact
+    int jumpFrames;        // live frames since the last jump
+    int airStars;          // stars collected since the last contact
+    int freefallCooldown;  // frames before another freefall may pay
     FeatMessage messages[kMessageSlots];
     std::string texts[kFeatTextCount];  // formats; default: the tags
 };

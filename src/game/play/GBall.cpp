@@ -25,7 +25,7 @@ void GBall::setTexture(Texture *newTexture)
 {
     float w = width, h = height;
     RObject2D::setTexture(newTexture);
-    width = w;   // the ball keeps its size of one tile
+    width = w;  // the ball keeps its size of one tile
     height = h;
     freeTextureArray(frames);
     frames = nullptr;
@@ -69,10 +69,11 @@ void GBall::updateLighting()
             shading[i] *= 0.95f;
     }
     // Contact-shadow sizes: smaller while the ball hangs over the corner of a face.
-    const int diag[4][2] = {{lx >= h ? c + 1 : c - 1, r + 1}, {lx >= h ? c + 1 : c - 1, r - 1},
-                            {c + 1, ly >= h ? r + 1 : r - 1}, {c - 1, ly >= h ? r + 1 : r - 1}};
-    const float past[4] = {std::fabs(lx - h) / h, std::fabs(lx - h) / h, std::fabs(ly - h) / h,
-                           std::fabs(ly - h) / h};
+    const int diag[4][2] = {{lx >= h ? c + 1 : c - 1, r + 1},
+                            {lx >= h ? c + 1 : c - 1, r - 1},
+                            {c + 1, ly >= h ? r + 1 : r - 1},
+                            {c - 1, ly >= h ? r + 1 : r - 1}};
+    const float past[4] = {std::fabs(lx - h) / h, std::fabs(lx - h) / h, std::fabs(ly - h) / h, std::fabs(ly - h) / h};
     for (int i = 0; i < 4; ++i) shading[4 + i] = solid(diag[i][0], diag[i][1]) ? 1.0f : 1.0f - 0.5f * past[i];
 
     bool above = solid(c, r - 1), aboveRight = solid(c + 1, r - 1);
@@ -127,7 +128,7 @@ void GBall::draw()
     const float offsets[4][2] = {{0, half}, {0, -half}, {half, 0}, {-half, 0}};
     for (int i = 0; i < 4; ++i) {
         if (shading[i] <= 0.01f) continue;
-        drawCentred(&frames[3], x + offsets[i][0], y + offsets[i][1], half * 0.5f * shading[4 + i], angles[i],
-                    &white, alpha * shading[i]);
+        drawCentred(&frames[3], x + offsets[i][0], y + offsets[i][1], half * 0.5f * shading[4 + i], angles[i], &white,
+                    alpha * shading[i]);
     }
 }

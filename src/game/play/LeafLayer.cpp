@@ -2,12 +2,12 @@
 
 namespace {
 
-const float kWindowHalfWidth = 400;   // the wrap window is one logical screen
+const float kWindowHalfWidth = 400;  // the wrap window is one logical screen
 const float kWindowHalfHeight = 240;
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-} // namespace
+}  // namespace
 
 LeafLayer::LeafLayer(int leafCount)
     : texture(nullptr), count(0), leaves{}, baseColour{0.91f, 0.46f, 0.13f}, colourSpread(0.2f), baseSize(9),
@@ -16,7 +16,10 @@ LeafLayer::LeafLayer(int leafCount)
     setCount(leafCount);
 }
 
-void LeafLayer::setCount(int leafCount) { count = leafCount < 0 ? 0 : (leafCount > kMaxLeaves ? kMaxLeaves : leafCount); }
+void LeafLayer::setCount(int leafCount)
+{
+    count = leafCount < 0 ? 0 : (leafCount > kMaxLeaves ? kMaxLeaves : leafCount);
+}
 
 void LeafLayer::setColour(const Colour &base, float spread)
 {

@@ -43,17 +43,17 @@ public:
     // One centred, rotated quad per leaf (blend mode as set by the caller).
     void draw() const;
 
-    Texture *texture;              // leaf image; null draws flat squares
-    int count;                     // live leaves, 0..32
-    Leaf leaves[kMaxLeaves];       // the first `count` are live
-    Colour baseColour;             // default (0.91, 0.46, 0.13)
-    float colourSpread;            // default 0.2, per channel
-    float baseSize;                // half size, default 9
-    float sizeSpread;              // default 4
-    float baseVelocity[2];         // default (1, 3)
-    float velocitySpread[2];       // default (1, 1.5)
-    float spinSpread;              // default 5
-    uint32_t state;                // the private generator (never 0)
+    Texture *texture;         // leaf image; null draws flat squares
+    int count;                // live leaves, 0..32
+    Leaf leaves[kMaxLeaves];  // the first `count` are live
+    Colour baseColour;        // default (0.91, 0.46, 0.13)
+    float colourSpread;       // default 0.2, per channel
+    float baseSize;           // half size, default 9
+    float sizeSpread;         // default 4
+    float baseVelocity[2];    // default (1, 3)
+    float velocitySpread[2];  // default (1, 1.5)
+    float spinSpread;         // default 5
+    uint32_t state;           // the private generator (never 0)
 
 private:
     float random(float low, float high);  // next value of the sequence in [low, high]

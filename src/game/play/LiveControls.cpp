@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "util/Settings.h"
 #include "level/MapView.h"
 #include "play/BallBody.h"
+#include "util/Settings.h"
 
 namespace {
 

@@ -11,15 +11,15 @@ struct SettingsStore;
 
 // Joystick 0's button and axis indices (section `control` of the settings).
 struct JoyMapping {
-    int btnJump;      // joyBtnJump [5]
-    int btnRevBack;   // joyBtnRevBack [4]
-    int btnRevFwd;    // joyBtnRevFwd [6]
-    int btnPlay;      // joyBtnPlay [7]
-    int btnPause;     // joyBtnPause [9]
-    int axMoveX;      // joyAxMoveX [0]
-    int axMoveY;      // joyAxMoveY [1]
-    int axJumpX;      // joyAxJumpX [2]
-    int axJumpY;      // joyAxJumpY [3]
+    int btnJump;     // joyBtnJump [5]
+    int btnRevBack;  // joyBtnRevBack [4]
+    int btnRevFwd;   // joyBtnRevFwd [6]
+    int btnPlay;     // joyBtnPlay [7]
+    int btnPause;    // joyBtnPause [9]
+    int axMoveX;     // joyAxMoveX [0]
+    int axMoveY;     // joyAxMoveY [1]
+    int axJumpX;     // joyAxJumpX [2]
+    int axJumpY;     // joyAxJumpY [3]
 };
 
 const JoyMapping kDefaultJoyMapping = {5, 4, 6, 7, 9, 0, 1, 2, 3};

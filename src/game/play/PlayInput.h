@@ -8,19 +8,19 @@
 
 // Controls held during the frame.
 enum PlayHeld : uint8_t {
-    kHeldLeft = 1,          // A, Left or the on-screen left arrow
-    kHeldRight = 2,         // D, Right or the on-screen right arrow
-    kHeldRewind = 4,        // Q, the rewind button or the joystick's rewind button
-    kHeldForward = 8,       // E, the forward button or the joystick's forward button
+    kHeldLeft = 1,     // A, Left or the on-screen left arrow
+    kHeldRight = 2,    // D, Right or the on-screen right arrow
+    kHeldRewind = 4,   // Q, the rewind button or the joystick's rewind button
+    kHeldForward = 8,  // E, the forward button or the joystick's forward button
 };
 
 // Things that happened since the previous frame, applied before it runs.
 enum PlayPress : uint8_t {
-    kPressRewind = 1,       // rewind started
-    kPressForward = 2,      // step forward started (only while rewound)
-    kPressResume = 4,       // resume live play
-    kPressFlick = 8,        // a pointer flick was released; its drag is in `flick`
-    kPressJoyJump = 16,     // the joystick's jump button went down
+    kPressRewind = 1,    // rewind started
+    kPressForward = 2,   // step forward started (only while rewound)
+    kPressResume = 4,    // resume live play
+    kPressFlick = 8,     // a pointer flick was released; its drag is in `flick`
+    kPressJoyJump = 16,  // the joystick's jump button went down
 };
 
 // Joystick (or tilt) axes as the play reads them; an axis value v in -1..1
@@ -28,10 +28,10 @@ enum PlayPress : uint8_t {
 enum PlayAxis { kAxisMoveX, kAxisMoveY, kAxisJumpX, kAxisJumpY, kPlayAxisCount };
 
 struct PlayInput {
-    uint8_t held;                   // PlayHeld bits
-    uint8_t pressed;                // PlayPress bits
-    int16_t axes[kPlayAxisCount];   // 0 without a joystick
-    int16_t flick[2];               // drag of the released flick, screen pixels
+    uint8_t held;                  // PlayHeld bits
+    uint8_t pressed;               // PlayPress bits
+    int16_t axes[kPlayAxisCount];  // 0 without a joystick
+    int16_t flick[2];              // drag of the released flick, screen pixels
 };
 
 inline bool operator==(const PlayInput &a, const PlayInput &b)

@@ -8,14 +8,14 @@
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GenericElement.h"
-#include "gui/GuiSkin.h"
 #include "gui/GuiLoader.h"
+#include "gui/GuiSkin.h"
 #include "gui/MessageBox.h"
-#include "util/Language.h"
 #include "play/PlayState.h"
 #include "play/PlayWidgets.h"
-#include "util/NamedTable.h"
 #include "render/TextureManager.h"
+#include "util/Language.h"
+#include "util/NamedTable.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void makeCodeWidgets(PlayState &state, PlayWidgets &w)
         arrow->colour = arrow->normalColour = {1, 1, 1};
         arrow->iconScale = 0.8f;
     }
-    w.btnLeft->icon = skinArrow(0);    // the skin's arrow points left; its mirror right
+    w.btnLeft->icon = skinArrow(0);  // the skin's arrow points left; its mirror right
     w.btnRight->icon = skinArrow(1);
     // Vote buttons: x follows the pause menu every step.
     w.btnVoteUp = makeButton(state, 450, 100, 100, 100, 450, -120);
@@ -120,7 +120,7 @@ GenericElement *makeQuestion(PlayState &state, const char *tag1, const char *tag
     return parts.panel;
 }
 
-} // namespace
+}  // namespace
 
 bool createPlayOverlay(PlayState &state)
 {

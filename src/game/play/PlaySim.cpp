@@ -75,7 +75,7 @@ void PlaySim::registerChannels()
     recorder.addIntChannel(&scoring.airStars);
     recorder.addIntChannel(&scoring.freefallCooldown);
     recorder.addIntChannel(&scoring.bonusTimer);
-    recorder.addVec2Channel(&ball.x);   // x and y are adjacent floats
+    recorder.addVec2Channel(&ball.x);  // x and y are adjacent floats
     recorder.addVec2Channel(ball.velocity);
     recorder.addVec2Channel(controls.transit.entry);
     recorder.addVec2Channel(controls.transit.exit);
@@ -272,8 +272,8 @@ void PlaySim::liveFrame(const PlayInput &input)
     if (!finished && scoring.bonusTimer > 0 && !cheat(kReplayCheatCrimSun)) --scoring.bonusTimer;
     if (scoring.bonusTimer > kMaxBonusTimer) scoring.bonusTimer = kMaxBonusTimer;
 
-    const float axes[kPlayAxisCount] = {input.axes[0] / 32767.0f, input.axes[1] / 32767.0f,
-                                        input.axes[2] / 32767.0f, input.axes[3] / 32767.0f};
+    const float axes[kPlayAxisCount] = {input.axes[0] / 32767.0f, input.axes[1] / 32767.0f, input.axes[2] / 32767.0f,
+                                        input.axes[3] / 32767.0f};
     // A ball inside a portal is out of reach: it leaves with the velocity it
     // entered with.
     if (!finished && controls.transit.t == 0)

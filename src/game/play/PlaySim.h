@@ -32,18 +32,18 @@ const int kTimeLimitMs = 900000;
 
 // Something the screen shows or sounds.
 enum PlayEventKind : uint8_t {
-    kEventStar,             // stars taken this frame
-    kEventJump,             // a touch flick jumped; volume from its length
-    kEventPortal,           // the ball entered a portal
-    kEventImpact,           // the ball hit a surface hard enough to hear
-    kEventFinishRefused,    // on the finish without every star
-    kEventFinished,         // the level is complete
-    kEventTimeUp,           // the clock ran out: the level went back to its start
+    kEventStar,           // stars taken this frame
+    kEventJump,           // a touch flick jumped; volume from its length
+    kEventPortal,         // the ball entered a portal
+    kEventImpact,         // the ball hit a surface hard enough to hear
+    kEventFinishRefused,  // on the finish without every star
+    kEventFinished,       // the level is complete
+    kEventTimeUp,         // the clock ran out: the level went back to its start
 };
 
 struct PlayEvent {
     PlayEventKind kind;
-    float volume;           // 0..1
+    float volume;  // 0..1
 };
 
 // The events since the consumer last cleared them; later ones are dropped
@@ -62,10 +62,10 @@ struct PlayEvents {
 
 // What the last step did.
 enum PlayFrameKind : uint8_t {
-    kFrameNone,         // no step yet
-    kFrameLive,         // a frame of live play
-    kFrameLeftMap,      // the ball left the map: wound back to where play may resume
-    kFrameRewind,       // a frame in the recording (rewindStep says which way it moved)
+    kFrameNone,     // no step yet
+    kFrameLive,     // a frame of live play
+    kFrameLeftMap,  // the ball left the map: wound back to where play may resume
+    kFrameRewind,   // a frame in the recording (rewindStep says which way it moved)
 };
 
 // How the finish line looks this frame.
@@ -77,7 +77,7 @@ enum RewindMode { kRewindHalted = -2, kRewindBack = -1, kRewindLive = 0, kRewind
 // Settings and cheats that change the logic, fixed for a run (ReplayFlag bits).
 struct PlaySetup {
     uint16_t flags = 0;
-    uint16_t sensitivity = 100;     // percent
+    uint16_t sensitivity = 100;  // percent
 };
 
 // The screen's camera is wound back with the play: its values ride in the
@@ -87,8 +87,8 @@ struct PlayViewHook {
     void (*moveCamera)(void *context) = nullptr;
     void (*resetCamera)(void *context) = nullptr;
     void *context = nullptr;
-    float *cameraTranslation = nullptr;     // three floats, recorded
-    float *cameraScale = nullptr;           // three floats, recorded
+    float *cameraTranslation = nullptr;  // three floats, recorded
+    float *cameraScale = nullptr;        // three floats, recorded
 };
 
 // A ball's cell from which live play may resume: columns 1..49, rows 1..48.

@@ -4,26 +4,26 @@
 
 #include <cstring>
 
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GenericElement.h"
-#include "platform/AnimSlot.h"
-#include "platform/Input.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "platform/SoundManager.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/TileMap.h"
 #include "level/TileTextures.h"
 #include "online/NetInterface.h"
+#include "platform/AnimSlot.h"
+#include "platform/Input.h"
+#include "platform/SoundManager.h"
 #include "play/PlayOverlay.h"
 #include "play/PlayView.h"
 #include "play/RunKeeper.h"
 #include "render/ResourceQueue.h"
+#include "util/Language.h"
 #include "util/Log.h"
 #include "util/NamedTable.h"
+#include "util/Settings.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ const int kMapSize = 50;
 const Colour kStarsNormal = {1, 1, 0.8f};
 const Colour kChargingColour = {1, 0, 0};
 
-Texture *gUnusedTexture = nullptr;      // receives the requested tile atlas
+Texture *gUnusedTexture = nullptr;  // receives the requested tile atlas
 
 bool cheatOn(const char *key) { return getInt(params(), "cheat", key, 0) > 0; }
 
@@ -49,18 +49,17 @@ void fillPlayMap(const TileMap *from, TileMap *to)
 
 PlayState::PlayState()
     : ballTexture(nullptr), backgroundTexture(nullptr), flareTexture(nullptr), clockTexture(nullptr),
-      leafTexture(nullptr), starIconTexture(nullptr), bellSound(nullptr), finishSound(nullptr),
-      errorSound(nullptr), jumpSound(nullptr), portalSound(nullptr), impactSound(nullptr), sim(), ball(sim.ball),
-      recorder(sim.recorder), scoring(sim.scoring), controls(sim.controls), stars(sim.stars),
-      finished(sim.finished), rewindMode(sim.rewindMode), frameCount(sim.frameCount), elapsedMs(sim.elapsedMs),
-      level(nullptr), tileset(nullptr), map(nullptr), leavesBack(6), leavesFront(4), widgets(), runChecksum(0), viewerRewind(false), paused(false),
-      joy(kDefaultJoyMapping), sensitivity(100), input(), lastInput(), skipNextEnter(false), waitingForVote(false),
-      recordFlag(false), finishCooldown(0), viewZoom(1.0f), cheatBoxMode(false), cheatGravity(false), cheatPogoStep(false),
-      cheatCrimSun(false), lighting(true), flyers(true), background(true), sun(true), sunFlare(true),
-      jumpDisplay(1), jumpColour(kChargingColour), playerColour{1, 1, 1}, starsColour(kStarsNormal),
-      starsTarget(kStarsNormal), completionFade(0),
-      clockSwing(-20), clockSlot(nullptr), dragAlpha(0), dragPhases{0.2f, 0.4f, 0.6f, 0.8f, 0},
-      spinnerAngle(0), joystickButtonsDown(), jumpButtonDown(false)
+      leafTexture(nullptr), starIconTexture(nullptr), bellSound(nullptr), finishSound(nullptr), errorSound(nullptr),
+      jumpSound(nullptr), portalSound(nullptr), impactSound(nullptr), sim(), ball(sim.ball), recorder(sim.recorder),
+      scoring(sim.scoring), controls(sim.controls), stars(sim.stars), finished(sim.finished),
+      rewindMode(sim.rewindMode), frameCount(sim.frameCount), elapsedMs(sim.elapsedMs), level(nullptr),
+      tileset(nullptr), map(nullptr), leavesBack(6), leavesFront(4), widgets(), runChecksum(0), viewerRewind(false),
+      paused(false), joy(kDefaultJoyMapping), sensitivity(100), input(), lastInput(), skipNextEnter(false),
+      waitingForVote(false), recordFlag(false), finishCooldown(0), viewZoom(1.0f), cheatBoxMode(false),
+      cheatGravity(false), cheatPogoStep(false), cheatCrimSun(false), lighting(true), flyers(true), background(true),
+      sun(true), sunFlare(true), jumpDisplay(1), jumpColour(kChargingColour), playerColour{1, 1, 1},
+      starsColour(kStarsNormal), starsTarget(kStarsNormal), completionFade(0), clockSwing(-20), clockSlot(nullptr),
+      dragAlpha(0), dragPhases{0.2f, 0.4f, 0.6f, 0.8f, 0}, spinnerAngle(0), joystickButtonsDown(), jumpButtonDown(false)
 {
     sim.view.moveCamera = moveCamera;
     sim.view.resetCamera = resetCamera;
@@ -122,7 +121,7 @@ void PlayState::create()
     controls.dragOrigin[0] = 400;
     controls.dragOrigin[1] = 240;
 
-    createPlayOverlay(*this);   // missing ids are logged by the loader and stay null
+    createPlayOverlay(*this);  // missing ids are logged by the loader and stay null
     results.create(*this);
     watchBar.create(*this);
     ghostSprite.setTexture(ballTexture);
@@ -166,8 +165,10 @@ void PlayState::loadLevel()
     }
     if (!playTestFlag()) {
         const char *path = getText(params(), kParamsSlotBrowser, "path", nullptr);
-        if (!path || !level->loadLevel(path)) map->clear();
-        else fillPlayMap(level->map, map);
+        if (!path || !level->loadLevel(path))
+            map->clear();
+        else
+            fillPlayMap(level->map, map);
         mapView.specialDrawUserFlag = 0;
         logInfo("MAP LOAD : %s", path ? path : "(null)");
     } else {
@@ -240,7 +241,7 @@ void PlayState::placeOverlayForPlay()
 
 void PlayState::resetLevel()
 {
-    if (!map || !tileset) return;   // created without a tileset: nothing to play
+    if (!map || !tileset) return;  // created without a tileset: nothing to play
     cheatGravity = cheatOn("gravity");
     cheatPogoStep = cheatOn("pogostep");
     cheatCrimSun = cheatOn("crimsun");

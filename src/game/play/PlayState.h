@@ -10,7 +10,6 @@
 
 #include "StateNames.h"
 #include "app/GameState.h"
-#include "render/Renderer.h"
 #include "level/MapView.h"
 #include "play/GBall.h"
 #include "play/GhostTrack.h"
@@ -21,6 +20,7 @@
 #include "play/ResultsPanel.h"
 #include "play/WatchBar.h"
 #include "play/WatchMode.h"
+#include "render/Renderer.h"
 
 class Level;
 class RTile;
@@ -42,11 +42,11 @@ enum PlayKey {
     kKeyResume = 'r',
     kKeyOnscreen = 'o',
     kKeyZoomIn = '+',
-    kKeyZoomInPlain = '=',      // the + key without Shift
+    kKeyZoomInPlain = '=',  // the + key without Shift
     kKeyZoomOut = '-',
     kKeyPadPlus = 270,
     kKeyPadMinus = 269,
-    kKeyWatchPause = 'p',     // pauses a watched run (as Space does)
+    kKeyWatchPause = 'p',  // pauses a watched run (as Space does)
     kKeySpace = ' ',
 };
 
@@ -55,20 +55,20 @@ public:
     PlayState();
     ~PlayState() override;
 
-    const char *name() const override { return kStatePlay; }  // 0
-    void requestResources() override;                            // 1
-    void enter() override;                                       // 2
-    void update() override;                                      // 5
-    void create() override;                                      // 6
-    void draw() override;                                        // 7
-    void readSettings() override;                                // 8
-    void onGuiEvent(const GuiEvent &event) override;             // 9
-    void onSuspend() override;                                   // 11
-    void onKeyDown(int key) override;                            // 13
-    void onKeyUp(int key) override;                              // 14
-    void onPointerMove(const PointerEvent &pointer) override;    // 15
-    void onPointerDown(const PointerEvent &pointer) override;    // 16
-    void onPointerUp(const PointerEvent &pointer) override;      // 17
+    const char *name() const override { return kStatePlay; }   // 0
+    void requestResources() override;                          // 1
+    void enter() override;                                     // 2
+    void update() override;                                    // 5
+    void create() override;                                    // 6
+    void draw() override;                                      // 7
+    void readSettings() override;                              // 8
+    void onGuiEvent(const GuiEvent &event) override;           // 9
+    void onSuspend() override;                                 // 11
+    void onKeyDown(int key) override;                          // 13
+    void onKeyUp(int key) override;                            // 14
+    void onPointerMove(const PointerEvent &pointer) override;  // 15
+    void onPointerDown(const PointerEvent &pointer) override;  // 16
+    void onPointerUp(const PointerEvent &pointer) override;    // 17
 
     // Puts the level back to its start.
     void resetLevel();
@@ -87,9 +87,9 @@ public:
     // Overlay actions that the buttons, keys and joystick share.
     void pause();
     void resume();
-    void startRewind();         // btnRevBack activated
-    void startForward();        // btnRevFwd activated
-    bool resumeLive();          // btnPlay activated; false when refused
+    void startRewind();   // btnRevBack activated
+    void startForward();  // btnRevFwd activated
+    bool resumeLive();    // btnPlay activated; false when refused
     // The player's zoom by `steps` (positive: closer), kept in its range.
     void zoomView(int steps);
 
@@ -111,66 +111,66 @@ public:
     // The play logic and the parts of it the screen reads by name
     PlaySim sim;
     BallBody &ball;
-    BlackBox &recorder;         // 300 frames
-    Scoring &scoring;           // score, bonus timer, feat counters, messages, feat texts
-    PlayControls &controls;     // steering, charge, drag, portal transit
+    BlackBox &recorder;      // 300 frames
+    Scoring &scoring;        // score, bonus timer, feat counters, messages, feat texts
+    PlayControls &controls;  // steering, charge, drag, portal transit
     StarTable &stars;
     bool &finished;
-    int &rewindMode;            // 0 live, -1 back, 1 forward, -2 halted in the recording
-    int &frameCount;            // frames of live play
-    int &elapsedMs;             // frameCount x 1000 / 60
+    int &rewindMode;  // 0 live, -1 back, 1 forward, -2 halted in the recording
+    int &frameCount;  // frames of live play
+    int &elapsedMs;   // frameCount x 1000 / 60
 
     // Level and objects
-    Level *level;               // the game-wide current level, not owned
-    RTileSet *tileset;          // not owned
-    TileMap *map;               // owned, 50 x 50 drawn copy
-    MapView mapView;            // camera and drawing of the play map
-    GBall ballSprite;           // the ball's drawing
-    LeafLayer leavesBack;       // 6 leaves
-    LeafLayer leavesFront;      // 4 leaves
+    Level *level;           // the game-wide current level, not owned
+    RTileSet *tileset;      // not owned
+    TileMap *map;           // owned, 50 x 50 drawn copy
+    MapView mapView;        // camera and drawing of the play map
+    GBall ballSprite;       // the ball's drawing
+    LeafLayer leavesBack;   // 6 leaves
+    LeafLayer leavesFront;  // 4 leaves
     PlayWidgets widgets;
-    ResultsPanel results;       // the summary over a finished level
+    ResultsPanel results;  // the summary over a finished level
 
     // Kept runs
-    uint32_t runChecksum;       // levelRunChecksum() of the level played
-    WatchMode watch;            // feeding a kept run instead of live input
-    bool viewerRewind;          // the watcher rewound: the recorded input waits
+    uint32_t runChecksum;  // levelRunChecksum() of the level played
+    WatchMode watch;       // feeding a kept run instead of live input
+    bool viewerRewind;     // the watcher rewound: the recorded input waits
     WatchBar watchBar;
-    GhostTrack ghost;           // empty unless racing a ghost
-    Replay ghostRun;            // the run behind it, kept for Retry
+    GhostTrack ghost;  // empty unless racing a ghost
+    Replay ghostRun;   // the run behind it, kept for Retry
     GBall ghostSprite;
 
     // Play status
     bool paused;
     JoyMapping joy;
-    int sensitivity;            // the `sensitivity` setting, percent
-    PlayInput input;            // being gathered for the next frame
-    PlayInput lastInput;        // what the last frame ran with (presses included)
+    int sensitivity;      // the `sensitivity` setting, percent
+    PlayInput input;      // being gathered for the next frame
+    PlayInput lastInput;  // what the last frame ran with (presses included)
     bool skipNextEnter;
     bool waitingForVote;
     bool recordFlag;
-    int finishCooldown;         // frames before the finish refusal sound may play again
-    float viewZoom;             // the player's zoom, kPlayerZoomMin..kPlayerZoomMax (view only)
+    int finishCooldown;  // frames before the finish refusal sound may play again
+    float viewZoom;      // the player's zoom, kPlayerZoomMin..kPlayerZoomMax (view only)
 
     // Cheats (section `cheat` of the state parameters)
     bool cheatBoxMode, cheatGravity, cheatPogoStep, cheatCrimSun;
     // Display settings
     bool lighting, flyers, background, sun;
-    bool sunFlare;              // chkFlare; read by nothing else
+    bool sunFlare;  // chkFlare; read by nothing else
 
     // Drawing values
-    float jumpDisplay;          // displayed charge, follows the charge
-    Colour jumpColour;          // charging red .. ready green
-    Colour playerColour;        // the player's ball colour
-    Colour starsColour;         // colour of the stars line
-    Colour starsTarget;         // ... and its target
-    float completionFade;       // 0..1 once finished
-    float clockSwing;           // -20..20 degrees
-    AnimSlot *clockSlot;        // drives clockSwing; held while frozen
+    float jumpDisplay;     // displayed charge, follows the charge
+    Colour jumpColour;     // charging red .. ready green
+    Colour playerColour;   // the player's ball colour
+    Colour starsColour;    // colour of the stars line
+    Colour starsTarget;    // ... and its target
+    float completionFade;  // 0..1 once finished
+    float clockSwing;      // -20..20 degrees
+    AnimSlot *clockSlot;   // drives clockSwing; held while frozen
     float dragAlpha;
     float dragPhases[5];
-    float spinnerAngle;         // busy spinner, turned by the overlay
-    std::string levelTitle;     // title card texts
+    float spinnerAngle;      // busy spinner, turned by the overlay
+    std::string levelTitle;  // title card texts
     std::string levelAuthor;
 
 private:
@@ -199,8 +199,8 @@ private:
     static void moveCamera(void *context);
     static void resetCamera(void *context);
 
-    bool joystickButtonsDown[16];   // joystick 0 buttons of the last frame
-    bool jumpButtonDown;            // the joystick's jump button in the last live frame
+    bool joystickButtonsDown[16];  // joystick 0 buttons of the last frame
+    bool jumpButtonDown;           // the joystick's jump button in the last live frame
 };
 
 // Watches the replay file at `path` (a run of the level `levelId`) on the

@@ -5,22 +5,22 @@
 
 #include "GameEvents.h"
 #include "StateNames.h"
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GenericElement.h"
-#include "platform/AnimSlot.h"
-#include "platform/Input.h"
-#include "util/Language.h"
-#include "util/Settings.h"
-#include "platform/SoundManager.h"
-#include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/LocalRecords.h"
 #include "level/SlotBrowserState.h"
 #include "online/NetInterface.h"
+#include "platform/AnimSlot.h"
+#include "platform/Input.h"
+#include "platform/SoundManager.h"
 #include "play/PlayState.h"
+#include "util/Language.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void PlayState::startRewind()
 {
     if (finished || paused) return;
     if (watch.active()) {
-        if (!viewerRewind && rewindMode != kRewindLive) return;   // the run's own rewind plays on
+        if (!viewerRewind && rewindMode != kRewindLive) return;  // the run's own rewind plays on
         viewerRewind = true;
     }
     if (rewindMode == 0) {
@@ -238,7 +238,7 @@ void PlayState::onGuiEvent(const GuiEvent &event)
         if ((mode != kModeCampaign && mode != kModeDownloaded) || !finished) return;
         if (getInt(params(), kParamsSlotBrowser, "hasNext", 0) != 0) {
             postEvent(kStateSlotBrowser, kEventNextLevel);
-            ::deliverEvents();   // the browser moves the path on to the next level now
+            ::deliverEvents();  // the browser moves the path on to the next level now
             hidePauseOverlay();
             int column, row;
             const char *tag = playRefusal(getText(params(), kParamsSlotBrowser, "path", ""), &column, &row);
@@ -272,7 +272,7 @@ void PlayState::onKeyDown(int key)
         startRewind();
         break;
     case kKeyForward:
-        startForward();   // only while rewinding (the forward button is shown)
+        startForward();  // only while rewinding (the forward button is shown)
         break;
     case kKeyResume:
         resumeLive();
@@ -301,7 +301,7 @@ void PlayState::onKeyDown(int key)
     }
 }
 
-void PlayState::onKeyUp(int key) { (void)key; }   // held keys are read each frame
+void PlayState::onKeyUp(int key) { (void)key; }  // held keys are read each frame
 
 // Joystick 0's buttons press the overlay buttons: a new press activates (a
 // held rewind button keeps its rewind going like a held key: see gatherInput).
@@ -327,12 +327,15 @@ void PlayState::zoomView(int steps)
 
 void PlayState::onPointerDown(const PointerEvent &pointer)
 {
-    if (pointer.button == kPointerWheelUp || pointer.button == kPointerWheelDown) {   // the wheel: closer (up) or further (down)
+    if (pointer.button == kPointerWheelUp ||
+        pointer.button == kPointerWheelDown) {  // the wheel: closer (up) or further (down)
         zoomView(pointer.button == kPointerWheelUp ? 1 : -1);
         return;
     }
     // The flick belongs to live play: not while finished, paused, rewound or watching.
-    if (watch.active() || controls.joystickControl || finished || paused || rewindMode != 0 || pointer.button != kPointerLeft) return;
+    if (watch.active() || controls.joystickControl || finished || paused || rewindMode != 0 ||
+        pointer.button != kPointerLeft)
+        return;
     controls.dragActive = true;
     controls.dragOrigin[0] = pointer.fx;
     controls.dragOrigin[1] = pointer.fy;

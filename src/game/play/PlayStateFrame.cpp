@@ -2,13 +2,13 @@
 // joystick, one step of the play logic, then the view of what it did.
 #include "gui/GButton.h"
 #include "gui/GenericElement.h"
+#include "level/Level.h"
+#include "level/LocalRecords.h"
+#include "level/TileMap.h"
+#include "online/NetInterface.h"
 #include "platform/AnimSlot.h"
 #include "platform/Input.h"
 #include "platform/SoundManager.h"
-#include "level/LocalRecords.h"
-#include "level/Level.h"
-#include "level/TileMap.h"
-#include "online/NetInterface.h"
 #include "play/PlayOverlay.h"
 #include "play/PlayState.h"
 #include "play/RunKeeper.h"
@@ -108,17 +108,27 @@ bool PlayState::takeEvents()
             play(bellSound);
             starsColour = kStarsFlash;
             break;
-        case kEventJump: play(jumpSound, event.volume); break;
-        case kEventPortal: play(portalSound); break;
-        case kEventImpact: play(impactSound, event.volume); break;
+        case kEventJump:
+            play(jumpSound, event.volume);
+            break;
+        case kEventPortal:
+            play(portalSound);
+            break;
+        case kEventImpact:
+            play(impactSound, event.volume);
+            break;
         case kEventFinishRefused:
             if (finishCooldown == 0) {
                 finishCooldown = 60;
                 play(errorSound, event.volume);
             }
             break;
-        case kEventFinished: onFinished(); break;
-        case kEventTimeUp: timeUp = true; break;
+        case kEventFinished:
+            onFinished();
+            break;
+        case kEventTimeUp:
+            timeUp = true;
+            break;
         }
     }
     sim.events.clear();

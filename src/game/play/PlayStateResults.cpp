@@ -2,15 +2,15 @@
 // level is finished, and where its buttons lead.
 #include "GameEvents.h"
 #include "StateNames.h"
-#include "gui/GButton.h"
-#include "util/Settings.h"
 #include "app/StateManager.h"
+#include "gui/GButton.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/LocalRecords.h"
 #include "online/NetInterface.h"
 #include "play/PlayState.h"
 #include "play/RunKeeper.h"
+#include "util/Settings.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void slidePlayControls(PlayState &state, bool in)
         showNow(w.btnRevBack);
         return;
     }
-    GenericElement *const controls[] = {w.btnPause, w.btnRevBack, w.btnLeft,  w.btnRight,
+    GenericElement *const controls[] = {w.btnPause, w.btnRevBack, w.btnLeft,    w.btnRight,
                                         w.btnNext,  w.btnVoteUp,  w.btnVoteDown};
     for (GenericElement *e : controls) slideOut(e);
 }
@@ -50,8 +50,8 @@ void PlayState::openResults(int previousBest)
     options.showBest = !playTestFlag();
     options.offerNext = !playTestFlag() && ((mode == kModeCampaign) || (mode == kModeDownloaded && hasNext));
     options.nextIsEnd = mode == kModeCampaign && !hasNext;
-    options.offerVote = !playTestFlag() && isOnlineMode(mode) && netConnectionAllowed() && netLoggedIn() &&
-                        localVote(id) == 0;
+    options.offerVote =
+        !playTestFlag() && isOnlineMode(mode) && netConnectionAllowed() && netLoggedIn() && localVote(id) == 0;
     Replay best;
     options.offerWatch = !playTestFlag() && lastRun() != nullptr;
     options.offerBest = !playTestFlag() && loadBestRun(runChecksum, best);
@@ -94,8 +94,10 @@ bool PlayState::takeResultAction(GenericElement *sender)
         }
         break;
     case kResultWatchRun:
-        if (watch.active()) startWatching(Replay(watch.run()));
-        else if (lastRun()) startWatching(*lastRun());
+        if (watch.active())
+            startWatching(Replay(watch.run()));
+        else if (lastRun())
+            startWatching(*lastRun());
         break;
     case kResultWatchBest:
         requestRunStart(kStartWatchBest);

@@ -2,13 +2,13 @@
 // (watch it, race its ghost), keeping a finished run, and the keys and
 // buttons of watching.
 #include "StateNames.h"
-#include "util/Settings.h"
 #include "app/StateManager.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "play/PlayState.h"
 #include "play/RunKeeper.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 
 void PlayState::startRequestedRun()
 {
@@ -18,16 +18,23 @@ void PlayState::startRequestedRun()
     ghost.clear();
     Replay run;
     const RunStart kind = takeRunStart(run);
-    if (kind == kStartWatchBest && !loadBestRun(runChecksum, run)) logError("No best run to watch");
+    if (kind == kStartWatchBest && !loadBestRun(runChecksum, run))
+        logError("No best run to watch");
     else if (kind == kStartWatch || kind == kStartWatchBest) {
-        if (run.levelChecksum == runChecksum) watch.start(run);
-        else logError("The run to watch belongs to another level (%08x)", (unsigned)run.levelChecksum);
+        if (run.levelChecksum == runChecksum)
+            watch.start(run);
+        else
+            logError("The run to watch belongs to another level (%08x)", (unsigned)run.levelChecksum);
     } else if (kind == kStartGhost && level && tileset) {
-        if (ghost.build(*level, *tileset, run)) ghostRun = run;
-        else logError("The ghost's run does not finish this level");
+        if (ghost.build(*level, *tileset, run))
+            ghostRun = run;
+        else
+            logError("The ghost's run does not finish this level");
     }
-    if (watch.active()) watchBar.show(watch.speedText());
-    else watchBar.hide();
+    if (watch.active())
+        watchBar.show(watch.speedText());
+    else
+        watchBar.hide();
 }
 
 // A finished live run: the editor keeps its clear for the upload; any
@@ -59,9 +66,14 @@ void PlayState::startWatching(const Replay &run)
 bool PlayState::takeRunAction(GenericElement *sender)
 {
     switch (watchBar.actionOf(sender)) {
-    case kWatchBarNone: return false;
-    case kWatchBarSlower: watch.slower(); break;
-    case kWatchBarFaster: watch.faster(); break;
+    case kWatchBarNone:
+        return false;
+    case kWatchBarSlower:
+        watch.slower();
+        break;
+    case kWatchBarFaster:
+        watch.faster();
+        break;
     case kWatchBarBack:
         watch.stop();
         watchBar.hide();
@@ -77,8 +89,10 @@ void PlayState::keyWhileWatching(int key)
     switch (key) {
     case kKeySpace:
     case kKeyWatchPause:
-        if (paused) resume();
-        else pause();
+        if (paused)
+            resume();
+        else
+            pause();
         break;
     case kKeyZoomIn:
     case kKeyZoomInPlain:
@@ -89,10 +103,17 @@ void PlayState::keyWhileWatching(int key)
     case kKeyPadMinus:
         watch.slower();
         break;
-    case kKeyRewind: startRewind(); break;
-    case kKeyForward: startForward(); break;
-    case kKeyResume: resumeLive(); break;
-    default: break;
+    case kKeyRewind:
+        startRewind();
+        break;
+    case kKeyForward:
+        startForward();
+        break;
+    case kKeyResume:
+        resumeLive();
+        break;
+    default:
+        break;
     }
     watchBar.setSpeed(watch.speedText());
 }

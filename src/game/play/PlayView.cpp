@@ -9,13 +9,13 @@
 #include <cstdio>
 
 #include "gui/GButton.h"
-#include "platform/Input.h"
-#include "platform/Video.h"
+#include "level/MapView.h"
 #include "level/RTileSet.h"
 #include "level/TileKinds.h"
-#include "level/MapView.h"
 #include "level/TileMap.h"
 #include "level/TileTextures.h"
+#include "platform/Input.h"
+#include "platform/Video.h"
 #include "play/PlayState.h"
 #include "play/PlayWidgets.h"
 #include "render/Font.h"
@@ -101,20 +101,19 @@ void drawBooster(const Texture *texture, float x, float y, float w, float p, int
 // The special tiles' sprites come in passes of one texture and blend mode
 // each; drawn pass by pass over all tiles they batch together.
 enum SpecialPass {
-    kPassBoosters,        // opaque, tile textures
-    kPassStars,           // alpha, tile textures
-    kPassSparkles,        // alpha, the flare
-    kPassPortalRings,     // additive, tile textures
-    kPassPortalFlares,    // additive, the flare
+    kPassBoosters,      // opaque, tile textures
+    kPassStars,         // alpha, tile textures
+    kPassSparkles,      // alpha, the flare
+    kPassPortalRings,   // additive, tile textures
+    kPassPortalFlares,  // additive, the flare
     kSpecialPasses,
-    kPassAll = -1,        // every pass of one tile at once
+    kPassAll = -1,  // every pass of one tile at once
 };
 
 bool inPass(int pass, SpecialPass wanted) { return pass == kPassAll || pass == wanted; }
 
 // A star at scale k; while it is being taken a sparkle swells and fades over it.
-void drawStar(const PlayState &state, const RTile *tile, int column, int row, float cx, float cy, float h,
-              int pass)
+void drawStar(const PlayState &state, const RTile *tile, int column, int row, float cx, float cy, float h, int pass)
 {
     const float k = starScaleAt(state.stars, column, row);
     if (k <= 0) return;
@@ -163,18 +162,33 @@ void drawSpecialTile(const PlayState &state, const RTile *tile, int column, int 
     const float p = state.stars.pulse;
     const bool boosters = inPass(pass, kPassBoosters);
     switch (tile->id) {
-    case kTileBoostUp: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, -1); break;
-    case kTileBoostRight: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 1, 0); break;
-    case kTileBoostDown: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, 1); break;
-    case kTileBoostLeft: if (boosters) drawBooster(tileTexture(tile), x, y, w, p, -1, 0); break;
-    case kTileStar: drawStar(state, tile, column, row, cx, cy, half, pass); break;
-    case kTilePortalIn1: case kTilePortalIn2: case kTilePortalIn3:
+    case kTileBoostUp:
+        if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, -1);
+        break;
+    case kTileBoostRight:
+        if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 1, 0);
+        break;
+    case kTileBoostDown:
+        if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, 1);
+        break;
+    case kTileBoostLeft:
+        if (boosters) drawBooster(tileTexture(tile), x, y, w, p, -1, 0);
+        break;
+    case kTileStar:
+        drawStar(state, tile, column, row, cx, cy, half, pass);
+        break;
+    case kTilePortalIn1:
+    case kTilePortalIn2:
+    case kTilePortalIn3:
         drawEntryPortal(state, tile, cx, cy, half, pass);
         break;
-    case kTilePortalOut1: case kTilePortalOut2: case kTilePortalOut3:
+    case kTilePortalOut1:
+    case kTilePortalOut2:
+    case kTilePortalOut3:
         drawExitPortal(state, tile, cx, cy, half, pass);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -258,7 +272,8 @@ void drawBackground(PlayState &state, int screenWidth, int screenHeight)
     const RTileSet *tileset = map.getTileSet();
     int c0, r0, c1, r1;
     view.visibleRange(screenWidth, screenHeight, &c0, &r0, &c1, &r1);
-    const int runs = tileset && c0 < c1 && r0 < r1 ? map.openRuns(c0, r0, c1, r1, covering, gOpenRuns, kMaxOpenRuns) : -1;
+    const int runs =
+        tileset && c0 < c1 && r0 < r1 ? map.openRuns(c0, r0, c1, r1, covering, gOpenRuns, kMaxOpenRuns) : -1;
     if (runs < 0) {
         drawRotated(texture, x, y, kBackgroundSize, 0, &kWhite, 1);
         return;
@@ -328,8 +343,10 @@ void drawFlickArrows(const PlayState &state)
     setBlendMode(Alpha);
     for (float q : state.dragPhases) {
         float fade = state.jumpDisplay;
-        if (q < 0.2f) fade = q / 0.2f;
-        else if (q >= 0.8f) fade = (1 - q) / 0.2f;
+        if (q < 0.2f)
+            fade = q / 0.2f;
+        else if (q >= 0.8f)
+            fade = (1 - q) / 0.2f;
         drawCentred(ballFrame(state), c.dragOrigin[0] + dx / length * reach * q,
                     c.dragOrigin[1] + dy / length * reach * q, q * 10 + 12, 0, &state.jumpColour,
                     state.dragAlpha * fade);
@@ -402,7 +419,7 @@ void drawTiltGauge(const PlayState &state)
     drawQuad(nullptr, 400 + 100 * tiltValue(state) - 10, 450, 20, 25, &kGaugeCyan, 0.3f);
 }
 
-} // namespace
+}  // namespace
 
 float playScreenShape(float screenWidth, float screenHeight)
 {
@@ -410,8 +427,8 @@ float playScreenShape(float screenWidth, float screenHeight)
     return clampf(screenWidth / screenHeight / 1.6666666f, 0.8f, 1.06667f);
 }
 
-void drawPlaySpecialTile(const RTile *tile, int column, int row, float x, float y, float w, float h,
-                         uint8_t userFlag, void *context)
+void drawPlaySpecialTile(const RTile *tile, int column, int row, float x, float y, float w, float h, uint8_t userFlag,
+                         void *context)
 {
     (void)h;
     (void)userFlag;

@@ -22,8 +22,8 @@ void drawPlayScreen(PlayState &state);
 // The map's special-tile callback; `context` is the PlayState. Draws
 // boosters (ids 11-14), stars (19), entry portals (20-22) and exit portals
 // (23-25); other ids draw nothing.
-void drawPlaySpecialTile(const RTile *tile, int column, int row, float x, float y, float w, float h,
-                         uint8_t userFlag, void *context);
+void drawPlaySpecialTile(const RTile *tile, int column, int row, float x, float y, float w, float h, uint8_t userFlag,
+                         void *context);
 
 // Horizontal scale of the screen shape: (width / height) / 1.6666666 clamped
 // into [0.8, 1.06667]; the map's aspect is its inverse (1 on 800 x 480,

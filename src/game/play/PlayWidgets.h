@@ -9,7 +9,7 @@ class NamedTable;
 
 // Any widget may be null (no descriptor, headless tools): every use checks.
 struct PlayWidgets {
-    NamedTable *table;          // the descriptor's name table (owned)
+    NamedTable *table;  // the descriptor's name table (owned)
     GenericElement *btnPause;
     GenericElement *pauseMenu;
     GenericElement *btnReset;
@@ -23,7 +23,7 @@ struct PlayWidgets {
     GenericElement *btnRevBack;
     GenericElement *btnRevFwd;
     GenericElement *btnPlay;
-    GButton *btnOptions;        // made in code
+    GButton *btnOptions;  // made in code
     GButton *btnLeft;
     GButton *btnRight;
     GButton *btnVoteUp;

@@ -21,10 +21,10 @@ const uint8_t kKnownPressed = kPressRewind | kPressForward | kPressResume | kPre
 // parts follow it.
 enum RunPart : uint8_t {
     kRunHeldBits = 0x0f,
-    kRunPressed = 0x10,     // one byte of PlayPress bits
-    kRunAxes = 0x20,        // a byte naming the changed axes, then their changes
-    kRunFlick = 0x40,       // the flick's x and y
-    kRunCount = 0x80,       // the frame count; without it the run is one frame
+    kRunPressed = 0x10,  // one byte of PlayPress bits
+    kRunAxes = 0x20,     // a byte naming the changed axes, then their changes
+    kRunFlick = 0x40,    // the flick's x and y
+    kRunCount = 0x80,    // the frame count; without it the run is one frame
 };
 const uint8_t kAllAxes = (1 << kPlayAxisCount) - 1;
 
@@ -150,8 +150,7 @@ struct RunReader {
         if (!byte(&head)) return false;
         input.held = head & kRunHeldBits;
         *count = 1;
-        if ((head & kRunCount) && (!number(kMaxReplayFrames, count) || *count == 0))
-            return fail("bad run length");
+        if ((head & kRunCount) && (!number(kMaxReplayFrames, count) || *count == 0)) return fail("bad run length");
         input.pressed = 0;
         if ((head & kRunPressed) && !byte(&input.pressed)) return false;
         if (input.pressed & ~kKnownPressed) return fail("unknown press bits");
@@ -163,8 +162,7 @@ struct RunReader {
                 if ((axes & (1 << i)) && !int16From(input.axes[i], &input.axes[i])) return false;
         }
         input.flick[0] = input.flick[1] = 0;
-        if ((head & kRunFlick) && (!int16From(0, &input.flick[0]) || !int16From(0, &input.flick[1])))
-            return false;
+        if ((head & kRunFlick) && (!int16From(0, &input.flick[0]) || !int16From(0, &input.flick[1]))) return false;
         return true;
     }
     // All runs; they must cover exactly `frames` frames and end at `end`.

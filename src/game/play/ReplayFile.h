@@ -15,8 +15,8 @@ const int kMaxReplayFrames = 216000;
 
 // Settings and cheats that change the play logic, kept with the run.
 enum ReplayFlag : uint16_t {
-    kReplayJoystick = 1,        // joystick control (steering and flicks from the axes)
-    kReplayOnscreen = 2,        // the on-screen arrows were on
+    kReplayJoystick = 1,  // joystick control (steering and flicks from the axes)
+    kReplayOnscreen = 2,  // the on-screen arrows were on
     kReplayCheatGravity = 4,
     kReplayCheatPogoStep = 8,
     kReplayCheatCrimSun = 16,

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
+#include "app/GameState.h"
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
-#include "app/GameState.h"
-#include "util/Language.h"
 #include "play/Feats.h"
 #include "play/PlayWidgets.h"
 #include "play/StarTable.h"
+#include "util/Language.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ const float kRowTop = 62, kRowHeight = 27, kRowText = 24;
 const float kVoteTop = kRowTop + kResultRows * kRowHeight + 4, kVoteH = 40;
 const float kRunTop = kVoteTop + kVoteH + 4, kRunH = 40;
 const float kButtonTop = kPanelH - 66, kButtonW = 140, kButtonH = 52;
-const int kStarFeatPoints = 10;   // what each star pays by itself
+const int kStarFeatPoints = 10;  // what each star pays by itself
 
 enum ResultRow { kRowTime, kRowStars, kRowStarPoints, kRowFeats, kRowSpeed, kRowScore, kRowBest };
 
-const char *const kRowTags[kResultRows] = {"RES_TIME", "RES_STARS", "RES_STAR_POINTS", "RES_FEATS",
+const char *const kRowTags[kResultRows] = {"RES_TIME",  "RES_STARS", "RES_STAR_POINTS", "RES_FEATS",
                                            "RES_SPEED", "RES_SCORE", "RES_BEST"};
 
 const Colour kBestGreen = {0.45f, 1.0f, 0.45f};
@@ -101,8 +101,7 @@ ResultSummary summariseResult(const Scoring &scoring, const StarTable &stars, in
 ResultsPanel::ResultsPanel()
     : panel(nullptr), title(nullptr), captions(), values(), newBestLabel(nullptr), voteLabel(nullptr),
       btnVoteUp(nullptr), btnVoteDown(nullptr), btnBack(nullptr), btnRetry(nullptr), btnNext(nullptr),
-      btnWatch(nullptr), btnWatchBest(nullptr), btnGhost(nullptr),
-      owner_(nullptr)
+      btnWatch(nullptr), btnWatchBest(nullptr), btnGhost(nullptr), owner_(nullptr)
 {
 }
 

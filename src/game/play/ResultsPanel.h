@@ -16,17 +16,17 @@ class GPanel;
 
 // A finished run taken apart for the panel.
 struct ResultSummary {
-    int elapsedMs;      // time of live play
-    int starsTaken;     // stars collected
-    int starTotal;      // stars in the level
-    int score;          // final score
-    int starPoints;     // paid by the star feats themselves (10 each)
-    int featPoints;     // everything else: stunts and the completion feat
-    int speedBonus;     // paid on completion from the bonus timer
-    int previousBest;   // local best before this run (0: none)
-    bool newBest;       // the run beat a best; never for a score of 0
-    bool raced;         // raced a ghost: ghostDiffMs is the time against it
-    int ghostDiffMs;    // this run's time minus the ghost's (negative: faster)
+    int elapsedMs;     // time of live play
+    int starsTaken;    // stars collected
+    int starTotal;     // stars in the level
+    int score;         // final score
+    int starPoints;    // paid by the star feats themselves (10 each)
+    int featPoints;    // everything else: stunts and the completion feat
+    int speedBonus;    // paid on completion from the bonus timer
+    int previousBest;  // local best before this run (0: none)
+    bool newBest;      // the run beat a best; never for a score of 0
+    bool raced;        // raced a ghost: ghostDiffMs is the time against it
+    int ghostDiffMs;   // this run's time minus the ghost's (negative: faster)
 };
 
 // The parts of a finished run. `scoring` must be taken after the completion
@@ -41,19 +41,19 @@ enum ResultAction {
     kResultNext,
     kResultVoteUp,
     kResultVoteDown,
-    kResultWatchRun,    // watch the run just finished (or watched)
-    kResultWatchBest,   // watch the level's saved best run
-    kResultRaceGhost,   // play again against the best run's ghost
+    kResultWatchRun,   // watch the run just finished (or watched)
+    kResultWatchBest,  // watch the level's saved best run
+    kResultRaceGhost,  // play again against the best run's ghost
 };
 
 // How the panel is opened: which rows and buttons make sense for the level.
 struct ResultOptions {
-    bool showBest;      // the run counts for local records (not a test play)
-    bool offerNext;     // a next level exists, or the campaign's end
-    bool nextIsEnd;     // Next leads to the end of the campaign
-    bool offerVote;     // an online level the player has not voted on
-    bool offerWatch;    // a run to watch again
-    bool offerBest;     // a saved best run: watch it or race its ghost
+    bool showBest;    // the run counts for local records (not a test play)
+    bool offerNext;   // a next level exists, or the campaign's end
+    bool nextIsEnd;   // Next leads to the end of the campaign
+    bool offerVote;   // an online level the player has not voted on
+    bool offerWatch;  // a run to watch again
+    bool offerBest;   // a saved best run: watch it or race its ghost
 };
 
 enum { kResultRows = 7 };
@@ -77,12 +77,12 @@ public:
     void voteSent();
     void voteDone(bool accepted);
 
-    GPanel *panel;                      // owned by the GUI root; null before create()
+    GPanel *panel;  // owned by the GUI root; null before create()
     GLabel *title;
-    GLabel *captions[kResultRows];      // time, stars, star points, feats, speed, score, best
+    GLabel *captions[kResultRows];  // time, stars, star points, feats, speed, score, best
     GLabel *values[kResultRows];
-    GLabel *newBestLabel;               // over the best row when beaten
-    GLabel *voteLabel;                  // "Rate this level", then the thanks
+    GLabel *newBestLabel;  // over the best row when beaten
+    GLabel *voteLabel;     // "Rate this level", then the thanks
     GButton *btnVoteUp, *btnVoteDown;
     GButton *btnBack, *btnRetry, *btnNext;
     GButton *btnWatch, *btnWatchBest, *btnGhost;

@@ -10,12 +10,12 @@ class RTileSet;
 struct Replay;
 
 struct RunResult {
-    bool finished = false;      // the ball reached the finish with every star
-    int frames = 0;             // live frames until the finish (or until the replay ended)
-    int elapsedMs = 0;          // the play clock at that frame
-    int stars = 0;              // stars collected
-    int starCount = 0;          // stars in the level
-    int score = 0;              // the score the play reports
+    bool finished = false;  // the ball reached the finish with every star
+    int frames = 0;         // live frames until the finish (or until the replay ended)
+    int elapsedMs = 0;      // the play clock at that frame
+    int stars = 0;          // stars collected
+    int starCount = 0;      // stars in the level
+    int score = 0;          // the score the play reports
 };
 
 // The checksum a replay of `level` carries: levelChecksum() of the level's

@@ -11,14 +11,14 @@ struct StarCell {
 };
 
 struct StarTable {
-    int starState[kStarGridSize][kStarGridSize];   // [column][row]: 1 present, -1 being collected, 0 none
-    float starScale[kStarGridSize][kStarGridSize]; // [column][row]: drawing scale of the star
-    StarCell stars[kStarListSize];                 // star cells in scan order
-    int starCount;                                 // stars in the level (entries of `stars`)
-    int collected;                                 // stars collected so far
-    float pulse;                                   // 0..1, +0.07 per live frame
-    float slow;                                    // 0..1, +0.01 per live frame
-    float angle;                                   // star icon angle in degrees, +3 per live frame
+    int starState[kStarGridSize][kStarGridSize];    // [column][row]: 1 present, -1 being collected, 0 none
+    float starScale[kStarGridSize][kStarGridSize];  // [column][row]: drawing scale of the star
+    StarCell stars[kStarListSize];                  // star cells in scan order
+    int starCount;                                  // stars in the level (entries of `stars`)
+    int collected;                                  // stars collected so far
+    float pulse;                                    // 0..1, +0.07 per live frame
+    float slow;                                     // 0..1, +0.01 per live frame
+    float angle;                                    // star icon angle in degrees, +3 per live frame
 };
 
 // Empties both grids and the list; counts and phases become 0.

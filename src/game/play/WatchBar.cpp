@@ -1,12 +1,12 @@
 #include "play/WatchBar.h"
 
+#include "app/GameState.h"
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
-#include "app/GameState.h"
-#include "util/Language.h"
 #include "play/PlayWidgets.h"
+#include "util/Language.h"
 
 namespace {
 

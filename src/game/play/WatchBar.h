@@ -21,7 +21,7 @@ public:
     void setSpeed(const char *speedText);
     WatchBarAction actionOf(const GenericElement *sender) const;
 
-    GPanel *panel;      // owned by the GUI root; null before create()
+    GPanel *panel;  // owned by the GUI root; null before create()
     GLabel *caption;
     GLabel *speed;
     GButton *btnSlower, *btnFaster, *btnBack;

@@ -49,8 +49,8 @@ public:
 private:
     Replay tape;
     bool watching;
-    int at;             // next input to feed
-    int mark;           // `at` as the recorder keeps it with each live frame
+    int at;    // next input to feed
+    int mark;  // `at` as the recorder keeps it with each live frame
     WatchSpeed pace;
-    int quarters;       // quarter frames owed by the slow speeds
+    int quarters;  // quarter frames owed by the slow speeds
 };
