@@ -254,7 +254,7 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
             tooLargeHere = false;
             bool closed = false;
             bool last = served + 1 == limits_.keepAliveRequests || !is_running();
-            ok = process_request(stream, last, closed, [](httplib::Request &) {});
+            ok = process_request(stream, last, closed, setup_);
             if (!stream.flush() || !ok || closed || last || tooLargeHere) break;
         }
         if (tooLargeHere) stream.drain();

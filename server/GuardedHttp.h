@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -47,6 +48,8 @@ public:
     static void markRequestTooLarge();
     // Connections currently open from the address.
     int openConnections(const std::string &address);
+    // Called with each request once its headers are read, before its body.
+    void setRequestSetup(const std::function<void(httplib::Request &)> &setup) { setup_ = setup; }
 
 private:
     bool process_and_close_socket(socket_t sock) override;
@@ -56,4 +59,5 @@ private:
     ConnectionLimits limits_;
     std::mutex lock_;                  // guards open_
     std::map<std::string, int> open_;  // open connections per address
+    std::function<void(httplib::Request &)> setup_;
 };

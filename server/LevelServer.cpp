@@ -46,6 +46,7 @@
 #include <thread>
 
 #include "AnswerCache.h"
+#include "FormReader.h"
 #include "LevelStore.h"
 #include "RunVerify.h"
 #include "Throttle.h"
@@ -119,6 +120,15 @@ const char *const kAnswerRunNoLevel = "1l";
 const char *const kRunKeptBest = "0";
 const char *const kRunBestStays = "2";
 const char *const kBoardRefused = "1";
+
+// The list's form is read by our own reader: the HTTP library's is slow
+// for a request this small and this frequent. The request's Content-Type
+// moves to this header, so the library keeps the body as sent.
+const char *const kRawFormType = "X-Quillo-Raw-Form";
+
+// The list request's fields, in the order kListFields names them.
+enum ListField { kFieldLevelId, kFieldTitle, kFieldOption, kFieldByWhom, kFieldPage, kListFieldCount };
+const char *const kListFields[kListFieldCount] = {"LVL_ID", "TITLE", "OPTION", "BY_WHOM", "page"};
 
 double secondsNow()
 {
@@ -264,14 +274,39 @@ void handleLogin(LevelServer *server, const httplib::Request &request, httplib::
     answer(response, body);
 }
 
+// Reads the list's fields from a body the HTTP library kept as sent, with
+// the library's precedence between the body and the address's query: a
+// multipart body's field first, a url-encoded body's after the query's.
+bool readListForm(const httplib::Request &request, std::string (&fields)[kListFieldCount])
+{
+    FormReader form(kListFields, kListFieldCount);
+    const std::string &type = request.get_header_value(kRawFormType);
+    if (!form.read(type, request.body)) return false;
+    bool bodyFirst = type.compare(0, 19, "multipart/form-data") == 0;
+    for (int i = 0; i < kListFieldCount; ++i) {
+        bool query = request.has_param(kListFields[i]) && (!bodyFirst || !form.has(i));
+        if (query)
+            fields[i] = request.get_param_value(kListFields[i]);
+        else
+            fields[i].assign(form.value(i).data(), form.value(i).size());
+    }
+    return true;
+}
+
 void handleList(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {
+    std::string fields[kListFieldCount];
+    if (!request.has_header(kRawFormType)) {
+        for (int i = 0; i < kListFieldCount; ++i) fields[i] = field(request, kListFields[i]);
+    } else if (!readListForm(request, fields)) {
+        return answer(response, kListRefused);
+    }
     LevelQuery query;
-    query.levelId = (int)number(field(request, "LVL_ID"), 1, INT_MAX, 0);
-    query.title = cutAtLetter(field(request, "TITLE"), 127);
-    query.option = (int)number(field(request, "OPTION"), kListNewest, kListByAuthor, kListNewest);
-    query.byWhom = field(request, "BY_WHOM").substr(0, 127);
-    query.page = (int)number(field(request, "page"), 1, INT_MAX, 1);
+    query.levelId = (int)number(fields[kFieldLevelId], 1, INT_MAX, 0);
+    query.title = cutAtLetter(fields[kFieldTitle], 127);
+    query.option = (int)number(fields[kFieldOption], kListNewest, kListByAuthor, kListNewest);
+    query.byWhom = fields[kFieldByWhom].substr(0, 127);
+    query.page = (int)number(fields[kFieldPage], 1, INT_MAX, 1);
     // The generation is read before the levels: an answer kept under it is
     // never older than the levels it stands for.
     std::string key, body;
@@ -686,6 +721,17 @@ std::string escapeForLog(const std::string &text)
     return out;
 }
 
+void keepListFormRaw(httplib::Request &request)
+{
+    // A client's own header of that name would pass for the form's type.
+    request.headers.erase(kRawFormType);
+    if (request.method != "POST" || request.path != kListPath) return;
+    auto type = request.headers.find("Content-Type");
+    std::string value = type == request.headers.end() ? std::string() : type->second;
+    if (type != request.headers.end()) request.headers.erase(type);
+    request.headers.emplace(kRawFormType, value);
+}
+
 LevelStore &levelServerStore(LevelServer *server) { return server->store; }
 
 AnswerCache &levelServerAnswers(LevelServer *server) { return server->answers; }
@@ -720,6 +766,7 @@ LevelServer *createLevelServer(const ServerConfig &config)
     server->http.set_payload_max_length(kMaxRequestBytes);
     server->http.set_error_handler(httplib::Server::HandlerWithResponse(answerRefusal));
     if (config.logRequests) server->http.set_logger(logRequest);
+    server->http.setRequestSetup(keepListFormRaw);
     auto serve = [server](const httplib::Request &request, httplib::Response &response) {
         serveLevelRequest(server, request, response);
     };

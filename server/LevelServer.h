@@ -69,6 +69,12 @@ AnswerCache &levelServerAnswers(LevelServer *server);
 // socket needed: for tests and fuzzing).
 void serveLevelRequest(LevelServer *server, const httplib::Request &request, httplib::Response &response);
 
+// Set up for each request before its body is read: the list request's form
+// is then left whole for the server's own reader (the HTTP library neither
+// splits nor decodes it). A server calls it itself; a caller of
+// process_request (the fuzz target) passes it on.
+void keepListFormRaw(httplib::Request &request);
+
 // Imports every .qlv file of a folder as if its author had uploaded it
 // (the same checks; authors without an account get one no password opens).
 // Returns the number stored; `refused` gets the number turned away.

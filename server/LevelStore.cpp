@@ -474,6 +474,35 @@ int64_t levelGeneration(LevelStore &store)
     return value;
 }
 
+// A title search, newest first, in one pass over the title index: the ids
+// of the first kMaxSearchPages pages of matches give both the page count and
+// the page, whose levels are then read by id.
+bool searchNewest(sqlite3 *db, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount)
+{
+    Statement matches(db, "SELECT rowid FROM level_titles WHERE level_titles MATCH ? ORDER BY rowid DESC LIMIT ?");
+    if (!matches.stmt) return false;
+    matches.bind(1, quotedPhrase(query.title));
+    matches.bind(2, kMaxSearchPages * kLevelsPerPage);
+    int64_t ids[kMaxSearchPages * kLevelsPerPage];
+    int total = 0;
+    while (total < kMaxSearchPages * kLevelsPerPage && matches.row()) ids[total++] = matches.integer(0);
+    matches.finish();
+    *pageCount = pageCountFor(total);
+    *page = query.page < 1 ? 1 : query.page > *pageCount ? *pageCount : query.page;
+    Statement level(db, "SELECT id, ups, downs, title, author FROM levels WHERE id = ?");
+    if (!level.stmt) return false;
+    rows.clear();
+    int first = (*page - 1) * kLevelsPerPage;
+    for (int i = first; i < total && i < first + kLevelsPerPage; ++i) {
+        level.bind(1, ids[i]);
+        if (level.row())
+            rows.push_back({(int)level.integer(0), levelRating((int)level.integer(1), (int)level.integer(2)),
+                            level.text(3), level.text(4)});
+        level.finish();
+    }
+    return true;
+}
+
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount)
 {
     if (store.pg) return pgQueryLevels(store.pg, query, rows, page, pageCount);
@@ -484,6 +513,7 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
     // Three letters or more are looked up in the title index; shorter
     // searches scan the titles.
     bool indexed = search && letterCount(query.title) >= 3;
+    if (indexed && !byAuthor && query.option != kListTopRated) return searchNewest(c.db, query, rows, page, pageCount);
     std::string from = indexed ? " FROM level_titles f JOIN levels l ON l.id = f.rowid" : " FROM levels l";
     std::string where = " WHERE 1";
     if (byId) where += " AND l.id = ?1";
