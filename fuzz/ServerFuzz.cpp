@@ -1,7 +1,8 @@
 // The level server's request handling: raw HTTP requests (login, list,
-// upload, download, vote) go through the HTTP parser, the form decoder and
-// the server's handlers, with an in-memory store. The text "qsession=SESSION"
-// in a request stands for a live session, so uploads and votes get past the
+// upload, download, vote) go through the HTTP parser, the form decoder (the
+// server's own for the list), and the server's handlers, with an in-memory
+// store. The text "qsession=SESSION" in a request stands for a live
+// session, so uploads and votes get past the
 // login check.
 #include <httplib.h>
 #include <sodium.h>
@@ -68,7 +69,7 @@ public:
     void serve(InputStream &stream)
     {
         bool closed = false;
-        process_request(stream, true, closed, nullptr);
+        process_request(stream, true, closed, keepListFormRaw);
     }
 };
 

@@ -74,6 +74,11 @@ public:
 
     ssize_t read(char *ptr, size_t size) override
     {
+        // The HTTP library reads the request line and headers a byte at a time.
+        if (size == 1 && next_ < end_) {
+            *ptr = buffer_[next_++];
+            return 1;
+        }
         if (next_ == end_ && !fill()) return -1;
         size_t count = std::min(size, end_ - next_);
         memcpy(ptr, buffer_ + next_, count);

@@ -277,10 +277,10 @@ void handleLogin(LevelServer *server, const httplib::Request &request, httplib::
 // Reads the list's fields from a body the HTTP library kept as sent, with
 // the library's precedence between the body and the address's query: a
 // multipart body's field first, a url-encoded body's after the query's.
-bool readListForm(const httplib::Request &request, std::string (&fields)[kListFieldCount])
+bool readListForm(const httplib::Request &request, const std::string &type,
+                  std::string (&fields)[kListFieldCount])
 {
     FormReader form(kListFields, kListFieldCount);
-    const std::string &type = request.get_header_value(kRawFormType);
     if (!form.read(type, request.body)) return false;
     bool bodyFirst = type.compare(0, 19, "multipart/form-data") == 0;
     for (int i = 0; i < kListFieldCount; ++i) {
@@ -296,9 +296,10 @@ bool readListForm(const httplib::Request &request, std::string (&fields)[kListFi
 void handleList(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {
     std::string fields[kListFieldCount];
-    if (!request.has_header(kRawFormType)) {
+    auto raw = request.headers.find(kRawFormType);
+    if (raw == request.headers.end()) {
         for (int i = 0; i < kListFieldCount; ++i) fields[i] = field(request, kListFields[i]);
-    } else if (!readListForm(request, fields)) {
+    } else if (!readListForm(request, raw->second, fields)) {
         return answer(response, kListRefused);
     }
     LevelQuery query;
@@ -314,7 +315,12 @@ void handleList(LevelServer *server, const httplib::Request &request, httplib::R
     if (server->answers.enabled()) {
         key = listAnswerKey(query);
         generation = levelGeneration(server->store);
-        if (server->answers.find(key, generation, body)) return answer(response, body);
+        // Straight into the answer: no copy in between.
+        if (server->answers.find(key, generation, response.body)) {
+            response.status = 200;
+            response.set_header("Content-Type", "application/octet-stream");
+            return;
+        }
     }
     std::vector<LevelRow> rows;
     int page = 1, pageCount = 1;

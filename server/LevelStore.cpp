@@ -474,14 +474,17 @@ int64_t levelGeneration(LevelStore &store)
     return value;
 }
 
-// A title search, newest first, in one pass over the title index: the ids
-// of the first kMaxSearchPages pages of matches give both the page count and
-// the page, whose levels are then read by id.
-bool searchNewest(sqlite3 *db, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount)
+// A title search, newest first, in one pass over the title index (or the
+// titles, for fewer than three letters): the ids of the first
+// kMaxSearchPages pages of matches give both the page count and the page,
+// whose levels are then read by id.
+bool searchNewest(sqlite3 *db, const LevelQuery &query, bool indexed, std::vector<LevelRow> &rows, int *page,
+                  int *pageCount)
 {
-    Statement matches(db, "SELECT rowid FROM level_titles WHERE level_titles MATCH ? ORDER BY rowid DESC LIMIT ?");
+    Statement matches(db, indexed ? "SELECT rowid FROM level_titles WHERE level_titles MATCH ? ORDER BY rowid DESC LIMIT ?"
+                                  : "SELECT id FROM levels WHERE title LIKE ? ESCAPE '\\' ORDER BY id DESC LIMIT ?");
     if (!matches.stmt) return false;
-    matches.bind(1, quotedPhrase(query.title));
+    matches.bind(1, indexed ? quotedPhrase(query.title) : likePattern(query.title));
     matches.bind(2, kMaxSearchPages * kLevelsPerPage);
     int64_t ids[kMaxSearchPages * kLevelsPerPage];
     int total = 0;
@@ -513,7 +516,7 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
     // Three letters or more are looked up in the title index; shorter
     // searches scan the titles.
     bool indexed = search && letterCount(query.title) >= 3;
-    if (indexed && !byAuthor && query.option != kListTopRated) return searchNewest(c.db, query, rows, page, pageCount);
+    if (search && query.option == kListNewest) return searchNewest(c.db, query, indexed, rows, page, pageCount);
     std::string from = indexed ? " FROM level_titles f JOIN levels l ON l.id = f.rowid" : " FROM levels l";
     std::string where = " WHERE 1";
     if (byId) where += " AND l.id = ?1";

@@ -331,10 +331,33 @@ int64_t pgLevelGeneration(PgPool *pool)
     return read.rows() == 1 ? read.integer(0, 0) : -1;
 }
 
+// A title search, newest first, in one pass: the first kMaxSearchPages
+// pages of matches give both the page count and the page.
+bool pgSearchNewest(PGconn *db, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount)
+{
+    Result matches;
+    run(matches, db,
+        "SELECT id, ups, downs, title, author FROM levels WHERE lower(title) LIKE lower($1) ORDER BY id DESC LIMIT " +
+            std::to_string(kMaxSearchPages * kLevelsPerPage),
+        {likePattern(query.title)});
+    if (!matches.ok()) return false;
+    int total = matches.rows();
+    *pageCount = total <= 0 ? 1 : (total + kLevelsPerPage - 1) / kLevelsPerPage;
+    *page = query.page < 1 ? 1 : query.page > *pageCount ? *pageCount : query.page;
+    rows.clear();
+    int first = (*page - 1) * kLevelsPerPage;
+    for (int i = first; i < total && i < first + kLevelsPerPage; ++i)
+        rows.push_back({(int)matches.integer(i, 0), levelRating((int)matches.integer(i, 1), (int)matches.integer(i, 2)),
+                        matches.text(i, 3), matches.text(i, 4)});
+    return true;
+}
+
 bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount)
 {
     PgConnection c(*pool);
     if (!c.db) return false;
+    if (!query.levelId && !query.title.empty() && query.option == kListNewest)
+        return pgSearchNewest(c.db, query, rows, page, pageCount);
     std::vector<std::string> params;
     auto param = [&](const std::string &value) {
         params.push_back(value);

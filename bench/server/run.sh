@@ -60,3 +60,11 @@ sleep 1
 LIST=newest wrk -t2 -c"$connections" -d"${seconds}s" -s "$here/list.lua" "http://127.0.0.1:$port" | tail -1
 wait $storm
 grep -E "Requests/sec|Non-2xx" "$work/storm.txt" | sed 's/^/  logins: /'
+echo "50 clients logging in together (each its own account and address):"
+python3 "$here/login50.py" "$port" make
+python3 "$here/login50.py" "$port" > "$work/login50.txt" &
+logins=$!
+sleep 0.2
+LIST=newest wrk -t2 -c"$connections" -d"${seconds}s" -s "$here/list.lua" "http://127.0.0.1:$port" | tail -1
+wait $logins
+sed 's/^/  /' "$work/login50.txt"

@@ -200,6 +200,25 @@ TEST_F(ListCache, CachedAnswersAreTheBytesOfTheStore)
     EXPECT_EQ(levelServerAnswers(plain_).hits(), 0);
 }
 
+// Over HTTP the server reads the list's form itself; its answers are those
+// of the form the HTTP library read, sent either way the protocol allows.
+TEST_F(ListCache, FormsSentOverHttpGetTheAnswersOfTheFieldsTheyCarry)
+{
+    fill();
+    httplib::Client client(server.address());
+    for (const ListCase &c : kLists) {
+        std::string stored = list(plain_, c.form);
+        httplib::MultipartFormDataItems multipart;
+        for (const auto &field : c.form) multipart.push_back({field.first, field.second, "", ""});
+        auto sent = client.Post("/quillo/test_getlevels.php", multipart);
+        ASSERT_TRUE(sent) << c.name;
+        EXPECT_EQ(sent->body, stored) << c.name << ", multipart";
+        sent = client.Post("/quillo/test_getlevels.php", c.form);
+        ASSERT_TRUE(sent) << c.name;
+        EXPECT_EQ(sent->body, stored) << c.name << ", url-encoded";
+    }
+}
+
 TEST_F(ListCache, UploadsAndVotesShowInTheNextAnswerOnEveryNode)
 {
     fill();
