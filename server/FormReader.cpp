@@ -237,16 +237,21 @@ bool FormReader::readEncoded(std::string_view body)
     return true;
 }
 
-// "--boundary\r\n", then parts of header lines, an empty line and the value,
+// Anything, "--boundary\r\n", then parts of header lines, an empty line and the value,
 // each part ended by "\r\n--boundary" and "\r\n" (another part follows) or
 // "--\r\n" (the end; anything after it is ignored).
 bool FormReader::readMultipart(std::string_view boundary, std::string_view body)
 {
     if (boundary.empty() || boundary.size() > 256) return false;
-    if (body.size() < boundary.size() + 4 || !startsWith(body, "--") ||
-        !startsWith(body.substr(2), boundary) || !startsWith(body.substr(2 + boundary.size()), kLineEnd))
-        return false;
-    body.remove_prefix(boundary.size() + 4);
+    // Whatever comes before the first "--boundary\r\n" is skipped.
+    size_t start = 0;
+    for (;; start += 2) {
+        start = body.find("--", start);
+        if (start == std::string_view::npos) return false;
+        std::string_view rest = body.substr(start + 2);
+        if (startsWith(rest, boundary) && startsWith(rest.substr(boundary.size()), kLineEnd)) break;
+    }
+    body.remove_prefix(start + boundary.size() + 4);
     for (;;) {
         std::string_view name;
         bool named = false;

@@ -120,7 +120,9 @@ const FormCase kCases[] = {
     {"end without its line end", kMultipart, kPage + "--xyz--", "refused"},
     {"cut in a value", kMultipart, "--xyz\r\nContent-Disposition: form-data; name=\"page\"\r\n\r\n12", "refused"},
     {"cut in the headers", kMultipart, "--xyz\r\nContent-Disposition: form-data; name=\"pa", "refused"},
-    {"no opening boundary", kMultipart, "preamble\r\n" + kPage + kEnd, "refused"},
+    {"preamble before the first boundary", kMultipart, "--xyzz\r\n--x\r\n" + kPage + kEnd, "-|-|2|-|"},
+    {"no opening boundary", kMultipart, "--xy\r\nContent-Disposition: form-data; name=\"page\"\r\n\r\n2\r\n" + kEnd,
+     "refused"},
     {"junk after a boundary", kMultipart, "--xyz\r\n" + std::string("Content-Disposition: form-data; name=\"page\"") +
                                              "\r\n\r\n2\r\n--xyzjunk", "refused"},
     {"no boundary in the type", "multipart/form-data", kPage + kEnd, "refused"},
