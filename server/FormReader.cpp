@@ -170,6 +170,8 @@ std::string_view boundaryOf(std::string_view type)
 
 }  // namespace
 
+bool isMultipartForm(std::string_view type) { return startsWith(type, kMultipartType); }
+
 FormReader::FormReader(const char *const *names, int count) : names_(names), count_(count)
 {
     if (count_ > kMaxFormNames) count_ = kMaxFormNames;
@@ -183,7 +185,7 @@ bool FormReader::read(std::string_view type, std::string_view body)
         found_[i] = false;
     }
     used_ = 0;
-    bool multipart = startsWith(type, kMultipartType);
+    bool multipart = isMultipartForm(type);
     // Any other body carries no fields.
     if (!multipart && !startsWith(type, kEncodedType)) return true;
     bool ok = body.size() <= kMaxFormBody && (multipart ? readMultipart(boundaryOf(type), body) : readEncoded(body));

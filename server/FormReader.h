@@ -12,6 +12,9 @@
 const size_t kMaxFormBody = 4096;  // bytes of a body the reader takes
 const int kMaxFormNames = 8;       // fields one reader looks for
 
+// True for a multipart/form-data Content-Type.
+bool isMultipartForm(std::string_view type);
+
 class FormReader {
 public:
     // Looks for the fields `names` (at most kMaxFormNames, none longer

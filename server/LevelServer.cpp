@@ -282,7 +282,7 @@ bool readListForm(const httplib::Request &request, const std::string &type,
 {
     FormReader form(kListFields, kListFieldCount);
     if (!form.read(type, request.body)) return false;
-    bool bodyFirst = type.compare(0, 19, "multipart/form-data") == 0;
+    bool bodyFirst = isMultipartForm(type);
     for (int i = 0; i < kListFieldCount; ++i) {
         bool query = request.has_param(kListFields[i]) && (!bodyFirst || !form.has(i));
         if (query)
@@ -732,10 +732,9 @@ void keepListFormRaw(httplib::Request &request)
     // A client's own header of that name would pass for the form's type.
     request.headers.erase(kRawFormType);
     if (request.method != "POST" || request.path != kListPath) return;
-    auto type = request.headers.find("Content-Type");
-    std::string value = type == request.headers.end() ? std::string() : type->second;
-    if (type != request.headers.end()) request.headers.erase(type);
-    request.headers.emplace(kRawFormType, value);
+    std::string type = request.get_header_value("Content-Type");
+    request.headers.erase("Content-Type");  // every one of them
+    request.headers.emplace(kRawFormType, type);
 }
 
 LevelStore &levelServerStore(LevelServer *server) { return server->store; }
