@@ -19,7 +19,7 @@ bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && 
 
 PlaySim::PlaySim()
     : grid(), ball(), controls(), scoring(), stars(), recorder(kRecorderFrames), events(), view(), setup(),
-      finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0), frame(kFrameNone),
+      recording(true), recordingMissed(false), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0), frame(kFrameNone),
       rewindStep(0), finishLook(kFinishNormal)
 {
     initBallBody(ball);
@@ -141,6 +141,7 @@ void PlaySim::reset()
     scanMap();
     resetScoring(scoring);
     finished = false;
+    recordingMissed = false;
     controls.dragActive = false;
     rewindMode = kRewindLive;
     controls.jumpCharge = 1.0f;
@@ -151,6 +152,10 @@ void PlaySim::reset()
 void PlaySim::startRewind()
 {
     if (finished) return;
+    if (!recording) {
+        recordingMissed = true;
+        return;
+    }
     if (rewindMode == kRewindLive) controls.dragActive = false;
     rewindMode = kRewindBack;
 }
@@ -231,6 +236,10 @@ bool PlaySim::leaveMap()
 {
     const int column = ball.cell[0], row = ball.cell[1];
     if ((column >= 0 && row >= 0 && column < kPlayMapSize && row < kPlayMapSize) || finished) return false;
+    if (!recording) {
+        recordingMissed = true;
+        return true;
+    }
     frame = kFrameLeftMap;
     rewindMode = kRewindBack;
     recorder.stepBack();
@@ -309,5 +318,5 @@ void PlaySim::liveFrame(const PlayInput &input)
             events.add(kEventTimeUp);
         }
     }
-    recorder.record();
+    if (recording) recorder.record();
 }

@@ -12,6 +12,7 @@ bool insideGrid(int column, int row)
 
 float wrapUnit(float value)
 {
+    if (value > 0 && value < 1) return value;  // the usual case, where the floor is 0
     value -= std::floor(value);
     return value >= 1.0f ? 0.0f : value;
 }
