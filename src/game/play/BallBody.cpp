@@ -53,7 +53,7 @@ void fillPlayGrid(PlayGrid &grid, TileMap &map)
     const int width = map.getWidth() < kPlayMapSize ? map.getWidth() : kPlayMapSize;
     const int height = map.getHeight() < kPlayMapSize ? map.getHeight() : kPlayMapSize;
     for (int c = 0; c < kPlayMapSize; ++c)
-        for (int r = 0; r < kPlayMapSize; ++r) grid.cells[c][r] = grid.empty;
+        for (int r = c < width ? height : 0; r < kPlayMapSize; ++r) grid.cells[c][r] = grid.empty;
     for (int r = 0; r < height; ++r) {
         const uint8_t *row = map.cellRow(r);
         for (int c = 0; c < width; ++c) {

@@ -17,8 +17,9 @@ void fillLevelGrid(PlayGrid &grid, const Level &level, const RTileSet &tileset)
 
 bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
 
+// The grid and the stars are set in the body, not zeroed first.
 PlaySim::PlaySim()
-    : grid(), ball(), controls(), scoring(), stars(), recorder(kRecorderFrames), events(), view(), setup(),
+    : ball(), controls(), scoring(), recorder(kRecorderFrames), events(), view(), setup(),
       recording(true), recordingMissed(false), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0), frame(kFrameNone),
       rewindStep(0), finishLook(kFinishNormal)
 {
@@ -225,6 +226,7 @@ void PlaySim::stepRewind()
         rewindStep = 1;
     }
     if (rewindStep == 0) return;
+    countFading(stars);
     elapsedMs = elapsedMsFor(frameCount);
     stars.angle += 3.0f * rewindStep;
     advanceStarPhases(stars, rewindStep);
@@ -248,6 +250,7 @@ bool PlaySim::leaveMap()
         recorder.stepBack();
         refreshBallCell(ball, grid);
     }
+    countFading(stars);
     elapsedMs = elapsedMsFor(frameCount);
     moveCamera();
     return true;

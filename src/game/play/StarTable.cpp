@@ -30,6 +30,13 @@ bool addStar(StarTable &table, int column, int row)
     return true;
 }
 
+void countFading(StarTable &table)
+{
+    table.fading = 0;
+    for (int i = 0; i < table.starCount; ++i)
+        if (table.starState[table.stars[i].column][table.stars[i].row] == -1) ++table.fading;
+}
+
 int starStateAt(const StarTable &table, int column, int row)
 {
     return insideGrid(column, row) ? table.starState[column][row] : 0;
