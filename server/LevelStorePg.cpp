@@ -103,8 +103,7 @@ int pgInsertRun(PGconn *db, const NewRun &newRun, int levelId)
         "INSERT INTO runs(level_id, user_id, frames, elapsed_ms, score, created, data)"
         " VALUES($1, $2, $3, $4, $5, $6, $7) RETURNING id",
         {std::to_string(levelId), std::to_string(newRun.userId), std::to_string(newRun.frames),
-         std::to_string(newRun.elapsedMs), std::to_string(newRun.score), std::to_string(newRun.created),
-         newRun.bytes},
+         std::to_string(newRun.elapsedMs), std::to_string(newRun.score), std::to_string(newRun.created), newRun.bytes},
         7);
     return insert.rows() == 1 ? (int)insert.integer(0, 0) : 0;
 }

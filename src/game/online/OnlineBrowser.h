@@ -110,7 +110,7 @@ private:
     bool boardPending_ = false;
     bool runPending_ = false;
     bool watchLevelPending_ = false;  // the download under way is a board run's level
-    int boardLevel_ = 0;  // the level board_ belongs to
+    int boardLevel_ = 0;              // the level board_ belongs to
     LevelBoard board_ = {};
     char runPath_[64] = {};  // where the run being downloaded goes
     float spinnerAngle_ = 0;

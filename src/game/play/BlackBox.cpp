@@ -71,18 +71,14 @@ namespace {
 // Values are copied as raw 32-bit words, so ints and floats share one path;
 // a width known at compile time lets the copy be a few moves instead of a
 // library call per channel.
-template <int Width>
-void storeWords(void *const *address, float *const *buffer, int count, int cursor)
+template <int Width> void storeWords(void *const *address, float *const *buffer, int count, int cursor)
 {
-    for (int i = 0; i < count; ++i)
-        std::memcpy(buffer[i] + (size_t)cursor * Width, address[i], sizeof(float) * Width);
+    for (int i = 0; i < count; ++i) std::memcpy(buffer[i] + (size_t)cursor * Width, address[i], sizeof(float) * Width);
 }
 
-template <int Width>
-void restoreWords(void *const *address, float *const *buffer, int count, int cursor)
+template <int Width> void restoreWords(void *const *address, float *const *buffer, int count, int cursor)
 {
-    for (int i = 0; i < count; ++i)
-        std::memcpy(address[i], buffer[i] + (size_t)cursor * Width, sizeof(float) * Width);
+    for (int i = 0; i < count; ++i) std::memcpy(address[i], buffer[i] + (size_t)cursor * Width, sizeof(float) * Width);
 }
 
 }  // namespace

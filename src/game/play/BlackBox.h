@@ -58,11 +58,11 @@ private:
     void store(Channels &channels);
     void restore(Channels &channels);
 
-    int capacity;       // frames in the ring
-    Channels kinds[4];  // int, float, vec2, vec3
-    int cursor;         // ring index used by the next record or step
-    int framesStored;   // 0 until the first record, then up to capacity
-    int backSteps;      // steps back available plus one (0 .. capacity - 1)
-    int forwardSteps;   // steps forward available (0 after any record)
+    int capacity;         // frames in the ring
+    Channels kinds[4];    // int, float, vec2, vec3
+    int cursor;           // ring index used by the next record or step
+    int framesStored;     // 0 until the first record, then up to capacity
+    int backSteps;        // steps back available plus one (0 .. capacity - 1)
+    int forwardSteps;     // steps forward available (0 after any record)
     bool buffersMissing;  // a channel has no buffer yet
 };

@@ -19,9 +19,9 @@ bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && 
 
 // The grid and the stars are set in the body, not zeroed first.
 PlaySim::PlaySim()
-    : ball(), controls(), scoring(), recorder(kRecorderFrames), events(), view(), setup(),
-      recording(true), recordingMissed(false), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0), frame(kFrameNone),
-      rewindStep(0), finishLook(kFinishNormal)
+    : ball(), controls(), scoring(), recorder(kRecorderFrames), events(), view(), setup(), recording(true),
+      recordingMissed(false), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0),
+      frame(kFrameNone), rewindStep(0), finishLook(kFinishNormal)
 {
     initBallBody(ball);
     initControls(controls);
