@@ -256,30 +256,31 @@ TEST_F(RunServer, ARunCutByOneFrameOrLongerThanTheCapIsRefused)
 {
     ServerConfig config;
     start(config);
-    std::string ann = login("ann");
+    std::string ann = login("ann"), bob = login("bob");  // bob: the author's clear is already on the board
     const std::string level = rollLevelFile(4);
     std::string id = uploadWithRun(level, rollRun(level, 0), ann);
     ASSERT_EQ(id[0], '0') << id;
     int levelId = atoi(id.c_str() + 1);
     std::string stored = download("/quillo/test_dl.php", "id", levelId);
     std::string run = rollRun(stored, 0);
-    std::string answer = submit(levelId, run, ann);
+    std::string answer = submit(levelId, run, bob);
     ASSERT_EQ(answer[0], '0') << answer;
     // The finish is reached on the input after the last counted frame.
     int inputs = standing(answer).frames + 1;
     ASSERT_GT(inputs, 10);
-    EXPECT_EQ(submit(levelId, cut(run, inputs), ann)[0], '2') << "cut right at the finish it still finishes";
-    EXPECT_EQ(submit(levelId, cut(run, inputs - 1), ann), "1n") << "one frame short";
+    EXPECT_EQ(submit(levelId, cut(run, inputs), bob)[0], '2') << "cut right at the finish it still finishes";
+    EXPECT_EQ(submit(levelId, cut(run, inputs - 1), bob), "1n") << "one frame short";
     server.stop();
 
     config.runFrameCap = inputs;
     start(config);
     ann = login("ann");
+    bob = login("bob");
     id = uploadWithRun(level, cut(rollRun(level, 0), inputs), ann);
     ASSERT_EQ(id[0], '0') << id;
     levelId = atoi(id.c_str() + 1);
-    EXPECT_EQ(submit(levelId, cut(run, inputs + 1), ann), "1t") << "one frame past the cap";
-    EXPECT_EQ(submit(levelId, cut(run, inputs), ann)[0], '0') << "exactly the cap";
+    EXPECT_EQ(submit(levelId, cut(run, inputs + 1), bob), "1t") << "one frame past the cap";
+    EXPECT_EQ(submit(levelId, cut(run, inputs), bob)[0], '0') << "exactly the cap";
 }
 
 TEST_F(RunServer, BoardsRankVerifiedRunsKeepEachPlayersBestAndHandOutTheirBytes)
@@ -341,14 +342,14 @@ TEST_F(RunServer, RunsAreRateLimitedPerAddress)
     config.runBurst = 2;
     config.runsPerHour = 1;
     start(config);
-    std::string ann = login("ann");
+    std::string ann = login("ann"), bob = login("bob");
     const std::string level = rollLevelFile(6);
     std::string id = uploadWithRun(level, rollRun(level, 0), ann);
     ASSERT_EQ(id[0], '0') << id;
     int levelId = atoi(id.c_str() + 1);
     std::string run = rollRun(download("/quillo/test_dl.php", "id", levelId), 0);
-    EXPECT_EQ(submit(levelId, run, ann)[0], '0');
-    EXPECT_EQ(submit(levelId, run, ann), "1w");
+    EXPECT_EQ(submit(levelId, run, bob)[0], '0');
+    EXPECT_EQ(submit(levelId, run, bob), "1w");
 }
 
 }  // namespace
