@@ -13,6 +13,7 @@
 #include "level/SlotBrowserState.h"
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
+#include "play/PlaySim.h"
 #include "play/RunKeeper.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "StateNames.h"
 #include "app/StateManager.h"
@@ -483,7 +484,8 @@ void OnlineBrowser::runSaved(bool saved)
     // The run is watched on its level, fetched once into Runs/ beside it.
     char levelPath[64];
     boardLevelPath(boardLevel_, levelPath, sizeof levelPath);
-    if (download_->loadLevel(levelPath)) {
+    struct stat info;
+    if (stat(levelPath, &info) == 0 && S_ISREG(info.st_mode)) {
         watchBoardRun();
         return;
     }
