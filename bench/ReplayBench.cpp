@@ -108,6 +108,34 @@ void BM_CheckCampaignRuns(benchmark::State &state)
 }
 BENCHMARK(BM_CheckCampaignRuns)->Unit(benchmark::kMillisecond);
 
+// The same runs played with the rewind recorder on, as the live screen plays
+// them and as a check plays a run that rewinds or leaves the map: what the
+// recording adds per frame.
+void BM_PlayCampaignRunsRecorded(benchmark::State &state)
+{
+    const Campaign &c = campaign();
+    std::vector<Replay> replays(c.runs.size());
+    for (size_t i = 0; i < c.runs.size(); ++i) decodeReplay(c.runs[i].file.data(), c.runs[i].file.size(), replays[i]);
+    static PlaySim sim;
+    static PlayGrid grid;
+    for (auto _ : state) {
+        for (size_t i = 0; i < c.runs.size(); ++i) {
+            fillLevelGrid(grid, *c.runs[i].level, *c.tileset);
+            PlaySetup setup;
+            setup.flags = replays[i].flags;
+            setup.sensitivity = replays[i].sensitivity;
+            sim.load(grid, setup);
+            for (size_t f = 0; f < replays[i].frames.size() && !sim.finished; ++f) {
+                sim.step(replays[i].frames[f]);
+                sim.events.clear();
+            }
+            if (sim.frameCount != c.runs[i].frames) state.SkipWithError("a campaign run played differently");
+        }
+    }
+    state.counters["frames"] = benchmark::Counter((double)c.frames, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PlayCampaignRunsRecorded)->Unit(benchmark::kMillisecond);
+
 // Three minutes of the campaign's play to a file's bytes; "bytes" is the
 // file's size (the target is under 8 KB).
 void BM_EncodeThreeMinutes(benchmark::State &state)

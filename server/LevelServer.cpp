@@ -420,8 +420,10 @@ std::unique_ptr<Level> readServerLevel(LevelServer *server, const std::string &b
     return level;
 }
 
-// Stores a level that passed its checks for its author; the protocol's answer.
-std::string keepUpload(LevelServer *server, Level &level, int userId, const std::string &author)
+// Stores a level that passed its checks for its author, with the author's
+// verified clear on its board when there is one; the protocol's answer.
+std::string keepUpload(LevelServer *server, Level &level, int userId, const std::string &author,
+                       const NewRun *clearRun = nullptr)
 {
     NewLevel entry;
     entry.title = level.title;
@@ -433,7 +435,7 @@ std::string keepUpload(LevelServer *server, Level &level, int userId, const std:
     level.authorId = userId;
     level.author = author;
     int id = 0;
-    switch (addLevel(server->store, entry, writeStoredLevel, &level, &id)) {
+    switch (addLevel(server->store, entry, writeStoredLevel, &level, &id, clearRun)) {
     case kAddStored:
         return "0" + std::to_string(id);
     case kAddRepeated:
@@ -509,7 +511,8 @@ void handleUploadRun(LevelServer *server, const httplib::Request &request, httpl
     RunVerdict verdict = verifyRun(*level, *server->tileset, run, server->config.runFrameCap, &result);
     if (verdict != kRunVerified) return answer(response, runRefusal(verdict));
     level->beaten = 1;
-    answer(response, keepUpload(server, *level, userId, author));
+    NewRun clear = {0, userId, result.frames, result.elapsedMs, result.score, (int64_t)time(nullptr), run};
+    answer(response, keepUpload(server, *level, userId, author, &clear));
 }
 
 // "0" or "2", the rank and what the run was verified at.

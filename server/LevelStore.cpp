@@ -284,6 +284,21 @@ std::string hexDigest(const std::string &text)
 
 int pageCountFor(int64_t total) { return total <= 0 ? 1 : (int)((total + kLevelsPerPage - 1) / kLevelsPerPage); }
 
+// The run's row on the board of `levelId`.
+bool insertRun(sqlite3 *db, const NewRun &run, int levelId)
+{
+    Statement insert(db, "INSERT INTO runs(level_id, user_id, frames, elapsed_ms, score, created, data)"
+                         " VALUES(?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, levelId);
+    insert.bind(2, run.userId);
+    insert.bind(3, run.frames);
+    insert.bind(4, run.elapsedMs);
+    insert.bind(5, run.score);
+    insert.bind(6, run.created);
+    insert.bindBlob(7, run.bytes);
+    return insert.run();
+}
+
 }  // namespace
 
 bool openStore(LevelStore &store, const char *path, const std::string &levelFolder)
@@ -559,9 +574,10 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
     return true;
 }
 
-AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer, void *context, int *id)
+AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer, void *context, int *id,
+                    const NewRun *clearRun)
 {
-    if (store.pg) return pgAddLevel(store.pg, level, writer, context, id);
+    if (store.pg) return pgAddLevel(store.pg, level, writer, context, id, clearRun);
     Connection c(store);
     Transaction t(c.db);
     if (!t.ok()) return kAddFailed;
@@ -592,7 +608,7 @@ AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer
     insert.bind(6, level.mapDigest);
     insert.bind(7, level.created);
     insert.bindBlob(8, bytes);
-    if (!insert.run() || !t.commit()) return kAddFailed;
+    if (!insert.run() || (clearRun && !insertRun(c.db, *clearRun, *id)) || !t.commit()) return kAddFailed;
     return kAddStored;
 }
 
@@ -694,16 +710,7 @@ RunOutcome addRun(LevelStore &store, const NewRun &run, int *rank)
     Statement erase(c.db, "DELETE FROM runs WHERE level_id = ? AND user_id = ?");
     erase.bind(1, run.levelId);
     erase.bind(2, run.userId);
-    Statement insert(c.db, "INSERT INTO runs(level_id, user_id, frames, elapsed_ms, score, created, data)"
-                           " VALUES(?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, run.levelId);
-    insert.bind(2, run.userId);
-    insert.bind(3, run.frames);
-    insert.bind(4, run.elapsedMs);
-    insert.bind(5, run.score);
-    insert.bind(6, run.created);
-    insert.bindBlob(7, run.bytes);
-    if (!erase.run() || !insert.run()) return kRunFailed;
+    if (!erase.run() || !insertRun(c.db, run, run.levelId)) return kRunFailed;
     *rank = boardRank(c.db, run.levelId, run.frames, run.score, sqlite3_last_insert_rowid(c.db));
     return t.commit() ? kRunKept : kRunFailed;
 }

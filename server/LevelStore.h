@@ -124,9 +124,13 @@ int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::s
 int64_t levelGeneration(LevelStore &store);
 // Fills one page; pageCount is at least 1 and page is clamped into 1..pageCount.
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount);
+struct NewRun;
 // Stores the level under the next free id together with the bytes the
-// writer makes, in one transaction. `*id` gets the id.
-AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer, void *context, int *id);
+// writer makes, in one transaction. `*id` gets the id. A `clearRun` (the
+// author's verified clear) enters the new level's board in the same
+// transaction; its levelId is ignored.
+AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer, void *context, int *id,
+                    const NewRun *clearRun = nullptr);
 // The stored bytes of a level; false when there is no such level.
 bool levelBytes(LevelStore &store, int levelId, std::string &bytes);
 VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value);

@@ -95,6 +95,19 @@ bool runOk(PGconn *db, const std::string &sql, const std::vector<std::string> &p
     return result.ok();
 }
 
+// The run's row on the board of `levelId`; its id, 0 on failure.
+int pgInsertRun(PGconn *db, const NewRun &newRun, int levelId)
+{
+    Result insert;
+    run(insert, db,
+        "INSERT INTO runs(level_id, user_id, frames, elapsed_ms, score, created, data)"
+        " VALUES($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+        {std::to_string(levelId), std::to_string(newRun.userId), std::to_string(newRun.frames),
+         std::to_string(newRun.elapsedMs), std::to_string(newRun.score), std::to_string(newRun.created), newRun.bytes},
+        7);
+    return insert.rows() == 1 ? (int)insert.integer(0, 0) : 0;
+}
+
 }  // namespace
 
 struct PgPool {
@@ -397,7 +410,8 @@ bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> 
     return true;
 }
 
-AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, void *context, int *id)
+AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, void *context, int *id,
+                      const NewRun *clearRun)
 {
     PgConnection c(*pool);
     PgTransaction t(c.db);
@@ -425,7 +439,7 @@ AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, v
                          "INSERT INTO level_counts VALUES($1, 1), ('*', 1)"
                          " ON CONFLICT(author) DO UPDATE SET total = level_counts.total + 1",
                          {level.author});
-    if (!insert.ok() || !counted || !t.commit()) return kAddFailed;
+    if (!insert.ok() || !counted || (clearRun && !pgInsertRun(c.db, *clearRun, *id)) || !t.commit()) return kAddFailed;
     return kAddStored;
 }
 
@@ -505,17 +519,10 @@ RunOutcome pgAddRun(PgPool *pool, const NewRun &newRun, int *rank)
             return kRunNotBetter;
         }
     }
-    Result insert;
     if (!runOk(c.db, "DELETE FROM runs WHERE level_id = $1 AND user_id = $2", {level, user})) return kRunFailed;
-    run(insert, c.db,
-        "INSERT INTO runs(level_id, user_id, frames, elapsed_ms, score, created, data)"
-        " VALUES($1, $2, $3, $4, $5, $6, $7) RETURNING id",
-        {level, user, std::to_string(newRun.frames), std::to_string(newRun.elapsedMs), std::to_string(newRun.score),
-         std::to_string(newRun.created), newRun.bytes},
-        7);
-    if (insert.rows() != 1) return kRunFailed;
     BoardRun mine;
-    mine.id = (int)insert.integer(0, 0);
+    mine.id = pgInsertRun(c.db, newRun, newRun.levelId);
+    if (!mine.id) return kRunFailed;
     mine.frames = newRun.frames;
     mine.score = newRun.score;
     *rank = pgBoardRank(c.db, newRun.levelId, mine);

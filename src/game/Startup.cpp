@@ -23,6 +23,7 @@
 #include "online/LoginState.h"
 #include "online/NetInterface.h"
 #include "online/OnlineBrowser.h"
+#include "online/RunWatch.h"
 #include "platform/FrameLimiter.h"
 #include "platform/Input.h"
 #include "platform/SoundManager.h"
@@ -198,6 +199,7 @@ bool createGameStates()
     keepAndRegister(new VKeybState());
     keepAndRegister(new OnlineBrowser());
     setLevelUploadStarter(netSendLevel);
+    setRunWatcher(watchRunFile);
     return true;
 }
 

@@ -9,7 +9,12 @@
 #include "gui/GPanel.h"
 #include "level/GameData.h"
 #include "level/Level.h"
+#include "level/RTileSet.h"
 #include "level/SlotBrowserState.h"
+#include "level/SpecialTiles.h"
+#include "level/TileMap.h"
+#include "play/PlaySim.h"
+#include "play/RunKeeper.h"
 
 namespace {
 
@@ -219,6 +224,54 @@ TEST_F(SlotBrowser, ALevelThatDoesNotLoadIsRefusedForPlayWithANotice)
     browser.notice().first->activate();
     EXPECT_FALSE(browser.overlayActive());
     std::remove("Levels/campaign1.qlv");
+}
+
+// Watch best and Race ghost show for a level with a saved best run; Race
+// ghost plays the level against that run.
+TEST_F(SlotBrowser, ALevelWithASavedBestRunOffersWatchingItAndRacingItsGhost)
+{
+    RTileSet tiles;
+    ASSERT_TRUE(tiles.loadFromFile(QUILLO_SOURCE_DIR "/assets/tileset.xml"));
+    ASSERT_TRUE(initSpecialTiles(&tiles));
+    setCurrentTileSet(&tiles);
+    mkdir("Levels", 0755);
+    mkdir("Runs", 0755);
+    char runPath[64];
+    {
+        Level level(0);
+        level.map->setCell(3, 3, kStartIndex);
+        level.map->setCell(6, 3, kFinishIndex);
+        ASSERT_TRUE(level.saveLevel("Levels/user0.qlv"));
+        ASSERT_TRUE(level.saveLevel("Levels/user1.qlv"));
+        Replay best;
+        best.levelChecksum = playedLevelChecksum(level);
+        best.logicVersion = kLogicVersion;
+        best.frames.assign(7, PlayInput());
+        bestRunPath(best.levelChecksum, runPath, sizeof runPath);
+        ASSERT_TRUE(saveReplay(runPath, best));
+        level.map->setCell(7, 3, kFinishIndex);
+        ASSERT_TRUE(level.saveLevel("Levels/user2.qlv"));  // another map: no best run
+    }
+    open(kModeEditing, "user", 30, {0, 1, 2}, 0, -1);
+    const struct {
+        int row;
+        bool offered;
+    } rows[] = {{0, true}, {2, false}, {5, false}, {1, true}};
+    for (const auto &r : rows) {
+        browser.selectRow(r.row);
+        EXPECT_EQ(browser.watchBestButton()->visible, r.offered) << r.row;
+        EXPECT_EQ(browser.raceGhostButton()->visible, r.offered) << r.row;
+    }
+    browser.list()->setSelection(1);
+    browser.raceGhostButton()->activate();
+    EXPECT_STREQ(currentName(), kStatePlay);
+    EXPECT_EQ(path(), "Levels/user1.qlv");
+    Replay run;
+    EXPECT_EQ(takeRunStart(run), kStartGhost);
+    EXPECT_EQ(run.frames.size(), 7u);
+    for (const char *file : {"Levels/user0.qlv", "Levels/user1.qlv", "Levels/user2.qlv", (const char *)runPath})
+        std::remove(file);
+    setCurrentTileSet(nullptr);
 }
 
 TEST_F(SlotBrowser, SavingNamesTheEditorLevel)

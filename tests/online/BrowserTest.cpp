@@ -164,14 +164,23 @@ TEST_F(Browser, TheBoardShowsTheBestRunsAndThePlayersPlaceAndARunDownloadsToBeWa
     EXPECT_EQ(readFile(path), "bob's run");
     EXPECT_STREQ(screen.message().title->caption(), "Saved.");
     press(screen.message().first);
+    // With one, the run's level comes too, and the play screen is sent to it.
     setRunWatcher(recordWatch);
     screen.results->setSelection(1);
     pressAndWait(screen.btnDownload);
+    EXPECT_TRUE(gWatched.empty()) << "not before its level is here";
+    joinNetWorker();
+    for (int i = 0; i < 3; ++i) frame();
     setRunWatcher(nullptr);
     path = "Runs/" + std::to_string(cliffs) + "-" + std::to_string(screen.board().runs[1].runId) + ".qrp";
     EXPECT_EQ(readFile(path), "ana's run");
     EXPECT_EQ(gWatched, path + " " + std::to_string(cliffs));
     EXPECT_FALSE(screen.messageOpen());
+    const std::string levelPath = "Runs/" + std::to_string(cliffs) + ".qlv";
+    EXPECT_EQ(getText(params(), kParamsSlotBrowser, "path", ""), levelPath);
+    Level watched(0);
+    ASSERT_TRUE(watched.loadLevel(levelPath.c_str()));
+    EXPECT_EQ(watched.title, "Cliffs");
 
     pressAndWait(screen.btnBoard);
     EXPECT_FALSE(screen.boardShown()) << "pressed again: back to the levels";

@@ -27,11 +27,9 @@ protected:
             ASSERT_TRUE(openStore(store, "run-store.db"));
         }
         NewLevel level = {"Board", "ann", 1, "d", "m", 0};
-        ASSERT_EQ(
-            addLevel(
-                store, level, [](void *, int, std::string &bytes) { return (bytes = "L", true); }, nullptr, &levelId),
-            kAddStored);
+        ASSERT_EQ(addLevel(store, level, writeLevel, nullptr, &levelId), kAddStored);
     }
+    static bool writeLevel(void *, int, std::string &bytes) { return (bytes = "L", true); }
     void TearDown() override { closeStore(store); }
     int player(const std::string &name) { return createUser(store, name, kUnusableHash); }
     RunOutcome submit(int userId, int frames, int score, int *rank = nullptr)
@@ -108,6 +106,38 @@ TEST_F(RunStore, TheBoardHoldsTheTopTenAndTheAskerBelowThem)
     int rank = 0;
     NewRun orphan = {levelId + 1, players[0], 10, 10, 0, 0, "x"};
     EXPECT_EQ(addRun(store, orphan, &rank), kRunNoLevel);
+}
+
+TEST_F(RunStore, ALevelStoredWithItsAuthorsClearOpensItsBoardWithIt)
+{
+    int ann = player("ann");
+    NewLevel level = {"Proven", "ann", ann, "d2", "m2", 0};
+    NewRun clear = {0, ann, 500, 8333, 70, 0, "clear"};
+    int id = 0, rank = 0;
+    ASSERT_EQ(addLevel(store, level, writeLevel, nullptr, &id, &clear), kAddStored);
+    std::vector<BoardRun> top;
+    BoardRun own;
+    int ownRank = 0;
+    ASSERT_TRUE(levelBoard(store, id, ann, top, &own, &ownRank));
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].player, "ann");
+    EXPECT_EQ(top[0].frames, 500);
+    EXPECT_EQ(top[0].elapsedMs, 8333);
+    EXPECT_EQ(top[0].score, 70);
+    EXPECT_EQ(ownRank, 1);
+    std::string bytes;
+    ASSERT_TRUE(runBytes(store, top[0].id, bytes));
+    EXPECT_EQ(bytes, "clear");
+
+    clear.frames = 400;
+    int again = 0;
+    EXPECT_EQ(addLevel(store, level, writeLevel, nullptr, &again, &clear), kAddRepeated);
+    ASSERT_TRUE(levelBoard(store, id, ann, top, &own, &ownRank));
+    ASSERT_EQ(top.size(), 1u) << "a refused level brings no run";
+    EXPECT_EQ(top[0].frames, 500);
+    NewRun slower = {id, ann, 600, 10000, 70, 0, "slower"};
+    EXPECT_EQ(addRun(store, slower, &rank), kRunNotBetter) << "the author's clear is their best like any run";
+    EXPECT_EQ(rank, 1);
 }
 
 // The server end to end: runs played again before a level or a board time
@@ -226,30 +256,31 @@ TEST_F(RunServer, ARunCutByOneFrameOrLongerThanTheCapIsRefused)
 {
     ServerConfig config;
     start(config);
-    std::string ann = login("ann");
+    std::string ann = login("ann"), bob = login("bob");  // bob: the author's clear is already on the board
     const std::string level = rollLevelFile(4);
     std::string id = uploadWithRun(level, rollRun(level, 0), ann);
     ASSERT_EQ(id[0], '0') << id;
     int levelId = atoi(id.c_str() + 1);
     std::string stored = download("/quillo/test_dl.php", "id", levelId);
     std::string run = rollRun(stored, 0);
-    std::string answer = submit(levelId, run, ann);
+    std::string answer = submit(levelId, run, bob);
     ASSERT_EQ(answer[0], '0') << answer;
     // The finish is reached on the input after the last counted frame.
     int inputs = standing(answer).frames + 1;
     ASSERT_GT(inputs, 10);
-    EXPECT_EQ(submit(levelId, cut(run, inputs), ann)[0], '2') << "cut right at the finish it still finishes";
-    EXPECT_EQ(submit(levelId, cut(run, inputs - 1), ann), "1n") << "one frame short";
+    EXPECT_EQ(submit(levelId, cut(run, inputs), bob)[0], '2') << "cut right at the finish it still finishes";
+    EXPECT_EQ(submit(levelId, cut(run, inputs - 1), bob), "1n") << "one frame short";
     server.stop();
 
     config.runFrameCap = inputs;
     start(config);
     ann = login("ann");
+    bob = login("bob");
     id = uploadWithRun(level, cut(rollRun(level, 0), inputs), ann);
     ASSERT_EQ(id[0], '0') << id;
     levelId = atoi(id.c_str() + 1);
-    EXPECT_EQ(submit(levelId, cut(run, inputs + 1), ann), "1t") << "one frame past the cap";
-    EXPECT_EQ(submit(levelId, cut(run, inputs), ann)[0], '0') << "exactly the cap";
+    EXPECT_EQ(submit(levelId, cut(run, inputs + 1), bob), "1t") << "one frame past the cap";
+    EXPECT_EQ(submit(levelId, cut(run, inputs), bob)[0], '0') << "exactly the cap";
 }
 
 TEST_F(RunServer, BoardsRankVerifiedRunsKeepEachPlayersBestAndHandOutTheirBytes)
@@ -260,9 +291,14 @@ TEST_F(RunServer, BoardsRankVerifiedRunsKeepEachPlayersBestAndHandOutTheirBytes)
     std::string id = uploadWithRun(level, rollRun(level, 0), ann);
     ASSERT_EQ(id[0], '0') << id;
     int levelId = atoi(id.c_str() + 1);
+    LevelBoard opened = board(levelId, ann);
+    ASSERT_EQ(opened.count, 1) << "the author's clear is on the board from the upload on";
+    EXPECT_STREQ(opened.runs[0].player, "ann");
+    EXPECT_EQ(opened.ownRank, 1);
     std::string stored = download("/quillo/test_dl.php", "id", levelId);
     std::string annRun = rollRun(stored, 0);
-    EXPECT_EQ(submit(levelId, annRun, ann)[0], '0');
+    EXPECT_EQ(download("/quillo/run_dl.php", "run", opened.runs[0].runId), rollRun(level, 0));
+    EXPECT_EQ(submit(levelId, annRun, ann)[0], '2') << "the same clear again is no better";
     EXPECT_EQ(submit(levelId, rollRun(stored, 30), bob)[0], '0');
     EXPECT_EQ(submit(levelId, rollRun(stored, 15), cat)[0], '0');
     std::string better = submit(levelId, rollRun(stored, 5), bob);
@@ -306,14 +342,14 @@ TEST_F(RunServer, RunsAreRateLimitedPerAddress)
     config.runBurst = 2;
     config.runsPerHour = 1;
     start(config);
-    std::string ann = login("ann");
+    std::string ann = login("ann"), bob = login("bob");
     const std::string level = rollLevelFile(6);
     std::string id = uploadWithRun(level, rollRun(level, 0), ann);
     ASSERT_EQ(id[0], '0') << id;
     int levelId = atoi(id.c_str() + 1);
     std::string run = rollRun(download("/quillo/test_dl.php", "id", levelId), 0);
-    EXPECT_EQ(submit(levelId, run, ann)[0], '0');
-    EXPECT_EQ(submit(levelId, run, ann), "1w");
+    EXPECT_EQ(submit(levelId, run, bob)[0], '0');
+    EXPECT_EQ(submit(levelId, run, bob), "1w");
 }
 
 }  // namespace

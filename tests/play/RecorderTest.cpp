@@ -172,3 +172,26 @@ TEST_F(PlayStateTest, RewindBringsBackAStarCollectedInTheRewoundTime)
     EXPECT_EQ(1, state->stars.collected);
     EXPECT_EQ(10, state->scoring.score);
 }
+
+TEST_F(PlayStateTest, AStarRewoundIntoItsFadeFadesOutOnceLivePlayResumes)
+{
+    start(10, 10, {"S", ".", "*", ".", "#"});
+    for (int i = 0; i < 60 && state->stars.collected == 0; ++i) frames(1);
+    ASSERT_EQ(1, state->stars.collected);
+    frames(40);
+    ASSERT_EQ(0, starStateAt(state->stars, 10, 12)) << "faded out";
+
+    setKey('q', true);
+    state->onKeyDown('q');
+    for (int i = 0; i < 35; ++i) state->update();
+    setKey('q', false);
+    state->update();
+    ASSERT_EQ(-1, starStateAt(state->stars, 10, 12)) << "back in the fade";
+    ASSERT_GT(starScaleAt(state->stars, 10, 12), 0);
+
+    ASSERT_TRUE(state->resumeLive());
+    frames(40);
+    EXPECT_EQ(0, starStateAt(state->stars, 10, 12));
+    EXPECT_EQ(0, starScaleAt(state->stars, 10, 12));
+    EXPECT_EQ(1, state->stars.collected);
+}

@@ -73,6 +73,39 @@ TEST_F(PlayStateTest, LiveRunReplaysToTheSameOutcome)
     EXPECT_EQ(500, result.elapsedMs);
 }
 
+// The check plays a run without the rewind recorder until the run needs it:
+// a fall off the map winds back through it, so such a run is played again
+// with it and must end as it did live.
+TEST_F(PlayStateTest, ARunThatFallsOffTheMapChecksAsItPlayedLive)
+{
+    start(10, 47, {"S.......F", "#..######"});
+    Replay replay;
+    replay.levelChecksum = playedLevelChecksum(*level);
+    replay.logicVersion = kLogicVersion;
+    bool leftMap = false;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            state->update();
+            replay.frames.push_back(state->lastInput);
+            leftMap = leftMap || state->sim.frame == kFrameLeftMap;
+        }
+    };
+    setKey('d', true);
+    frames(12);
+    setKey('d', false);
+    frames(120);
+    ASSERT_TRUE(leftMap) << "the ball fell through the gap and off the map";
+    state->onKeyDown('r');
+    frames(60);
+    RunResult result;
+    ASSERT_TRUE(checkRun(*level, *playTileSet(), replay, kMaxReplayFrames, &result));
+    EXPECT_EQ(state->finished, result.finished);
+    EXPECT_EQ(state->frameCount, result.frames);
+    EXPECT_EQ(state->elapsedMs, result.elapsedMs);
+    EXPECT_EQ(state->scoring.score, result.score);
+    EXPECT_GT(result.frames, 12);
+}
+
 TEST_F(PlayStateTest, RunCheckRefusesRunsThatDoNotBelong)
 {
     start(10, 8, {"S..F", "####"});

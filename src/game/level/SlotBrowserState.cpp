@@ -128,9 +128,14 @@ void SlotBrowserState::create()
     ok_ = makeButton(this, "OK", "_G_OK", 580, 180);
     back_ = makeButton(this, "Nazad", "_G_BACK", 580, 270);
     addBackButton(back_);
-    watchBest_ = makeButton(this, "Watch best", "RES_WATCH_BEST", 580, 360);
-    watchBest_->textSize = 24;
-    watchBest_->visible = false;
+    // The two run buttons share the room of one below Back.
+    watchBest_ = makeButton(this, "Watch best", "RES_WATCH_BEST", 580, 350);
+    raceGhost_ = makeButton(this, "Race ghost", "RES_GHOST", 580, 406);
+    for (GButton *b : {watchBest_, raceGhost_}) {
+        b->setSize(180, 50);
+        b->textSize = 24;
+        b->visible = false;
+    }
     replace_ = createQuestionBox("", "", this, true);
     bindText("SURE_REPLACE1", &replace_.title->text);
     bindText("SURE_REPLACE2", &replace_.text->text);
@@ -200,7 +205,7 @@ void SlotBrowserState::enter()
     // In save mode the player types the title; in choose mode it only shows it.
     titleBox_->interactive = !chooseModeFlag();
     titleBox_->setText("");
-    watchBest_->visible = false;
+    watchBest_->visible = raceGhost_->visible = false;
 
     list_->clearItems();
     const SlotEntry *slots = currentSlotList();
@@ -249,10 +254,11 @@ void SlotBrowserState::selectRow(int row)
     offerBestRun(row);
 }
 
-// "Watch best" shows for a playable row whose level has a saved best run.
+// "Watch best" and "Race ghost" show for a playable row whose level has a
+// saved best run.
 void SlotBrowserState::offerBestRun(int row)
 {
-    watchBest_->visible = false;
+    watchBest_->visible = raceGhost_->visible = false;
     const char *okState = getText(params(), kParamsSlotBrowser, "okState", "");
     if (strcmp(okState, kStatePlay) != 0 || currentSlotList()[row].empty || (current_ >= 0 && row > current_)) return;
     char path[kPathSize];
@@ -260,8 +266,21 @@ void SlotBrowserState::offerBestRun(int row)
     Level level(0);
     if (!level.loadLevel(path)) return;
     char runPath[64];
-    bestRunPath(playedLevelChecksum(level), runPath, sizeof runPath);
-    watchBest_->visible = fileExists(runPath);
+    bestChecksum_ = playedLevelChecksum(level);
+    bestRunPath(bestChecksum_, runPath, sizeof runPath);
+    watchBest_->visible = raceGhost_->visible = fileExists(runPath);
+}
+
+// Plays the selected row against the ghost of its best run.
+void SlotBrowserState::raceBestRun()
+{
+    Replay best;
+    if (!loadBestRun(bestChecksum_, best)) {
+        logError("No best run to race");
+        return;
+    }
+    requestRunStart(kStartGhost, &best);
+    if (!choose(list_->selection())) requestRunStart(kStartLive);
 }
 
 bool SlotBrowserState::choose(int row)
@@ -405,7 +424,9 @@ void SlotBrowserState::onGuiEvent(const GuiEvent &event)
     else if (event.sender == watchBest_ && watchBest_->visible) {
         requestRunStart(kStartWatchBest);
         if (!choose(list_->selection())) requestRunStart(kStartLive);
-    } else if (event.sender == notice_.first)
+    } else if (event.sender == raceGhost_ && raceGhost_->visible)
+        raceBestRun();
+    else if (event.sender == notice_.first)
         closeNotice();
     else if (event.sender == replace_.first || event.sender == replace_.second) {
         setOverlayActive(false);

@@ -12,6 +12,8 @@
 // filled slot.
 #pragma once
 
+#include <cstdint>
+
 #include "StateNames.h"
 #include "app/GameState.h"
 #include "gui/GList.h"
@@ -101,6 +103,8 @@ public:
     GButton *backButton() const { return back_; }
     // Shown for a level chosen for play that has a saved best run.
     GButton *watchBestButton() const { return watchBest_; }
+    // Beside it: live play against that run's ghost.
+    GButton *raceGhostButton() const { return raceGhost_; }
     GLabel *heading() const { return heading_; }
 
 private:
@@ -109,12 +113,15 @@ private:
     void showRefusal(const char *tag, int column, int row);
     void closeNotice();
     void offerBestRun(int row);
+    void raceBestRun();
 
     GLabel *heading_ = nullptr;     // the list's title
     GSlotList *list_ = nullptr;     // one row per slot
     GButton *ok_ = nullptr;         // _G_OK
     GButton *back_ = nullptr;       // _G_BACK
     GButton *watchBest_ = nullptr;  // RES_WATCH_BEST
+    GButton *raceGhost_ = nullptr;  // RES_GHOST
+    uint32_t bestChecksum_ = 0;     // the selected row's level, for its best run
     GPanel *titleRow_ = nullptr;    // TITLE: label and the title box
     GLabel *titleLabel_ = nullptr;
     GInputBox *titleBox_ = nullptr;  // empty text NO_TITLE

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "StateNames.h"
 #include "app/StateManager.h"
@@ -196,7 +197,12 @@ void OnlineBrowser::update()
     if (message_.spare) message_.spare->angle = spinnerAngle_;
     if (downloadPending_ && takeDownloadDone()) {
         downloadPending_ = false;
-        downloadFinished();
+        if (watchLevelPending_) {
+            watchLevelPending_ = false;
+            watchLevelFetched();
+        } else {
+            downloadFinished();
+        }
     }
 }
 
@@ -315,7 +321,7 @@ void OnlineBrowser::onGuiEvent(const GuiEvent &event)
         showMessage("OB_DOWNLOADING", true);
     } else if (sender == message_.first) {
         // A wait cancelled: its answer is ignored.
-        queryPending_ = downloadPending_ = boardPending_ = runPending_ = false;
+        queryPending_ = downloadPending_ = boardPending_ = runPending_ = watchLevelPending_ = false;
         hideMessage();
     }
 }
@@ -471,6 +477,51 @@ void OnlineBrowser::runSaved(bool saved)
         showFailure();
         return;
     }
+    if (!runWatcherSet()) {
+        showMessage("OB_RUN_SAVED", false);
+        return;
+    }
+    // The run is watched on its level, fetched once into Runs/ beside it.
+    char levelPath[64];
+    boardLevelPath(boardLevel_, levelPath, sizeof levelPath);
+    struct stat info;
+    if (stat(levelPath, &info) == 0 && S_ISREG(info.st_mode)) {
+        watchBoardRun();
+        return;
+    }
+    if (do_download(boardLevel_) != 0) {
+        showMessage("NET_BUSY1", false, "NET_BUSY2");
+        return;
+    }
+    downloadPending_ = watchLevelPending_ = true;
+}
+
+void OnlineBrowser::watchLevelFetched()
+{
+    char levelPath[64];
+    boardLevelPath(boardLevel_, levelPath, sizeof levelPath);
+    if (!downloadSucceeded()) {
+        showFailure();
+        return;
+    }
+    if (!download_->loadLevel(kNetDownloadPath)) {
+        showMessage("DAMAGED_LEVEL1", false, "DAMAGED_LEVEL2");
+        return;
+    }
+    if (!download_->saveLevel(levelPath)) {
+        showMessage("DISK_WRITE_FAIL1", false, "DISK_WRITE_FAIL2");
+        return;
+    }
+    watchBoardRun();
+}
+
+// The play screen opens on the run's level in watch mode; its Back comes
+// here again, to the board.
+void OnlineBrowser::watchBoardRun()
+{
+    char levelPath[64];
+    boardLevelPath(boardLevel_, levelPath, sizeof levelPath);
     hideMessage();
+    setText(params(), kParamsSlotBrowser, "path", levelPath);
     if (!watchReplayFile(runPath_, boardLevel_)) showMessage("OB_RUN_SAVED", false);
 }

@@ -4,7 +4,8 @@
 // slots of the downloaded-levels collection ("net"), picked in the slot
 // browser. For the chosen level it shows the board: the 10 best verified
 // runs (player, time, score) and the player's own place, and downloads a
-// board run into "Runs/" to be watched.
+// board run into "Runs/" (with its level, when not fetched before) to be
+// watched.
 #pragma once
 
 #include "StateNames.h"
@@ -92,6 +93,8 @@ private:
     void showBoard();
     void downloadRun();
     void runSaved(bool saved);
+    void watchLevelFetched();
+    void watchBoardRun();
     void downloadFinished();
     void saveDownload();
 
@@ -106,7 +109,8 @@ private:
     bool boardShown_ = false;    // the list shows board_ instead of list_
     bool boardPending_ = false;
     bool runPending_ = false;
-    int boardLevel_ = 0;  // the level board_ belongs to
+    bool watchLevelPending_ = false;  // the download under way is a board run's level
+    int boardLevel_ = 0;              // the level board_ belongs to
     LevelBoard board_ = {};
     char runPath_[64] = {};  // where the run being downloaded goes
     float spinnerAngle_ = 0;

@@ -46,11 +46,25 @@ void fillPlayGrid(PlayGrid &grid, TileMap &map)
     grid.tileWidth = tileset ? tileset->getTileWidth() : 64;
     grid.tileHeight = tileset ? tileset->getTileHeight() : 64;
     grid.empty = cellOf(&map.emptyTile, 0);
+    // A cell's play values follow from its tile index alone: each index is
+    // looked up once.
+    PlayCell byIndex[256];
+    bool known[256] = {};
+    const int width = map.getWidth() < kPlayMapSize ? map.getWidth() : kPlayMapSize;
+    const int height = map.getHeight() < kPlayMapSize ? map.getHeight() : kPlayMapSize;
     for (int c = 0; c < kPlayMapSize; ++c)
-        for (int r = 0; r < kPlayMapSize; ++r) {
-            const bool inside = c < map.getWidth() && r < map.getHeight();
-            grid.cells[c][r] = inside ? cellOf(map.tileAt(c, r), map.getCell(c, r)) : grid.empty;
+        for (int r = c < width ? height : 0; r < kPlayMapSize; ++r) grid.cells[c][r] = grid.empty;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t *row = map.cellRow(r);
+        for (int c = 0; c < width; ++c) {
+            const uint8_t index = row ? row[c] : map.getCell(c, r);
+            if (!known[index]) {
+                byIndex[index] = cellOf(map.tileAt(c, r), index);
+                known[index] = true;
+            }
+            grid.cells[c][r] = byIndex[index];
         }
+    }
 }
 
 void initBallBody(BallBody &ball, float tileWidth)

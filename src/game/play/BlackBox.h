@@ -49,18 +49,20 @@ private:
         int count;                         // registered channels
         int width;                         // 32-bit words per value (1, 1, 2, 3)
         void *address[kBlackBoxChannels];  // watched variable of each channel
-        float *buffer[kBlackBoxChannels];  // capacity x width words; made on first use of a slot
+        float *buffer[kBlackBoxChannels];  // capacity x width words; made on the first record or step
         const char *overflowText;          // logged on a 49th registration
     };
 
     void addChannel(Channels &channels, void *address);
+    void makeBuffers();
     void store(Channels &channels);
     void restore(Channels &channels);
 
-    int capacity;       // frames in the ring
-    Channels kinds[4];  // int, float, vec2, vec3
-    int cursor;         // ring index used by the next record or step
-    int framesStored;   // 0 until the first record, then up to capacity
-    int backSteps;      // steps back available plus one (0 .. capacity - 1)
-    int forwardSteps;   // steps forward available (0 after any record)
+    int capacity;         // frames in the ring
+    Channels kinds[4];    // int, float, vec2, vec3
+    int cursor;           // ring index used by the next record or step
+    int framesStored;     // 0 until the first record, then up to capacity
+    int backSteps;        // steps back available plus one (0 .. capacity - 1)
+    int forwardSteps;     // steps forward available (0 after any record)
+    bool buffersMissing;  // a channel has no buffer yet
 };

@@ -112,12 +112,23 @@ static void takeStar(Scoring &scoring, float &jumpCharge)
 int collectStars(Scoring &scoring, StarTable &stars, const int cell[2], float &jumpCharge)
 {
     int taken = 0;
+    if (stars.fading == 0) {
+        // Nothing fades: only a star under the ball can change.
+        const int c = cell[0], r = cell[1];
+        if (c < 0 || c >= kStarGridSize || r < 0 || r >= kStarGridSize || stars.starState[c][r] != 1) return 0;
+        stars.starState[c][r] = -1;
+        ++stars.fading;
+        ++stars.collected;
+        takeStar(scoring, jumpCharge);
+        return 1;
+    }
     for (int i = 0; i < stars.starCount; ++i) {
         const int c = stars.stars[i].column, r = stars.stars[i].row;
         int &state = stars.starState[c][r];
         float &scale = stars.starScale[c][r];
         if (state == 1 && c == cell[0] && r == cell[1]) {
             state = -1;
+            ++stars.fading;
             ++stars.collected;
             ++taken;
             takeStar(scoring, jumpCharge);
@@ -126,6 +137,7 @@ int collectStars(Scoring &scoring, StarTable &stars, const int cell[2], float &j
             if (scale < 0) {
                 scale = 0;
                 state = 0;
+                --stars.fading;
             }
         }
     }

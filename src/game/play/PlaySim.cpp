@@ -17,10 +17,11 @@ void fillLevelGrid(PlayGrid &grid, const Level &level, const RTileSet &tileset)
 
 bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
 
+// The grid and the stars are set in the body, not zeroed first.
 PlaySim::PlaySim()
-    : grid(), ball(), controls(), scoring(), stars(), recorder(kRecorderFrames), events(), view(), setup(),
-      finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0), frame(kFrameNone),
-      rewindStep(0), finishLook(kFinishNormal)
+    : ball(), controls(), scoring(), recorder(kRecorderFrames), events(), view(), setup(), recording(true),
+      recordingMissed(false), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0),
+      frame(kFrameNone), rewindStep(0), finishLook(kFinishNormal)
 {
     initBallBody(ball);
     initControls(controls);
@@ -141,6 +142,7 @@ void PlaySim::reset()
     scanMap();
     resetScoring(scoring);
     finished = false;
+    recordingMissed = false;
     controls.dragActive = false;
     rewindMode = kRewindLive;
     controls.jumpCharge = 1.0f;
@@ -151,6 +153,10 @@ void PlaySim::reset()
 void PlaySim::startRewind()
 {
     if (finished) return;
+    if (!recording) {
+        recordingMissed = true;
+        return;
+    }
     if (rewindMode == kRewindLive) controls.dragActive = false;
     rewindMode = kRewindBack;
 }
@@ -220,6 +226,7 @@ void PlaySim::stepRewind()
         rewindStep = 1;
     }
     if (rewindStep == 0) return;
+    countFading(stars);
     elapsedMs = elapsedMsFor(frameCount);
     stars.angle += 3.0f * rewindStep;
     advanceStarPhases(stars, rewindStep);
@@ -231,6 +238,10 @@ bool PlaySim::leaveMap()
 {
     const int column = ball.cell[0], row = ball.cell[1];
     if ((column >= 0 && row >= 0 && column < kPlayMapSize && row < kPlayMapSize) || finished) return false;
+    if (!recording) {
+        recordingMissed = true;
+        return true;
+    }
     frame = kFrameLeftMap;
     rewindMode = kRewindBack;
     recorder.stepBack();
@@ -239,6 +250,7 @@ bool PlaySim::leaveMap()
         recorder.stepBack();
         refreshBallCell(ball, grid);
     }
+    countFading(stars);
     elapsedMs = elapsedMsFor(frameCount);
     moveCamera();
     return true;
@@ -309,5 +321,5 @@ void PlaySim::liveFrame(const PlayInput &input)
             events.add(kEventTimeUp);
         }
     }
-    recorder.record();
+    if (recording) recorder.record();
 }

@@ -137,6 +137,11 @@ public:
     PlayViewHook view;
     PlaySetup setup;
 
+    // Off, the rewind recorder is left alone: a run that then presses
+    // rewind or leaves the map stops there with recordingMissed set, and
+    // must be played again from its start with recording on.
+    bool recording;
+    bool recordingMissed;
     bool finished;
     bool hasStart;          // the map has a start tile (else the ball starts at 3, 3)
     int rewindMode;         // RewindMode

@@ -54,10 +54,10 @@ PlayState::PlayState()
       scoring(sim.scoring), controls(sim.controls), stars(sim.stars), finished(sim.finished),
       rewindMode(sim.rewindMode), frameCount(sim.frameCount), elapsedMs(sim.elapsedMs), level(nullptr),
       tileset(nullptr), map(nullptr), leavesBack(6), leavesFront(4), widgets(), runChecksum(0), viewerRewind(false),
-      paused(false), joy(kDefaultJoyMapping), sensitivity(100), input(), lastInput(), skipNextEnter(false),
-      waitingForVote(false), recordFlag(false), finishCooldown(0), viewZoom(1.0f), cheatBoxMode(false),
-      cheatGravity(false), cheatPogoStep(false), cheatCrimSun(false), lighting(true), flyers(true), background(true),
-      sun(true), sunFlare(true), jumpDisplay(1), jumpColour(kChargingColour), playerColour{1, 1, 1},
+      watchingBoard(false), paused(false), joy(kDefaultJoyMapping), sensitivity(100), input(), lastInput(),
+      skipNextEnter(false), waitingForVote(false), recordFlag(false), finishCooldown(0), viewZoom(1.0f),
+      cheatBoxMode(false), cheatGravity(false), cheatPogoStep(false), cheatCrimSun(false), lighting(true), flyers(true),
+      background(true), sun(true), sunFlare(true), jumpDisplay(1), jumpColour(kChargingColour), playerColour{1, 1, 1},
       starsColour(kStarsNormal), starsTarget(kStarsNormal), completionFade(0), clockSwing(-20), clockSlot(nullptr),
       dragAlpha(0), dragPhases{0.2f, 0.4f, 0.6f, 0.8f, 0}, spinnerAngle(0), joystickButtonsDown(), jumpButtonDown(false)
 {

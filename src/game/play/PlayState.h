@@ -98,6 +98,7 @@ public:
     // widget was theirs.
     void startWatching(const Replay &run);
     bool takeRunAction(GenericElement *sender);
+    const char *backState() const;
 
     // Resources
     Texture *ballTexture;
@@ -135,6 +136,7 @@ public:
     uint32_t runChecksum;  // levelRunChecksum() of the level played
     WatchMode watch;       // feeding a kept run instead of live input
     bool viewerRewind;     // the watcher rewound: the recorded input waits
+    bool watchingBoard;    // the run watched came from a level's board
     WatchBar watchBar;
     GhostTrack ghost;  // empty unless racing a ghost
     Replay ghostRun;   // the run behind it, kept for Retry

@@ -203,7 +203,7 @@ void PlayState::onGuiEvent(const GuiEvent &event)
     } else if (sender == w.btnEdit) {
         showNow(w.btnPause);
         hideNow(w.pauseMenu);
-        switchTo(playTestFlag() ? kStateEditor : kStateSlotBrowser, kSlideFromLeft);
+        switchTo(backState(), kSlideFromLeft);
     } else if (sender == w.btnOptions) {
         setText(params(), kStateOptions, "nextState", name());
         setInt(params(), kStateOptions, "backDir", kSlideFromRight);

@@ -78,7 +78,7 @@ bool PlayState::takeResultAction(GenericElement *sender)
     case kResultNone:
         return false;
     case kResultBack:
-        switchTo(playTestFlag() ? kStateEditor : kStateSlotBrowser, kSlideFromLeft);
+        switchTo(backState(), kSlideFromLeft);
         break;
     case kResultRetry:
         if (!ghost.empty()) requestRunStart(kStartGhost, &ghostRun);

@@ -18,9 +18,10 @@ void PlayState::startRequestedRun()
     ghost.clear();
     Replay run;
     const RunStart kind = takeRunStart(run);
+    watchingBoard = kind == kStartWatchBoard;
     if (kind == kStartWatchBest && !loadBestRun(runChecksum, run))
         logError("No best run to watch");
-    else if (kind == kStartWatch || kind == kStartWatchBest) {
+    else if (kind == kStartWatch || kind == kStartWatchBest || kind == kStartWatchBoard) {
         if (run.levelChecksum == runChecksum)
             watch.start(run);
         else
@@ -59,8 +60,16 @@ void PlayState::keepFinishedRun()
 
 void PlayState::startWatching(const Replay &run)
 {
-    requestRunStart(kStartWatch, &run);
+    requestRunStart(watchingBoard ? kStartWatchBoard : kStartWatch, &run);
     switchTo(kStatePlay, kSlideFromAbove);
+}
+
+// Where Back leaves the play screen for: the editor after a test play, the
+// online browser after a board's run, else the level list.
+const char *PlayState::backState() const
+{
+    if (playTestFlag()) return kStateEditor;
+    return watchingBoard ? kStateOnlineBrowser : kStateSlotBrowser;
 }
 
 bool PlayState::takeRunAction(GenericElement *sender)
@@ -77,7 +86,7 @@ bool PlayState::takeRunAction(GenericElement *sender)
     case kWatchBarBack:
         watch.stop();
         watchBar.hide();
-        switchTo(playTestFlag() ? kStateEditor : kStateSlotBrowser, kSlideFromLeft);
+        switchTo(backState(), kSlideFromLeft);
         return true;
     }
     watchBar.setSpeed(watch.speedText());
@@ -118,14 +127,14 @@ void PlayState::keyWhileWatching(int key)
     watchBar.setSpeed(watch.speedText());
 }
 
-// The replay file at `path` (a run of `levelId`), watched on the play
-// screen; the level the play screen loads must be the run's.
+// The replay file at `path` (a run of `levelId` from its board), watched on
+// the play screen; the level the play screen loads must be the run's.
 bool watchRunFile(const char *path, int levelId)
 {
     Replay run;
     if (!loadReplay(path, run)) return false;
     logInfo("Watching run %s of level %d", path, levelId);
-    requestRunStart(kStartWatch, &run);
+    requestRunStart(kStartWatchBoard, &run);
     switchTo(kStatePlay, kSlideFromAbove);
     return true;
 }

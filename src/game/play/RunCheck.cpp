@@ -31,6 +31,40 @@ uint32_t playedLevelChecksum(const Level &level)
     return (uint32_t)levelChecksum(kLevelChecksumSeed, bytes.data(), (uint32_t)bytes.size());
 }
 
+namespace {
+
+// Plays the first `cap` frames of the run from the level's start, or until
+// the finish, on a play state of its own (checks may run on several threads
+// at once: the server). False when the run stopped for want of the rewind
+// recorder, which it was played without.
+bool playRun(const Level &level, const RTileSet &tileset, const Replay &replay, int cap, bool recording,
+             RunResult *result)
+{
+    std::unique_ptr<PlaySim> owned(new PlaySim());
+    PlaySim &sim = *owned;
+    fillLevelGrid(sim.grid, level, tileset);
+    PlaySetup setup;
+    setup.flags = replay.flags;
+    setup.sensitivity = replay.sensitivity;
+    sim.recording = recording;
+    sim.setSetup(setup);
+    sim.reset();
+    for (int i = 0; i < cap && !sim.finished; ++i) {
+        sim.step(replay.frames[(size_t)i]);
+        sim.events.clear();
+        if (sim.recordingMissed) return false;
+    }
+    result->finished = sim.finished;
+    result->frames = sim.frameCount;
+    result->elapsedMs = sim.elapsedMs;
+    result->stars = sim.stars.collected;
+    result->starCount = sim.stars.starCount;
+    result->score = sim.scoring.score;
+    return true;
+}
+
+}  // namespace
+
 bool checkRun(const Level &level, const RTileSet &tileset, const Replay &replay, int frameCap, RunResult *result)
 {
     if (!result || !level.map) return false;
@@ -47,25 +81,10 @@ bool checkRun(const Level &level, const RTileSet &tileset, const Replay &replay,
         logError("Run refused: %d frames", (int)replay.frames.size());
         return false;
     }
-    // Checks may run on several threads at once (the server): each its own.
-    std::unique_ptr<PlaySim> owned(new PlaySim());
-    PlaySim &sim = *owned;
-    std::unique_ptr<PlayGrid> grid(new PlayGrid());
-    fillLevelGrid(*grid, level, tileset);
-    PlaySetup setup;
-    setup.flags = replay.flags;
-    setup.sensitivity = replay.sensitivity;
-    sim.load(*grid, setup);
     const int cap = frameCap < (int)replay.frames.size() ? frameCap : (int)replay.frames.size();
-    for (int i = 0; i < cap && !sim.finished; ++i) {
-        sim.step(replay.frames[(size_t)i]);
-        sim.events.clear();
-    }
-    result->finished = sim.finished;
-    result->frames = sim.frameCount;
-    result->elapsedMs = sim.elapsedMs;
-    result->stars = sim.stars.collected;
-    result->starCount = sim.stars.starCount;
-    result->score = sim.scoring.score;
+    // Most runs never rewind nor leave the map, and only those read the
+    // rewind recorder: first without it, and again from the start with it
+    // when the run turns out to need it.
+    if (!playRun(level, tileset, replay, cap, false, result)) playRun(level, tileset, replay, cap, true, result);
     return true;
 }

@@ -77,7 +77,7 @@ RunStart takeRunStart(Replay &run)
 {
     const RunStart kind = gStart;
     gStart = kStartLive;
-    if (kind == kStartWatch || kind == kStartGhost) run = gStartRun;
+    if (kind == kStartWatch || kind == kStartWatchBoard || kind == kStartGhost) run = gStartRun;
     return kind;
 }
 

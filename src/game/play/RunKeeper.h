@@ -42,12 +42,14 @@ void forgetClearRun();
 
 // What the next start of the play screen does with a kept run.
 enum RunStart {
-    kStartLive,       // plain live play
-    kStartWatch,      // watch the run handed over
-    kStartWatchBest,  // watch the level's saved best run
-    kStartGhost,      // live play against the ghost of the run handed over
+    kStartLive,        // plain live play
+    kStartWatch,       // watch the run handed over
+    kStartWatchBoard,  // watch the run handed over, a board's: Back returns to the online browser
+    kStartWatchBest,   // watch the level's saved best run
+    kStartGhost,       // live play against the ghost of the run handed over
 };
-// Asks the next start for `kind` (`run` for kStartWatch and kStartGhost).
+// Asks the next start for `kind` (`run` for kStartWatch, kStartWatchBoard
+// and kStartGhost).
 void requestRunStart(RunStart kind, const Replay *run = nullptr);
 // The request, once (kStartLive after it); the run goes into `run`.
 RunStart takeRunStart(Replay &run);

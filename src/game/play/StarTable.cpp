@@ -12,6 +12,7 @@ bool insideGrid(int column, int row)
 
 float wrapUnit(float value)
 {
+    if (value > 0 && value < 1) return value;  // the usual case, where the floor is 0
     value -= std::floor(value);
     return value >= 1.0f ? 0.0f : value;
 }
@@ -27,6 +28,13 @@ bool addStar(StarTable &table, int column, int row)
     table.starState[column][row] = 1;
     table.starScale[column][row] = 1.0f;
     return true;
+}
+
+void countFading(StarTable &table)
+{
+    table.fading = 0;
+    for (int i = 0; i < table.starCount; ++i)
+        if (table.starState[table.stars[i].column][table.stars[i].row] == -1) ++table.fading;
 }
 
 int starStateAt(const StarTable &table, int column, int row)

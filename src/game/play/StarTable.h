@@ -16,6 +16,7 @@ struct StarTable {
     StarCell stars[kStarListSize];                  // star cells in scan order
     int starCount;                                  // stars in the level (entries of `stars`)
     int collected;                                  // stars collected so far
+    int fading;                                     // listed stars with state -1 (see countFading)
     float pulse;                                    // 0..1, +0.07 per live frame
     float slow;                                     // 0..1, +0.01 per live frame
     float angle;                                    // star icon angle in degrees, +3 per live frame
@@ -26,6 +27,9 @@ void clearStars(StarTable &table);
 // Appends a star at (column, row) with state 1 and scale 1; false when the
 // list is full or the cell lies outside the grid.
 bool addStar(StarTable &table, int column, int row);
+// Counts the fading stars again: after the state grid was written other
+// than by collectStars (the rewind recorder restoring a frame).
+void countFading(StarTable &table);
 // Grid reads; cells outside the grid give 0.
 int starStateAt(const StarTable &table, int column, int row);
 float starScaleAt(const StarTable &table, int column, int row);
