@@ -7,6 +7,7 @@
 #include "level/RTileSet.h"
 #include "render/ImageScale.h"
 #include "render/PvrLoader.h"
+#include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
@@ -44,6 +45,7 @@ void freeScaled()
     }
     releaseTexturePixels(&s.sheet);
     s.ready = false;
+    s.width = s.height = 0;  // the next prepare makes a new copy
 }
 
 void freeRegions()
@@ -194,12 +196,14 @@ bool prepareScaledTiles(int width, int height)
     const Texture *atlas = gTable.atlas;
     if (!atlas || !gTable.tileset || width < 1 || height < 1 || width > kMaxScaledTile || height > kMaxScaledTile)
         return false;
-    if (s.ready && s.width == width && s.height == height && s.atlasSerial == atlas->serial) return true;
-    s.ready = false;
-    if (!readAtlasPixels() || !buildScaled(width, height)) return false;
+    // One try per size and atlas load: a copy that cannot be made is not
+    // tried again every frame.
+    if (s.width == width && s.height == height && s.atlasSerial == atlas->serial) return s.ready;
     s.atlasSerial = atlas->serial;
-    s.ready = true;
-    return true;
+    s.ready = !rendererHeadless() && readAtlasPixels() && buildScaled(width, height);
+    s.width = width;
+    s.height = height;
+    return s.ready;
 }
 
 Texture *scaledTileTexture(const RTile *tile)
