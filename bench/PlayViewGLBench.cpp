@@ -158,6 +158,28 @@ BENCHMARK(BM_PlayFrameThroughGL)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// Remaking the scaled copy of the tile atlas, as a frame does when the
+// tiles' size in pixels changes (the camera zooms): sizes alternate between
+// two far enough apart that every iteration scales and uploads the whole copy.
+void BM_ScaledTileCopy(benchmark::State &bench)
+{
+    if (!heavyPlay()) {
+        bench.SkipWithError("no X display or no game data in the working folder");
+        return;
+    }
+    const int size = (int)bench.range(0);
+    int step = 0;
+    for (auto _ : bench) {
+        const int pixels = size + (step++ & 1) * (size / 16 + 1);
+        if (!prepareScaledTiles(pixels, pixels)) {
+            bench.SkipWithError("no scaled copy");
+            return;
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_ScaledTileCopy)->Arg(36)->Arg(144)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

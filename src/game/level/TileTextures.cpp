@@ -1,6 +1,7 @@
 #include "level/TileTextures.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -197,8 +198,14 @@ bool prepareScaledTiles(int width, int height)
     if (!atlas || !gTable.tileset || width < 1 || height < 1 || width > kMaxScaledTile || height > kMaxScaledTile)
         return false;
     // One try per size and atlas load: a copy that cannot be made is not
-    // tried again every frame.
-    if (s.width == width && s.height == height && s.atlasSerial == atlas->serial) return s.ready;
+    // tried again every frame. A copy made for large tiles is kept while the
+    // size stays within 1/64 of it (one texel in 64 drawn twice or skipped),
+    // so a slow zoom does not remake it every few frames.
+    if (s.atlasSerial == atlas->serial) {
+        if (s.width == width && s.height == height) return s.ready;
+        if (s.ready && std::abs(s.width - width) <= s.width / 64 && std::abs(s.height - height) <= s.height / 64)
+            return true;
+    }
     s.atlasSerial = atlas->serial;
     s.ready = !rendererHeadless() && readAtlasPixels() && buildScaled(width, height);
     s.width = width;

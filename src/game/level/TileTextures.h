@@ -33,7 +33,8 @@ void clearTileTextures();
 const int kMaxScaledTile = 256;  // larger tiles draw from the atlas itself
 // Makes (or keeps) the copy for tiles of width x height pixels; false when
 // there is none to draw with (no GL, an atlas that cannot be read, a size
-// outside 1..kMaxScaledTile). The copy is remade when the atlas is reloaded.
+// outside 1..kMaxScaledTile). The copy is remade when the atlas is reloaded,
+// and when the size moves by more than 1/64 of the one it was made for.
 bool prepareScaledTiles(int width, int height);
 // The tile's picture in the copy of the last prepareScaledTiles that
 // succeeded, or null (no copy, no picture).
