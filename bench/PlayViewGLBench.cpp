@@ -12,9 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "HeavyFrame.h"
 #include "app/StateManager.h"
@@ -104,6 +106,23 @@ PlayState *heavyPlay()
     return state;
 }
 
+// With PLAYVIEW_SHOT=PREFIX set, the frame is also saved as PREFIX-WxH.ppm
+// (first row on top) to compare the look before and after a change.
+void saveShot(int width, int height)
+{
+    const char *prefix = std::getenv("PLAYVIEW_SHOT");
+    if (!prefix) return;
+    std::vector<unsigned char> rgba((size_t)width * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::string path = std::string(prefix) + "-" + std::to_string(width) + "x" + std::to_string(height) + ".ppm";
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) std::fwrite(&rgba[((size_t)y * width + x) * 4], 1, 3, file);
+    std::fclose(file);
+}
+
 void BM_PlayFrameThroughGL(benchmark::State &bench)
 {
     PlayState *state = heavyPlay();
@@ -122,7 +141,10 @@ void BM_PlayFrameThroughGL(benchmark::State &bench)
         endFrame();
         glFinish();
     };
-    frame();
+    beginFrame();
+    drawPlayScreen(*state);
+    endFrameWithoutSwap();
+    saveShot(width, height);
     for (auto _ : bench) frame();
     const FrameStats stats = lastFrameStats();
     bench.counters["batches"] = stats.batches;
@@ -135,6 +157,28 @@ BENCHMARK(BM_PlayFrameThroughGL)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// Remaking the scaled copy of the tile atlas, as a frame does when the
+// tiles' size in pixels changes (the camera zooms): sizes alternate between
+// two far enough apart that every iteration scales and uploads the whole copy.
+void BM_ScaledTileCopy(benchmark::State &bench)
+{
+    if (!heavyPlay()) {
+        bench.SkipWithError("no X display or no game data in the working folder");
+        return;
+    }
+    const int size = (int)bench.range(0);
+    int step = 0;
+    for (auto _ : bench) {
+        const int pixels = size + (step++ & 1) * (size / 16 + 1);
+        if (!prepareScaledTiles(pixels, pixels)) {
+            bench.SkipWithError("no scaled copy");
+            return;
+        }
+        glFinish();
+    }
+}
+BENCHMARK(BM_ScaledTileCopy)->Arg(36)->Arg(144)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "level/MapView.h"
+#include "level/RTileSet.h"
+#include "level/TileMap.h"
+#include "level/TileTextures.h"
 #include "platform/SdlGles.h"
 #include "platform/Video.h"
 #include "render/Display.h"
@@ -293,4 +297,56 @@ TEST_F(RenderDisplayTest, ShippedTexturesAndDefaultFont)
     // Ink inside the first line's box, none beside it.
     EXPECT_GT(brightIn(20, 30, 20 + (int)width, 90), 500);
     EXPECT_EQ(brightIn(30 + (int)width, 30, 800, 90), 0);
+}
+
+// The play view's tiles draw from a copy of the atlas scaled to their size on
+// the screen: each picture lands upright and unmirrored in its own cell, at
+// 1:1 with no filtering across quadrant edges or into the neighbouring cell.
+TEST_F(RenderDisplayTest, ScaledTilePicturesLandWhereTheAtlasOnesDo)
+{
+    // A 128 x 64 atlas, stored bottom row first as the game's are: the first
+    // tile has red, green / blue, white quadrants, the second is yellow.
+    const uint8_t quadrants[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    std::vector<uint8_t> atlas(128 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) {
+            static const uint8_t yellow[4] = {255, 255, 0, 255};
+            const uint8_t *c = x >= 64 ? yellow : quadrants[(y >= 32) * 2 + (x >= 32)];
+            std::memcpy(&atlas[(y * 128 + x) * 4], c, 4);
+        }
+    pvrFlipRows(atlas.data(), 128, 64);
+    ASSERT_TRUE(writePvrFile("img/tiles.pvr", atlas.data(), 128, 64, PVR_RGBA8888, true, true));
+    const std::string text = "<tileset textureName=\"img/tiles.pvr\" tileWidth=\"64\" tileHeight=\"64\" "
+                             "orientation=\"rd\"><tile id=\"1\" tag=\"a\"/><tile id=\"2\" tag=\"b\"/></tileset>";
+    RTileSet tileset;
+    ASSERT_TRUE(tileset.loadFromText(text.data(), text.size(), "test"));
+    Texture *sheet = getTexture("img/tiles.pvr");
+    ASSERT_NE(sheet, nullptr);
+    setTileAtlas(&tileset, sheet);
+    assignTileTextures();
+    TileMap map(2, 1, &tileset);
+    map.setCell(0, 0, 1);
+    map.setCell(1, 0, 2);
+    MapView view(&map);
+    view.camera.scale[1] = 0.5f;  // 32-pixel tiles with the map's corner at the window's
+    view.camera.translation[0] = -800;
+    view.camera.translation[1] = -480;
+    view.screenSizedTiles = true;
+    view.drawRange(0, 0, 2, 1, true);
+    popTransforms(transformDepth());
+    endFrameWithoutSwap();
+
+    const Texture *scaled = scaledTileTexture(tileset.tileAt(1));
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_NE(scaled->parent, sheet);
+    EXPECT_EQ(scaled->parent->width, 64u);  // two 32-pixel cells, rounded up to a power of two
+    const struct {
+        int x, y, r, g, b;
+    } expected[] = {
+        {1, 1, 255, 0, 0},    {15, 15, 255, 0, 0},   {16, 1, 0, 255, 0},      {30, 15, 0, 255, 0},
+        {1, 16, 0, 0, 255},   {15, 30, 0, 0, 255},   {16, 16, 255, 255, 255}, {31, 31, 255, 255, 255},
+        {32, 1, 255, 255, 0}, {63, 31, 255, 255, 0},
+    };
+    for (const auto &e : expected) expectPixel(e.x, e.y, e.r, e.g, e.b, 0);
+    clearTileTextures();
 }

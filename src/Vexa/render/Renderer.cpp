@@ -51,9 +51,10 @@ struct RendererState {
     // GL state cache (execution side).
     int glBlend = -1;  // blend mode last applied, -1 unknown
     unsigned boundName = kUnknownName;
-    int texturing = -1;      // GL_TEXTURE_2D: 1 on, 0 off, -1 unknown
-    int texCoordArray = -1;  // texture-coordinate client array: 1, 0, -1 unknown
-    int glMatrixDepth = 0;   // matrices pushed by execution this frame
+    int texturing = -1;       // GL_TEXTURE_2D: 1 on, 0 off, -1 unknown
+    int texCoordArray = -1;   // texture-coordinate client array: 1, 0, -1 unknown
+    int textureReplace = -1;  // texture environment: 1 GL_REPLACE, 0 GL_MODULATE, -1 unknown
+    int glMatrixDepth = 0;    // matrices pushed by execution this frame
 
     bool tablesReady = false;
     float cosTable[kRotationSteps] = {};
@@ -311,12 +312,32 @@ void setTexCoordArray(bool on)
     gR.texCoordArray = on ? 1 : 0;
 }
 
+// A batch whose every vertex is opaque white shows its texture as it is.
+bool plainWhite(const VBuffer *buffer)
+{
+    for (int i = 0; i < buffer->vertexCount; ++i) {
+        const Vertex &v = buffer->vertices[i];
+        if (v.r != 1.0f || v.g != 1.0f || v.b != 1.0f || v.a != 1.0f) return false;
+    }
+    return true;
+}
+
+// GL_REPLACE gives the same pixels as modulating by opaque white, and the
+// software renderer then skips the colour interpolation of every pixel.
+void setTextureReplace(bool on)
+{
+    if (gR.textureReplace == (on ? 1 : 0)) return;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, on ? GL_REPLACE : GL_MODULATE);
+    gR.textureReplace = on ? 1 : 0;
+}
+
 int executeDraw(VBuffer *buffer)
 {
     int drawn = 0;
     if (buffer->vertexCount > 0) {
         bindTexture(buffer->texture);
         setTexCoordArray(buffer->texture != nullptr);
+        if (buffer->texture) setTextureReplace(plainWhite(buffer));
         const Vertex *v = buffer->vertices;
         glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
         glColorPointer(4, GL_FLOAT, sizeof(Vertex), &v->r);
@@ -1001,4 +1022,5 @@ void forgetGLState()
     gR.boundName = kUnknownName;
     gR.texturing = -1;
     gR.texCoordArray = -1;
+    gR.textureReplace = -1;
 }

@@ -262,6 +262,34 @@ void deleteGLName(Texture *texture)
 
 }  // namespace
 
+// ---- Pictures made in memory ----
+
+bool setTexturePixels(Texture *texture, int width, int height, const uint8_t *rgba)
+{
+    if (!texture || !rgba || width <= 0 || height <= 0 || !glAvailable()) return false;
+    GLuint name = texture->uploaded ? texture->glName : 0;
+    if (name == 0) glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    setClampToEdge(name);
+    forgetGLState();
+    texture->glName = name;
+    texture->uploaded = 1;
+    texture->width = (uint32_t)width;
+    texture->height = (uint32_t)height;
+    texture->bitsPerPixel = 32;
+    texture->hasAlpha = 1;
+    return true;
+}
+
+void releaseTexturePixels(Texture *texture)
+{
+    if (texture) deleteGLName(texture);
+}
+
 // ---- Registered textures ----
 
 Texture *getTexture(const char *name)

@@ -16,6 +16,13 @@ void reloadAllTextures();    // new GL textures for every registered one, record
 void deleteAllGLTextures();  // glDeleteTextures for every registered, uploaded texture
 int textureCount();          // number of registered textures
 
+// ---- Pictures made in memory (owned by the caller, not registered) ----
+// Gives the record a GL texture of width x height RGBA bytes (first row at
+// v = 0), sampled with GL_NEAREST and clamped at the edges; an existing one
+// is refilled. False without GL. Sets the size; coordinates are left alone.
+bool setTexturePixels(Texture *texture, int width, int height, const uint8_t *rgba);
+void releaseTexturePixels(Texture *texture);  // deletes the GL texture, if any
+
 // ---- Copies and sub-textures (owned by the caller) ----
 Texture *cloneTexture(const Texture *texture);  // byte copy, not registered; free with freeTexture
 void freeTexture(Texture *texture);

@@ -11,7 +11,8 @@
 #include "render/Renderer.h"
 
 MapView::MapView(TileMap *map)
-    : specialDrawUserFlag(0), aspect(1.0f), map(map), specialDraw(nullptr), specialDrawContext(nullptr)
+    : specialDrawUserFlag(0), aspect(1.0f), screenSizedTiles(false), map(map), specialDraw(nullptr),
+      specialDrawContext(nullptr)
 {
     pointerWorld = {0.0f, 0.0f};
     outsideTint[0] = outsideTint[1] = outsideTint[2] = 0.0f;
@@ -123,10 +124,12 @@ void MapView::drawRange(int column0, int row0, int column1, int row1, bool withV
     // The tile and picture of every cell value, null for empty and invalid ones.
     RTile *byValue[256] = {};
     Texture *pictures[256] = {};
+    const bool screenSized = useScreenSizedTiles();
     const int values = std::min(tileset->tileCount(), 255);
     for (int value = 1; value <= values; ++value) {
         byValue[value] = tileset->tileAt(value);
-        pictures[value] = tileTexture(byValue[value]);
+        Texture *scaled = screenSized ? scaledTileTexture(byValue[value]) : nullptr;
+        pictures[value] = scaled ? scaled : tileTexture(byValue[value]);
     }
     const float tw = (float)tileset->tileWidth;
     const float th = (float)tileset->tileHeight;
@@ -170,6 +173,18 @@ void MapView::drawRange(int column0, int row0, int column1, int row1, bool withV
         const int c = held[i][0], r = held[i][1];
         specialDraw(byValue[map->cellRow(r)[c]], c, r, tw * c, th * r, tw, th, specialDrawUserFlag, specialDrawContext);
     }
+}
+
+bool MapView::useScreenSizedTiles() const
+{
+    if (!screenSizedTiles || (camera.hasRotation && camera.rotation[2] != 0.0f)) return false;
+    const Viewport *viewport = currentViewport();
+    if (viewport->logicalWidth <= 0.0f || viewport->logicalHeight <= 0.0f) return false;
+    const RTileSet *tileset = map->getTileSet();
+    const float scaleX = camera.hasScale ? camera.scale[0] : 1.0f, scaleY = camera.hasScale ? camera.scale[1] : 1.0f;
+    const float width = tileset->tileWidth * scaleX * viewport->width / viewport->logicalWidth;
+    const float height = tileset->tileHeight * scaleY * viewport->height / viewport->logicalHeight;
+    return prepareScaledTiles((int)lroundf(width), (int)lroundf(height));
 }
 
 void MapView::drawSpecialRange(RTile *const *byValue, int column0, int row0, int column1, int row1)

@@ -62,8 +62,15 @@ public:
     uint8_t specialDrawUserFlag;  // passed unchanged to the callback
     float aspect;                 // horizontal scale factor, set every frame by the owner
     float outsideTint[3];         // tint outside the tint grid: black
+    // Plain tiles draw from the atlas copy scaled to their size in window
+    // pixels (prepareScaledTiles) when one can be made. Only for a view whose
+    // camera is the only scaling between the map and the window.
+    bool screenSizedTiles;
 
 private:
+    // Readies the scaled atlas copy for the camera's tile size; false when
+    // the tiles draw from the atlas itself.
+    bool useScreenSizedTiles() const;
     // The special tiles of a range through the callback, by a full scan.
     void drawSpecialRange(RTile *const *byValue, int column0, int row0, int column1, int row1);
 

@@ -1,21 +1,53 @@
 #include "level/TileTextures.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "level/RTileSet.h"
+#include "render/ImageScale.h"
+#include "render/PvrLoader.h"
+#include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
+#include "util/ArchiveFS.h"
+#include "util/MemBuffer.h"
 
 namespace {
+
+// The atlas copy with every picture at one size on the screen.
+struct ScaledTiles {
+    Texture sheet = {};                  // its GL texture is ours
+    Texture *byId[kTileIdMax + 1] = {};  // regions of the sheet, owned
+    int width = 0, height = 0;           // tile size in pixels it was made for
+    uint32_t atlasSerial = 0;            // the atlas load it was made from
+    bool ready = false;
+};
 
 struct TileTextureTable {
     const RTileSet *tileset = nullptr;
     Texture *atlas = nullptr;            // filled in by the resource loader
     Texture *byId[kTileIdMax + 1] = {};  // regions, owned
+    PvrPixels pixels;                    // the atlas's level 0, rows as uploaded
+    bool pixelsRead = false;             // tried to read them
+    ScaledTiles scaled;
 };
 
 TileTextureTable gTable;
+
+void freeScaled()
+{
+    ScaledTiles &s = gTable.scaled;
+    for (Texture *&region : s.byId) {
+        if (region) freeTexture(region);
+        region = nullptr;
+    }
+    releaseTexturePixels(&s.sheet);
+    s.ready = false;
+    s.width = s.height = 0;  // the next prepare makes a new copy
+}
 
 void freeRegions()
 {
@@ -23,6 +55,89 @@ void freeRegions()
         if (region) freeTexture(region);
         region = nullptr;
     }
+    freeScaled();
+    gTable.pixels = PvrPixels();
+    gTable.pixelsRead = false;
+}
+
+// The atlas's pixels, read once from its file; false when it is not a PVR
+// file of the atlas's size.
+bool readAtlasPixels()
+{
+    const Texture *atlas = gTable.atlas;
+    if (gTable.pixelsRead) return !gTable.pixels.rgba.empty();
+    gTable.pixelsRead = true;
+    const size_t length = strlen(atlas->name);
+    if (length < 4 || strcmp(atlas->name + length - 4, ".pvr") != 0) return false;
+    MemBuffer *file = ArchiveFS::readFile(atlas->name);
+    const bool ok = file && decodePvrLevel(file->data, file->size, 0, &gTable.pixels) &&
+                    gTable.pixels.width == atlas->width && gTable.pixels.height == atlas->height;
+    freeMemBuffer(file);
+    if (!ok) gTable.pixels = PvrPixels();
+    return ok;
+}
+
+int nextPowerOfTwo(int n)
+{
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// Scales the region's part of the atlas into the sheet cell at (x, y) and
+// points `out` at that cell, turned as the region is; false for a region
+// with no pixels.
+bool scaleRegion(const Texture *region, int x, int y, std::vector<uint8_t> &sheet, Texture *out)
+{
+    const PvrPixels &atlas = gTable.pixels;
+    const ScaledTiles &s = gTable.scaled;
+    const float uL = region->u[CornerTopLeft], uR = region->u[CornerTopRight];
+    const float vT = region->v[CornerTopLeft], vB = region->v[CornerBottomLeft];
+    const int x0 = (int)lroundf(std::fmin(uL, uR) * atlas.width), x1 = (int)lroundf(std::fmax(uL, uR) * atlas.width);
+    const int y0 = (int)lroundf(std::fmin(vT, vB) * atlas.height), y1 = (int)lroundf(std::fmax(vT, vB) * atlas.height);
+    if (x0 < 0 || y0 < 0 || x1 > (int)atlas.width || y1 > (int)atlas.height || x1 <= x0 || y1 <= y0) return false;
+    const int sheetWidth = (int)s.sheet.width;
+    RgbaRect from = {const_cast<uint8_t *>(&atlas.rgba[((size_t)y0 * atlas.width + x0) * 4]), (int)atlas.width * 4,
+                     x1 - x0, y1 - y0};
+    RgbaRect to = {&sheet[((size_t)y * sheetWidth + x) * 4], sheetWidth * 4, s.width, s.height};
+    if (!scaleRgba(from, to)) return false;
+    const float a = (float)x / sheetWidth, b = (float)(x + s.width) / sheetWidth;
+    const float c = (float)y / s.sheet.height, d = (float)(y + s.height) / s.sheet.height;
+    out->u[CornerTopLeft] = out->u[CornerBottomLeft] = uL <= uR ? a : b;
+    out->u[CornerTopRight] = out->u[CornerBottomRight] = uL <= uR ? b : a;
+    out->v[CornerTopLeft] = out->v[CornerTopRight] = vT <= vB ? c : d;
+    out->v[CornerBottomLeft] = out->v[CornerBottomRight] = vT <= vB ? d : c;
+    return true;
+}
+
+// Makes the sheet and its regions for tiles of width x height pixels.
+bool buildScaled(int width, int height)
+{
+    ScaledTiles &s = gTable.scaled;
+    int count = 0;
+    for (const Texture *region : gTable.byId) count += region != nullptr;
+    if (count == 0) return false;
+    const int columns = (int)std::ceil(std::sqrt((double)count)), rows = (count + columns - 1) / columns;
+    s.width = width;
+    s.height = height;
+    s.sheet.width = (uint32_t)nextPowerOfTwo(columns * width);
+    s.sheet.height = (uint32_t)nextPowerOfTwo(rows * height);
+    std::vector<uint8_t> sheet((size_t)s.sheet.width * s.sheet.height * 4, 0);
+    int cell = 0;
+    for (int id = 0; id <= kTileIdMax; ++id) {
+        if (!gTable.byId[id]) continue;
+        if (!s.byId[id]) s.byId[id] = cloneTexture(&s.sheet);
+        Texture *out = s.byId[id];
+        if (!out) return false;
+        out->parent = &s.sheet;
+        if (scaleRegion(gTable.byId[id], (cell % columns) * width, (cell / columns) * height, sheet, out))
+            ++cell;
+        else {
+            freeTexture(out);
+            s.byId[id] = nullptr;
+        }
+    }
+    return setTexturePixels(&s.sheet, (int)s.sheet.width, (int)s.sheet.height, sheet.data());
 }
 
 }  // namespace
@@ -74,6 +189,34 @@ Texture *tileTexture(const RTile *tile)
     if (!tile || !gTable.tileset || tile->owner != gTable.tileset) return nullptr;
     if (tile->pictureId < 1 || tile->pictureId > kTileIdMax) return nullptr;
     return gTable.byId[tile->pictureId];
+}
+
+bool prepareScaledTiles(int width, int height)
+{
+    ScaledTiles &s = gTable.scaled;
+    const Texture *atlas = gTable.atlas;
+    if (!atlas || !gTable.tileset || width < 1 || height < 1 || width > kMaxScaledTile || height > kMaxScaledTile)
+        return false;
+    // One try per size and atlas load: a copy that cannot be made is not
+    // tried again every frame. A copy made for large tiles is kept while the
+    // size stays within 1/64 of it (one texel in 64 drawn twice or skipped),
+    // so a slow zoom does not remake it every few frames.
+    if (s.atlasSerial == atlas->serial) {
+        if (s.width == width && s.height == height) return s.ready;
+        if (s.ready && std::abs(s.width - width) <= s.width / 64 && std::abs(s.height - height) <= s.height / 64)
+            return true;
+    }
+    s.atlasSerial = atlas->serial;
+    s.ready = !rendererHeadless() && readAtlasPixels() && buildScaled(width, height);
+    s.width = width;
+    s.height = height;
+    return s.ready;
+}
+
+Texture *scaledTileTexture(const RTile *tile)
+{
+    if (!gTable.scaled.ready || !tileTexture(tile)) return nullptr;
+    return gTable.scaled.byId[tile->pictureId];
 }
 
 void clearTileTextures()

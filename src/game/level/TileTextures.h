@@ -24,3 +24,18 @@ Texture *tileTexture(const RTile *tile);
 // Frees the regions and forgets the tileset (the atlas belongs to the
 // texture manager).
 void clearTileTextures();
+
+// ---- The pictures at their size on the screen ----
+// A copy of the atlas whose pictures are scaled on the CPU to the tiles' size
+// in window pixels, sampled 1:1 with GL_NEAREST. The software renderer fills
+// a screen of such tiles far faster than it filters the full-size atlas, and
+// they look the same. Only a PVR atlas (the game's) can be read back.
+const int kMaxScaledTile = 256;  // larger tiles draw from the atlas itself
+// Makes (or keeps) the copy for tiles of width x height pixels; false when
+// there is none to draw with (no GL, an atlas that cannot be read, a size
+// outside 1..kMaxScaledTile). The copy is remade when the atlas is reloaded,
+// and when the size moves by more than 1/64 of the one it was made for.
+bool prepareScaledTiles(int width, int height);
+// The tile's picture in the copy of the last prepareScaledTiles that
+// succeeded, or null (no copy, no picture).
+Texture *scaledTileTexture(const RTile *tile);

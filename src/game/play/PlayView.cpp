@@ -223,6 +223,7 @@ void drawMapInPasses(PlayState &state, int screenWidth, int screenHeight)
 {
     MapView &view = state.mapView;
     gHeld.count = 0;
+    view.screenSizedTiles = true;
     view.setSpecialDraw(holdSpecialTile, &state);
     view.drawVisible(screenWidth, screenHeight, false);
     view.setSpecialDraw(drawPlaySpecialTile, &state);
