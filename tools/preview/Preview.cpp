@@ -151,6 +151,8 @@ const Entry kEntries[] = {
     {"pvr/swirl-128.pvr", true, true},     {"pvr/phantom-128.pvr", true, true},
     {"pvr/ball-64-all.pvr", true, false},  {"pvr/clock-64.pvr", true, true},
     {"pvr/star.pvr", true, true},          {"pvr/autumn-leaf-32.pvr", true, true},
+    {"pvr/steer-left-128.pvr", true, true}, {"pvr/steer-right-128.pvr", true, true},
+    {"pvr/vote-up-64.pvr", true, true},     {"pvr/vote-down-64.pvr", true, true},
     {"gui-skin-256.png", false, false},    {"cursor128.png", false, false},
 };
 
