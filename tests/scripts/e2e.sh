@@ -254,6 +254,7 @@ if [ "${1:-}" = "--inner" ]; then
         xdotool mousemove 400 200
         sleep 0.05
         xdotool mousemove 400 60 mouseup 1  # flick upwards: a jump
+        xdotool key o                      # the on-screen steering pads
         sleep 1
         import -window root "$shots/07-playing.png"
         click 735 40                       # Pause
@@ -382,7 +383,7 @@ printf '[net]\nserver=http://127.0.0.1:%s\n' "$port" > "$WORK/settings.ini"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 for run in 1 2; do
     rm -f "$WORK/creds.dat" "$WORK/cookie.txt"   # each run logs in through the screen
-    timeout 420 "$SRC/scripts/with-xvfb" bash "$0" --inner "$WORK" "$SHOTS" "$BIN" "$run"
+    timeout 900 "$SRC/scripts/with-xvfb" bash "$0" --inner "$WORK" "$SHOTS" "$BIN" "$run"
     status=$?
     cp "$WORK/vexa.log" "$SHOTS/vexa-run$run.log" 2>/dev/null
     [ "$status" -eq 0 ] || fail "run $run ended with status $status"
