@@ -320,7 +320,7 @@ SRC=${2:?source folder}
 BIN="$REL/quillo"
 [ -x "$BIN" ] || { echo "FAIL: $BIN is not built"; exit 1; }
 [ -f "$REL/game/Levels/campaign0.qlv" ] || { echo "FAIL: the campaign is not built"; exit 1; }
-for tool in xdotool import convert Xvfb xdpyinfo; do
+for tool in xdotool import convert Xvfb xdpyinfo curl sqlite3; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -401,5 +401,10 @@ for run in 1 2; do
     [ "$status" -eq 0 ] || break
 done
 
+if [ "$failures" -eq 0 ]; then
+    # Each run's Like reached the server: both rooms hold one vote up.
+    liked=$(sqlite3 "$SERVER_DATA/data/quillo.db" "SELECT COUNT(*) FROM levels WHERE ups = 1 AND downs = 0")
+    [ "$liked" = 2 ] || fail "the server holds ${liked:-no} rooms with one vote up instead of 2"
+fi
 [ "$failures" -eq 0 ] && echo "e2e: both runs passed; screenshots in $SHOTS"
 exit "$failures"
