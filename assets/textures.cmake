@@ -5,7 +5,8 @@
 
 set(TEXTURE_PVRS autumn-leaf-32 back32-512 back32 ball-64-all clock-64 gui-skin-256
                  logo-1-256 logo-2-256 phantom-128 star sun-flare swirl-128
-                 tavmere-splash-256 tiletest1)
+                 tavmere-splash-256 tiletest1
+                 steer-left-128 steer-right-128 vote-up-64 vote-down-64)
 set(TEXTURE_FILES "")
 foreach(tex ${TEXTURE_PVRS})
   list(APPEND TEXTURE_FILES ${STAGE_DATA1}/media/pvr/${tex}.pvr)

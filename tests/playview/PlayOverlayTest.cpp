@@ -95,8 +95,8 @@ TEST_F(PlayOverlay, WidgetsComeFromTheDescriptorAndFromCodeWithTheirSlides)
         float w, h, shownX, shownY, hiddenX, hiddenY;
     };
     const Case cases[] = {
-        {"options", w->btnOptions, 200, 80, 20, 200, -250, 200}, {"left", w->btnLeft, 100, 200, 10, 140, -150, 140},
-        {"right", w->btnRight, 100, 200, 690, 140, 850, 140},    {"spinner", w->spinner, 100, 100, 350, 100, 350, -150},
+        {"options", w->btnOptions, 200, 80, 20, 200, -250, 200}, {"left", w->btnLeft, 88, 88, 10, 280, -150, 280},
+        {"right", w->btnRight, 88, 88, 702, 280, 850, 280},      {"spinner", w->spinner, 100, 100, 350, 100, 350, -150},
         {"next", w->btnNext, 200, 90, 300, 380, 300, 490},
     };
     for (const Case &c : cases) {
@@ -278,6 +278,28 @@ TEST_F(PlayOverlay, VoteButtonsFollowThePauseMenuAndArrowsLightWhileHeld)
     w->btnLeft->pressed = false;
     steps(1);
     EXPECT_FLOAT_EQ(w->btnLeft->colour.r, 1);
+}
+
+TEST_F(PlayOverlay, SteeringPadsFadeWhenIdleOrOverTheBallAndLightWhileHeld)
+{
+    // Fainter after three seconds unused.
+    steps(200);
+    EXPECT_LT(w->btnLeft->alpha, 0.4f);
+    EXPECT_LT(w->btnRight->alpha, 0.4f);
+    // Holding one lights it and wakes the other to its resting see-through look.
+    w->btnLeft->pressed = true;
+    steps(30);
+    EXPECT_GT(w->btnLeft->alpha, 0.9f);
+    EXPECT_NEAR(w->btnRight->alpha, 0.6f, 0.02f);
+    w->btnLeft->pressed = false;
+    // The ball seen behind the right pad: that pad all but vanishes.
+    const MapCamera &camera = state->mapView.camera;
+    const float cx = w->btnRight->x + w->btnRight->width / 2, cy = w->btnRight->y + w->btnRight->height / 2;
+    state->ball.x = (cx - 400) / camera.scale[0] - camera.translation[0];
+    state->ball.y = (cy - 240) / camera.scale[1] - camera.translation[1];
+    for (int i = 0; i < 30; ++i) updatePlayOverlay(*state);
+    EXPECT_LT(w->btnRight->alpha, 0.2f);
+    EXPECT_GT(w->btnLeft->alpha, 0.55f);
 }
 
 TEST_F(PlayOverlay, CheckBoxesSwitchGravityLightingAndFlare)

@@ -7,10 +7,12 @@
 # main menu), a tour of the other screens (about, options, the editor with its
 # menu and exit question, a locked level's notice), the options screen
 # (switch to Serbian, OK) and the exit question; the second run takes the
-# same tour in Serbian. Every screen is saved under BUILD/e2e/. Afterwards
-# settings.ini holds the chosen language, the log holds no error besides the
-# first run's missing settings.ini, and a second start skips the language
-# question.
+# same tour in Serbian. Both runs also go online against a level server the
+# script starts on a free port with a fresh store: the login screen through
+# the on-screen keyboard, a refused login, the list, a level's board, its
+# download into a slot, a finished run and the vote on it. Every screen is
+# saved under BUILD/e2e/. Afterwards settings.ini holds the chosen language,
+# the log holds no error, and a second start skips the language question.
 # Usage: e2e.sh RELEASE_BUILD_DIR SOURCE_DIR
 set -u
 
@@ -31,6 +33,12 @@ PAUSE_MENU="545,450,113,124,162 560,265,107,117,149"
 QUESTION_OVER_PLAY="220,140,$PANEL 580,340,$PANEL !545,450,113,124,162"
 OPTIONS_SCREEN="10,10,$DARK 30,100,$PANEL 420,330,$PANEL 240,441,107,117,149"
 QUESTION_OVER_MENU="220,140,$PANEL 580,340,$PANEL 300,40,255,187,116"
+NAVY=20,23,31          # backdrop of the on-screen keyboard and the online browser
+LOGIN_SCREEN="200,60,$PANEL 200,380,$PANEL !10,10,$DARK"
+KEYBOARD="20,20,$NAVY 45,135,94,104,132 400,470,$NAVY"
+MESSAGE_OVER_MENU="220,140,$PANEL 580,340,$PANEL !200,60,$PANEL !10,10,$DARK"
+ONLINE_BROWSER="72,300,10,18,31 120,90,128,140,178 !20,20,$NAVY"
+ONLINE_RESULTS="480,318,115,217,115 600,318,230,128,115"
 
 if [ "${1:-}" = "--inner" ]; then
     cd "$2" || exit 90
@@ -149,6 +157,70 @@ if [ "${1:-}" = "--inner" ]; then
         wait_screen "$p-menu-after-tour" $MAIN_MENU
     }
 
+    # Types TEXT into the input box at (X, Y) through the on-screen
+    # keyboard, first deleting COUNT letters.
+    type_into() {
+        click "$1" "$2"
+        wait_screen "$5-keyboard" $KEYBOARD
+        for _ in $(seq 1 "$4"); do xdotool key BackSpace; done
+        xdotool type --delay 60 "$3"
+        xdotool key Return
+        wait_screen "$5-form" $LOGIN_SCREEN
+    }
+
+    # From the main menu to the online browser and back: the login screen,
+    # a refused login, the list from the test server, a level's board, its
+    # download, a finished run and the vote. ROW and SLOT pick the level and
+    # the slot it is saved in; names start with $1.
+    online() {
+        local p="$1" row="$2" slot="$3"
+        click 665 100                      # Play
+        wait_screen "$p-online-play-menu" $PLAY_MENU
+        click 665 240                      # Online: asks for the login first
+        wait_screen "$p-login" $LOGIN_SCREEN
+        type_into 470 113 ann 0 "$p-login-name"
+        type_into 470 189 wrong 0 "$p-login-password"
+        click 470 272                      # Log in
+        wait_screen "$p-login-refused" $MESSAGE_OVER_MENU
+        click 400 304                      # OK
+        wait_screen "$p-login-again" $LOGIN_SCREEN
+        type_into 470 189 ann-pass 5 "$p-login-right-password"
+        click 470 272                      # Log in
+        wait_screen "$p-online-browser" $ONLINE_BROWSER
+        click 180 98                       # Newest
+        snap "$p-online-list" 2
+        click 300 "$row"
+        click 373 412                      # Board
+        snap "$p-online-board" 2
+        click 373 412                      # the list again
+        sleep 1
+        click 300 "$row"
+        click 508 412                      # Download: pick a slot
+        wait_screen "$p-online-save-slots" $SLOT_LIST
+        click 200 "$slot"
+        click 670 212                      # OK
+        wait_screen "$p-online-saved" $ONLINE_BROWSER
+        click 650 412                      # Back
+        wait_screen "$p-online-back" $PLAY_MENU
+        click 665 170                      # the downloaded levels
+        wait_screen "$p-downloaded" $SLOT_LIST
+        click 200 "$slot"
+        click 670 212                      # OK
+        wait_screen "$p-online-play" $PLAY_SCREEN
+        xdotool keydown d
+        sleep 2.5
+        xdotool keyup d
+        wait_screen "$p-online-results" $ONLINE_RESULTS
+        click 440 326                      # Like
+        snap "$p-online-voted" 2
+        click 245 432                      # Back to the level list
+        wait_screen "$p-online-slots-after" $SLOT_LIST
+        xdotool key Escape
+        wait_screen "$p-online-play-menu-after" $PLAY_MENU
+        xdotool key Escape
+        wait_screen "$p-online-menu-after" $MAIN_MENU
+    }
+
     stdbuf -oL "$binary" > "stdout$run.txt" 2>&1 &
     pid=$!
     for _ in $(seq 1 300); do
@@ -182,6 +254,7 @@ if [ "${1:-}" = "--inner" ]; then
         xdotool mousemove 400 200
         sleep 0.05
         xdotool mousemove 400 60 mouseup 1  # flick upwards: a jump
+        xdotool key o                      # the on-screen steering pads
         sleep 1
         import -window root "$shots/07-playing.png"
         click 735 40                       # Pause
@@ -193,6 +266,7 @@ if [ "${1:-}" = "--inner" ]; then
         click 665 380                      # Back
         wait_screen 11-main-menu $MAIN_MENU
         tour 11-en
+        online 11-en 276 100               # the older level, into slot 1
         click 665 240                      # Options
         wait_screen 12-options $OPTIONS_SCREEN
         click 228 368                      # Srpski
@@ -206,6 +280,7 @@ if [ "${1:-}" = "--inner" ]; then
         click 320 304
         wait_screen 21-second-run-menu $MAIN_MENU
         tour 21-sr
+        online 21-sr 232 145               # the newer level, into slot 2
         click 665 100                      # Play
         wait_screen 21-sr-play-menu-for-results $PLAY_MENU
         click 665 100                      # the campaign
@@ -245,7 +320,7 @@ SRC=${2:?source folder}
 BIN="$REL/quillo"
 [ -x "$BIN" ] || { echo "FAIL: $BIN is not built"; exit 1; }
 [ -f "$REL/game/Levels/campaign0.qlv" ] || { echo "FAIL: the campaign is not built"; exit 1; }
-for tool in xdotool import convert Xvfb xdpyinfo; do
+for tool in xdotool import convert Xvfb xdpyinfo curl sqlite3; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -276,9 +351,39 @@ ROOM
     "$WORK/Levels/campaign0.qlv" > /dev/null ||
     { echo "FAIL: the test room does not compile"; exit 1; }
 
+# The online screens talk to a level server of our own on a free port with
+# a fresh store: bob has put up two short rooms, ann has an account.
+SERVER_DATA=$(mktemp -d /tmp/quillo-e2e-server-XXXXXX)
+"$REL/tools/quillo-server" --port 0 --data "$SERVER_DATA/data" --tileset "$SRC/assets/tileset.xml" \
+    > "$SERVER_DATA/server.out" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null; rm -rf "$WORK" "$SERVER_DATA"' EXIT
+port=""
+for _ in $(seq 1 100); do
+    port=$(sed -n 's|^quillo-server: listening on http://127.0.0.1:\([0-9]*\)/quillo/$|\1|p' "$SERVER_DATA/server.out")
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "FAIL: the level server did not start"; exit 1; }
+url="http://127.0.0.1:$port/quillo"
+for name in ann bob; do
+    curl -s -c "$SERVER_DATA/$name.txt" -d "user_name=$name&user_password=$name-pass" "$url/test_login.php" > /dev/null
+done
+for n in 1 2; do
+    sed -e "s/^title: .*/title: Sunny Lane $n/" -e "s/^author: .*/author: bob/" -e "/^levelId/d" \
+        -e "/^authorId/d" -e "s/^campaignMark: .*/beaten: 1/" "$WORK/room.txt" > "$SERVER_DATA/room$n.txt"
+    "$REL/tools/qlv" --tileset "$SRC/assets/tileset.xml" compile "$SERVER_DATA/room$n.txt" \
+        "$SERVER_DATA/room$n.qlv" > /dev/null || { echo "FAIL: online room $n does not compile"; exit 1; }
+    answer=$(curl -s -b "$SERVER_DATA/bob.txt" -F "Smola=kv gdi ktv." -F "LEVEL=@$SERVER_DATA/room$n.qlv" \
+        "$url/test_lvlupload.php")
+    [ "${answer:0:1}" = 0 ] || { echo "FAIL: online room $n upload answered '$answer'"; exit 1; }
+done
+printf '[net]\nserver=http://127.0.0.1:%s\n' "$port" > "$WORK/settings.ini"
+
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 for run in 1 2; do
-    timeout 300 "$SRC/scripts/with-xvfb" bash "$0" --inner "$WORK" "$SHOTS" "$BIN" "$run"
+    rm -f "$WORK/creds.dat" "$WORK/cookie.txt"   # each run logs in through the screen
+    timeout 900 "$SRC/scripts/with-xvfb" bash "$0" --inner "$WORK" "$SHOTS" "$BIN" "$run"
     status=$?
     cp "$WORK/vexa.log" "$SHOTS/vexa-run$run.log" 2>/dev/null
     [ "$status" -eq 0 ] || fail "run $run ended with status $status"
@@ -286,8 +391,8 @@ for run in 1 2; do
         language=$(awk -F= '/^\[/ { section = $0 } section == "[misc]" && $1 == "language" { print $2 }' \
             "$WORK/settings.ini" 2> /dev/null)
         [ "$language" = 1 ] || fail "settings.ini holds misc/language '${language:-}' instead of 1"
-        # A fresh folder has no settings.ini yet, which the settings store
-        # reports; nothing else may be an error.
+        # The first run starts with a settings.ini that holds only the
+        # server's address; should it be missing, the settings store says so.
         errors=$(grep -F "[ERROR]" "$WORK/vexa.log" | grep -vF "File settings.ini not found")
     else
         errors=$(grep -F "[ERROR]" "$WORK/vexa.log")
@@ -296,5 +401,10 @@ for run in 1 2; do
     [ "$status" -eq 0 ] || break
 done
 
+if [ "$failures" -eq 0 ]; then
+    # Each run's Like reached the server: both rooms hold one vote up.
+    liked=$(sqlite3 "$SERVER_DATA/data/quillo.db" "SELECT COUNT(*) FROM levels WHERE ups = 1 AND downs = 0")
+    [ "$liked" = 2 ] || fail "the server holds ${liked:-no} rooms with one vote up instead of 2"
+fi
 [ "$failures" -eq 0 ] && echo "e2e: both runs passed; screenshots in $SHOTS"
 exit "$failures"

@@ -76,6 +76,10 @@ int main(int argc, char **argv)
     ok &= writeTexture("logo-1-256", paintLogoLeft(), PVR_RGBA8888, true, true);
     ok &= writeTexture("logo-2-256", paintLogoRight(), PVR_RGBA8888, true, true);
     ok &= writeTexture("tavmere-splash-256", paintStudioSplash(), PVR_RGBA8888, true, true);
+    ok &= writeTexture("steer-left-128", paintSteerPad(false), PVR_RGBA8888, true, true);
+    ok &= writeTexture("steer-right-128", paintSteerPad(true), PVR_RGBA8888, true, true);
+    ok &= writeTexture("vote-up-64", paintThumb(true), PVR_RGBA8888, true, true);
+    ok &= writeTexture("vote-down-64", paintThumb(false), PVR_RGBA8888, true, true);
     ok &= writePngFile("gui-skin-256.png", skin);
     ok &= writePngFile("cursor128.png", paintCursor());
     return ok ? 0 : 1;

@@ -16,6 +16,8 @@ namespace {
 
 const float kPi = static_cast<float>(M_PI);
 typedef std::function<float(float, float)> Sdf;
+const float kPanelFillGrey = 0.88f;  // the filled panel's inner colour (times 1.02 in blue)
+const Rgba kPanelFill = rgba(kPanelFillGrey, kPanelFillGrey, kPanelFillGrey * 1.02f);
 
 void cellOrigin(int cell, float &ox, float &oy)
 {
@@ -54,6 +56,24 @@ Sdf inCell(int cell, const Sdf &sdf)
     };
 }
 
+// A sunken well: a light rim round the shape, inside it a dark floor lit
+// from below (its upper edge is in the shade).
+void well(Canvas &c, const Sdf &sdf)
+{
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            float d = sdf(x + 0.5f, y + 0.5f);
+            if (d > 3.5f) continue;
+            float rim = clamp01(0.5f - (std::fabs(d - 1.0f) - 1.2f));
+            if (d > -0.5f) c.blend(x, y, rgba(0.05f, 0.05f, 0.08f), 0.35f * clamp01(1 - (d - 2.2f) / 1.3f));
+            c.blend(x, y, rgba(0.97f, 0.97f, 1.0f), rim);
+            if (d >= 0.5f) continue;
+            float shade = std::exp(-std::max(0.0f, sdf(x + 0.5f, y - 2.5f) + 3.0f) / 2.0f);  // near the top edge
+            float k = 0.30f - 0.16f * shade;
+            c.blend(x, y, rgba(k, k, k * 1.08f), clamp01(0.5f - d));
+        }
+}
+
 void frames(Canvas &c)
 {
     // Panel: a light border line with a soft shadow, open inside.
@@ -76,7 +96,7 @@ void frames(Canvas &c)
         }
     fillShape(c, filled, [&](float x, float y, float d) {
         float light = heightLight(filledHeight, x, y, 0.8f);
-        float k = d > -5 ? 0.70f + 0.32f * light : 0.88f;
+        float k = d > -5 ? 0.70f + 0.32f * light : kPanelFillGrey;
         return rgba(k, k, k * 1.02f);
     });
     // Button: rounded, glossy from top to bottom, dark outline.
@@ -100,20 +120,19 @@ void frames(Canvas &c)
 void widgetIcons(Canvas &c)
 {
     const Rgba white = rgba(0.97f, 0.97f, 0.97f);
-    // Radio on / off.
-    badge(c, inCell(6, [](float x, float y) { return std::fabs(sdCircle(x, y, 16, 16, 10)) - 1.8f; }), white, 1.5f);
-    badge(c, inCell(6, [](float x, float y) { return sdCircle(x, y, 16, 16, 6.5f); }), white);
-    badge(c, inCell(7, [](float x, float y) { return std::fabs(sdCircle(x, y, 16, 16, 10)) - 1.8f; }), white, 1.5f);
-    // Checkbox on / off.
-    auto box = [](float x, float y) { return std::fabs(sdRoundBox(x, y, 16, 16, 11, 11, 4)) - 1.8f; };
-    badge(c, inCell(14, box), white, 1.5f);
+    // Radio on / off and checkbox on / off: a dark sunken well in a light
+    // rim; the dot and the tick sit in the well.
+    auto round = [](float x, float y) { return sdCircle(x, y, 16, 16, 11); };
+    auto box = [](float x, float y) { return sdRoundBox(x, y, 16, 16, 12, 12, 4); };
+    for (int cell : {6, 7}) well(c, inCell(cell, round));
+    for (int cell : {14, 15}) well(c, inCell(cell, box));
+    badge(c, inCell(6, [](float x, float y) { return sdCircle(x, y, 16, 16, 5.5f); }), white);
     badge(c,
           inCell(14,
                  [](float x, float y) {
                      return std::min(sdSegment(x, y, 9.5f, 16.5f, 14, 21), sdSegment(x, y, 14, 21, 23, 10)) - 2.2f;
                  }),
           white);
-    badge(c, inCell(15, box), white, 1.5f);
     // Arrow pointing left: the skin's "decrease" arrow; the widgets mirror
     // and turn it for the other directions.
     badge(c,
@@ -275,6 +294,23 @@ void internalIcons(Canvas &c)
               rgba(1, 1, 1));
 }
 
+// Check boxes and radio buttons sit on filled panels, whose centre leaves
+// the blend mode opaque for the marks drawn after it. Their see-through
+// pixels carry the panel's colour (composited over it by their coverage),
+// so a mark drawn opaque shows no dark square round it and one drawn
+// blended looks as before.
+void matteOnPanel(Canvas &c, int cell)
+{
+    float ox, oy;
+    cellOrigin(cell, ox, oy);
+    for (int y = static_cast<int>(oy); y < oy + 32; ++y)
+        for (int x = static_cast<int>(ox); x < ox + 32; ++x) {
+            Rgba &p = c.at(x, y);
+            if (p.a >= 1) continue;
+            p = rgba(mixf(kPanelFill.r, p.r, p.a), mixf(kPanelFill.g, p.g, p.a), mixf(kPanelFill.b, p.b, p.a), p.a);
+        }
+}
+
 }  // namespace
 
 Canvas paintGuiSkin()
@@ -283,6 +319,7 @@ Canvas paintGuiSkin()
     frames(c);
     widgetIcons(c);
     internalIcons(c);
+    for (int cell : {6, 7, 14, 15}) matteOnPanel(c, cell);
     return c;
 }
 

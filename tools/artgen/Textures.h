@@ -25,6 +25,9 @@ Canvas paintPlayBackground();  // 256 x 256
 Canvas paintGuiSkin();  // 256 x 256, 8 x 8 cells of 32
 Canvas paintCursor();   // 128 x 128, tip at the top-left corner
 
+Canvas paintSteerPad(bool pointsRight);  // 128 x 128: see-through disc with an arrow
+Canvas paintThumb(bool up);              // 64 x 64: thumbs up or down
+
 Canvas paintLogoLeft();      // 256 x 256: "Quil"
 Canvas paintLogoRight();     // 256 x 256: "lo"
 Canvas paintStudioSplash();  // 256 x 256: the Tavmere studio mark

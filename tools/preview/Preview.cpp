@@ -144,14 +144,16 @@ struct Entry {
 };
 
 const Entry kEntries[] = {
-    {"pvr/back32-512.pvr", true, true},    {"pvr/tiletest1.pvr", true, true},
-    {"pvr/gui-skin-256.pvr", true, false}, {"pvr/logo-1-256.pvr", true, true},
-    {"pvr/logo-2-256.pvr", true, true},    {"pvr/tavmere-splash-256.pvr", true, true},
-    {"pvr/back32.pvr", true, true},        {"pvr/sun-flare.pvr", true, true},
-    {"pvr/swirl-128.pvr", true, true},     {"pvr/phantom-128.pvr", true, true},
-    {"pvr/ball-64-all.pvr", true, false},  {"pvr/clock-64.pvr", true, true},
-    {"pvr/star.pvr", true, true},          {"pvr/autumn-leaf-32.pvr", true, true},
-    {"gui-skin-256.png", false, false},    {"cursor128.png", false, false},
+    {"pvr/back32-512.pvr", true, true},     {"pvr/tiletest1.pvr", true, true},
+    {"pvr/gui-skin-256.pvr", true, false},  {"pvr/logo-1-256.pvr", true, true},
+    {"pvr/logo-2-256.pvr", true, true},     {"pvr/tavmere-splash-256.pvr", true, true},
+    {"pvr/back32.pvr", true, true},         {"pvr/sun-flare.pvr", true, true},
+    {"pvr/swirl-128.pvr", true, true},      {"pvr/phantom-128.pvr", true, true},
+    {"pvr/ball-64-all.pvr", true, false},   {"pvr/clock-64.pvr", true, true},
+    {"pvr/star.pvr", true, true},           {"pvr/autumn-leaf-32.pvr", true, true},
+    {"pvr/steer-left-128.pvr", true, true}, {"pvr/steer-right-128.pvr", true, true},
+    {"pvr/vote-up-64.pvr", true, true},     {"pvr/vote-down-64.pvr", true, true},
+    {"gui-skin-256.png", false, false},     {"cursor128.png", false, false},
 };
 
 void checkerboard(Sheet &sheet, int x0, int y0, int w, int h)

@@ -2,6 +2,8 @@
 // and the two confirmation dialogs.
 #include "play/PlayOverlay.h"
 
+#include <algorithm>
+
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GImage.h"
@@ -23,6 +25,20 @@ const char *const kGuiPath = "media/GameGui.xml";
 const char *const kSpinnerTexture = "media/pvr/swirl-128.pvr";
 const float kScreenWidth = 800;
 const float kScreenHeight = 480;
+// Steering pads: round, see-through, low at the screen's sides (the left one
+// above the rewind button, the right one above the jump gauge), below the
+// middle band where the ball rolls.
+const char *const kPadTextures[2] = {"media/pvr/steer-left-128.pvr", "media/pvr/steer-right-128.pvr"};
+const float kPadSize = 88;
+const float kPadMargin = 10;
+const float kPadTop = 280;
+// Pad alpha while held, at rest, after kPadIdleSteps unused, with the ball
+// behind it; how fast it follows (per step).
+const float kPadHeldAlpha = 0.95f, kPadRestAlpha = 0.6f, kPadIdleAlpha = 0.35f, kPadBallAlpha = 0.15f;
+const int kPadIdleSteps = 180;
+const float kPadFade = 0.15f;
+const float kBallReach = 40;  // screen pixels round the ball's centre that count as near
+const char *const kVoteTextures[2] = {"media/pvr/vote-up-64.pvr", "media/pvr/vote-down-64.pvr"};
 
 // Caption bound to a language tag (rewritten on every language change).
 void bindCaption(PlayState &state, std::string *caption, const char *tag)
@@ -67,25 +83,29 @@ void makeCodeWidgets(PlayState &state, PlayWidgets &w)
     w.btnOptions = makeButton(state, 20, (kScreenHeight - 80) / 2, 200, 80, -250, (kScreenHeight - 80) / 2);
     w.btnOptions->textSize = 0.75f * skinDefaultTextSize();
     bindCaption(state, &w.btnOptions->text, "OPTIONS");
-    // Steering arrows, vertically centred at the screen edges.
-    const float arrowY = (kScreenHeight - 200) / 2;
-    w.btnLeft = makeButton(state, 10, arrowY, 100, 200, -150, arrowY);
-    w.btnRight = makeButton(state, kScreenWidth - 10 - 100, arrowY, 100, 200, 850, arrowY);
-    for (GButton *arrow : {w.btnLeft, w.btnRight}) {
-        arrow->isStatic = true;  // the colour is white or green, set every step
-        arrow->colour = arrow->normalColour = {1, 1, 1};
-        arrow->iconScale = 0.8f;
+    // Steering pads: only their picture, no frame, so they can fade.
+    const float rightX = kScreenWidth - kPadMargin - kPadSize;
+    w.btnLeft = makeButton(state, kPadMargin, kPadTop, kPadSize, kPadSize, -150, kPadTop);
+    w.btnRight = makeButton(state, rightX, kPadTop, kPadSize, kPadSize, 850, kPadTop);
+    for (int i = 0; i < 2; ++i) {
+        GButton *pad = i == 0 ? w.btnLeft : w.btnRight;
+        pad->isStatic = true;  // the colour is white or green, set every step
+        pad->colour = pad->normalColour = pad->textColour = {1, 1, 1};
+        pad->skin = nullptr;
+        pad->icon = getTexture(kPadTextures[i]);
+        pad->iconAsQuad = true;
+        pad->alpha = kPadRestAlpha;
     }
-    w.btnLeft->icon = skinArrow(0);  // the skin's arrow points left; its mirror right
-    w.btnRight->icon = skinArrow(1);
-    // Vote buttons: x follows the pause menu every step.
+    // Vote buttons: a thumb up and a thumb down; x follows the pause menu every step.
     w.btnVoteUp = makeButton(state, 450, 100, 100, 100, 450, -120);
     w.btnVoteUp->colour = w.btnVoteUp->normalColour = {0.5f, 1, 0.5f};
     w.btnVoteDown = makeButton(state, 560, 100, 100, 100, 560, -120);
     w.btnVoteDown->colour = w.btnVoteDown->normalColour = {1, 0.5f, 0.5f};
-    for (GButton *vote : {w.btnVoteUp, w.btnVoteDown}) vote->textSize = 24;
-    bindCaption(state, &w.btnVoteUp->text, "VOTE_UP");
-    bindCaption(state, &w.btnVoteDown->text, "VOTE_DOWN");
+    for (int i = 0; i < 2; ++i) {
+        GButton *vote = i == 0 ? w.btnVoteUp : w.btnVoteDown;
+        vote->icon = getTexture(kVoteTextures[i]);
+        vote->iconScale = 0.75f;
+    }
     // Next level: bottom centre, slides up from below the screen.
     const float nextX = (kScreenWidth - 200) / 2;
     w.btnNext = makeButton(state, nextX, kScreenHeight - 90 - 10, 200, 90, nextX, 490);
@@ -118,6 +138,34 @@ GenericElement *makeQuestion(PlayState &state, const char *tag1, const char *tag
     *no = parts.second;
     parts.panel->jumpToHidden();
     return parts.panel;
+}
+
+// True when the ball's centre is on screen within reach of the element.
+bool ballNear(PlayState &state, const GenericElement *e)
+{
+    const MapCamera &camera = state.mapView.camera;
+    const float x = (state.ball.x + camera.translation[0]) * camera.scale[0] + kScreenWidth / 2;
+    const float y = (state.ball.y + camera.translation[1]) * camera.scale[1] + kScreenHeight / 2;
+    return x > e->x - kBallReach && x < e->x + e->width + kBallReach && y > e->y - kBallReach &&
+           y < e->y + e->height + kBallReach;
+}
+
+// Pads are green and clear while held, see-through at rest, fainter once
+// unused for a while and when the ball rolls behind one.
+void fadePads(PlayState &state)
+{
+    PlayWidgets &w = state.widgets;
+    if (!w.btnLeft || !w.btnRight) return;
+    const bool held = w.btnLeft->pressed || w.btnRight->pressed;
+    w.steerIdleSteps = held ? 0 : std::min(w.steerIdleSteps + 1, kPadIdleSteps);
+    const Colour white = {1, 1, 1}, green = {0, 1, 0};
+    for (GButton *pad : {w.btnLeft, w.btnRight}) {
+        pad->colour = pad->textColour = pad->pressed ? green : white;
+        float target = w.steerIdleSteps < kPadIdleSteps ? kPadRestAlpha : kPadIdleAlpha;
+        if (ballNear(state, pad)) target = kPadBallAlpha;
+        if (pad->pressed) target = kPadHeldAlpha;
+        pad->alpha += (target - pad->alpha) * kPadFade;
+    }
 }
 
 }  // namespace
@@ -158,8 +206,6 @@ void updatePlayOverlay(PlayState &state)
         w.btnVoteDown->x += x - w.btnVoteUp->x;  // keeps its place beside the vote-up button
         w.btnVoteUp->x = x;
     }
-    const Colour white = {1, 1, 1}, green = {0, 1, 0};
-    for (GButton *arrow : {w.btnLeft, w.btnRight})
-        if (arrow) arrow->colour = arrow->pressed ? green : white;
+    fadePads(state);
     if (w.spinner) w.spinner->angle = state.spinnerAngle;
 }

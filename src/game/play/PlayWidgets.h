@@ -34,6 +34,7 @@ struct PlayWidgets {
     GenericElement *exitDialog;
     GenericElement *restartYes, *restartNo;
     GenericElement *exitYes, *exitNo;
+    int steerIdleSteps;  // logic steps since a steering pad was last held
 };
 
 // Slide to the shown / hidden position (elements without a hide offset stay put).

@@ -10,6 +10,7 @@
 #include "play/Feats.h"
 #include "play/PlayWidgets.h"
 #include "play/StarTable.h"
+#include "render/TextureManager.h"
 #include "util/Language.h"
 
 namespace {
@@ -141,6 +142,10 @@ void ResultsPanel::create(GameState &owner)
     btnVoteDown = addButton(owner, panel, 345, kVoteTop, 115, kVoteH, "VOTE_DOWN");
     btnVoteUp->buttonColour = btnVoteUp->colour = btnVoteUp->normalColour = {0.45f, 0.85f, 0.45f};
     btnVoteDown->buttonColour = btnVoteDown->colour = btnVoteDown->normalColour = {0.9f, 0.5f, 0.45f};
+    btnVoteUp->icon = getTexture("media/pvr/vote-up-64.pvr");  // a thumb left of the word
+    btnVoteDown->icon = getTexture("media/pvr/vote-down-64.pvr");
+    btnVoteUp->iconLeft = btnVoteDown->iconLeft = true;
+    btnVoteUp->iconScale = btnVoteDown->iconScale = 0.8f;
 
     const float gap = (kPanelW - 3 * kButtonW) / 4;
     btnBack = addButton(owner, panel, gap, kButtonTop, kButtonW, kButtonH, "BACK");
