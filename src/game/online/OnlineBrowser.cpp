@@ -23,6 +23,7 @@
 #include "util/Language.h"
 #include "util/Log.h"
 #include "util/Settings.h"
+#include "menus/DiskMessages.h"
 
 namespace {
 
@@ -152,6 +153,9 @@ void OnlineBrowser::create()
     message_.spare = spinner;
     message_.panel->jumpToHidden();
     download_ = new Level(0);
+    // Up and Down pick a level, Left and Right walk the buttons.
+    setKeyScope(guiRoot());
+    setKeyList(results);
 }
 
 void OnlineBrowser::enter()
@@ -179,7 +183,7 @@ void OnlineBrowser::saveDownload()
     int slot = getInt(params(), kParamsSlotBrowser, "id", 0);
     makeDirectory("Levels");
     if (!download_->saveLevel(path)) {
-        showMessage("DISK_WRITE_FAIL1", false, "DISK_WRITE_FAIL2");
+        showMessage("DISK_WRITE_FAIL1", false, lastDiskFailureTag());
         return;
     }
     if (slot < 0 || slot >= kNetSlots) return;
@@ -318,6 +322,13 @@ void OnlineBrowser::onGuiEvent(const GuiEvent &event)
         queryPending_ = downloadPending_ = boardPending_ = runPending_ = false;
         hideMessage();
     }
+}
+
+void OnlineBrowser::onKeyDown(int key)
+{
+    // With no button reached by the arrows, Enter on a picked row acts as
+    // the Download button does (on the board: the picked run).
+    if ((key == kKeyReturn || key == kKeyPadEnter) && results->selection() >= 0) btnDownload->activate();
 }
 
 void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)

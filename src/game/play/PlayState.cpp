@@ -71,7 +71,7 @@ PlayState::PlayState()
 PlayState::~PlayState()
 {
     setOverlay(nullptr);
-    for (GenericElement *loose : {widgets.spinner, widgets.restartDialog, widgets.exitDialog})
+    for (GenericElement *loose : {widgets.spinner, widgets.restartDialog, widgets.exitDialog, widgets.voteDialog})
         if (loose && !loose->parent) delete loose;
     delete widgets.table;
     delete map;
