@@ -9,6 +9,7 @@
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
+#include "gui/GScrollBar.h"
 #include "gui/GuiSkin.h"
 #include "gui/KeyFocus.h"
 #include "gui/MessageBox.h"
@@ -152,6 +153,24 @@ TEST_F(KeyFocus, ADialogTakesTheWalkWhileItIsUp)
     delete d.panel;
 }
 
+TEST_F(KeyFocus, AButtonThatWentAwayHandsTheFocusOnOnceTheSlidesEnd)
+{
+    GButton *late = button(12, 300, 20);  // slides in from above the screen
+    late->setHideOffset(0, -200);
+    late->jumpToHidden();
+    keys({D, D});
+    GenericElement *second = state.keyFocus();
+    ASSERT_NE(second, nullptr);
+    second->visible = false;  // the press opened another menu
+    late->show();
+    state.stepState(800, 480);
+    EXPECT_EQ(state.keyFocus(), second) << "no hand-off while a button is still on its way";
+    for (int i = 0; i < 30; i++) state.stepState(800, 480);
+    EXPECT_EQ(state.keyFocus(), late);
+    keys({E});
+    EXPECT_EQ(pressed(), (std::vector<int>{12}));
+}
+
 TEST_F(KeyFocus, EnterOnAnInputBoxTypesIntoItAndUpOrDownLeaveIt)
 {
     GInputBox *box = add(new GInputBox(&state), 11, 300, 20);
@@ -166,11 +185,37 @@ TEST_F(KeyFocus, EnterOnAnInputBoxTypesIntoItAndUpOrDownLeaveIt)
     setEditedInputBox(nullptr);
 }
 
+TEST(KeyFocusBar, EnterOnAScrollBarsArrowStepsItsValueAndTheKnobIsSkipped)
+{
+    KeyState state;
+    CurrentState current(&state);
+    GScrollBar *bar = new GScrollBar(&state, 0, 100, nullptr, false, 3);
+    bar->setPosition(100, 100);
+    bar->setSize(400, 60);
+    bar->setValue(50);
+    state.guiRoot()->addChild(bar);
+    state.setKeyScope(state.guiRoot());
+    const struct {
+        std::vector<int> keys;
+        float value;
+    } cases[] = {
+        {{kKeyDown, kKeyReturn}, 45},                         // the left arrow first
+        {{kKeyDown, kKeyRightArrow, kKeySpaceBar}, 55},       // past the knob to the right arrow
+        {{kKeyDown, kKeyRightArrow, kKeyReturn, kKeyReturn}, 60},
+    };
+    for (const auto &c : cases) {
+        bar->setValue(50);
+        state.setKeyFocus(nullptr);
+        for (int key : c.keys) stateKeyDown(key);
+        EXPECT_FLOAT_EQ(bar->value(), c.value);
+    }
+}
+
 TEST(Contrast, SelectedRowsAreReadableWhateverTheirTextColour)
 {
     // The WCAG figures for reference pairs.
     EXPECT_NEAR(contrastRatio({1, 1, 1}, {0, 0, 0}), 21.0f, 0.01f);
-    EXPECT_NEAR(contrastRatio({0, 1, 1}, {0.2f, 1, 0.2f}), 1.19f, 0.01f) << "cyan on the old green is unreadable";
+    EXPECT_NEAR(contrastRatio({0, 1, 1}, {0.2f, 1, 0.2f}), 1.08f, 0.01f) << "cyan on the old green is unreadable";
 
     const Colour activates[] = {skinActivateColour(), {0.2f, 1, 0.2f}, {1, 1, 1}, {0, 0, 0}, {0.2f, 0.4f, 0.6f}};
     const Colour texts[] = {skinTextColour(), {0, 1, 1}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}};

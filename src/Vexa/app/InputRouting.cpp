@@ -78,7 +78,7 @@ void GameState::keepKeyFocus()
     // A press that hid the focused button (a sub-menu opened, a dialog came
     // up or went) hands the focus to the first button now on offer.
     GenericElement *scope = keyFocus_ ? walkedScope() : nullptr;
-    if (!scope) return;
+    if (!scope || slidingUnder(scope)) return;  // the first button may still be on its way
     GenericElement *all[kKeyFocusMost];
     const int count = focusableIn(scope, all, kKeyFocusMost);
     for (int i = 0; i < count; i++)
@@ -117,7 +117,7 @@ bool GameState::routeFocusKey(int key)
     if (current->wantsFocus(PointerEvent{}))
         focusElement_ = current;
     else if (!current->isSliding())
-        current->activate();
+        current->keyPress();
     return true;
 }
 

@@ -67,6 +67,8 @@ public:
     virtual void pointerUp(const PointerEvent &pointer);     // 24
     // Buttons, check boxes and input boxes take the keyboard focus.
     virtual bool takesKeyFocus() const { return false; }
+    // Enter or Space on the element the arrow keys reached: a click by default.
+    virtual void keyPress() { activate(); }
 
     // Sends a GUI event of `kind` to the parent (report-to-parent) or to the
     // owner state, then plays the skin's activation sound.

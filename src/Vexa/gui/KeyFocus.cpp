@@ -78,6 +78,15 @@ int focusableIn(GenericElement *scope, GenericElement **out, int most)
     return count;
 }
 
+bool slidingUnder(GenericElement *scope)
+{
+    for (RObject2D *child : scope->children) {
+        GenericElement *c = asElement(child);
+        if (c && c->visible && (c->isSliding() || slidingUnder(c))) return true;
+    }
+    return false;
+}
+
 GenericElement *moveFocus(GenericElement *scope, GenericElement *from, KeyMove move)
 {
     GenericElement *all[kKeyFocusMost];

@@ -21,6 +21,8 @@ bool reachable(const GenericElement *element);
 // The widgets under `scope` that take the keyboard focus, in reading order
 // (top to bottom, left to right); at most `most`. Returns how many.
 int focusableIn(GenericElement *scope, GenericElement **out, int most);
+// Some shown element under `scope` is still sliding to its place.
+bool slidingUnder(GenericElement *scope);
 // Where `move` takes the focus from `from` within `scope`: from null, or from
 // an element not in the scope, the first widget; null when there is none.
 GenericElement *moveFocus(GenericElement *scope, GenericElement *from, KeyMove move);

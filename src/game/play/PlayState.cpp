@@ -138,6 +138,8 @@ void PlayState::create()
         bindText(kFeatTags[i], &scoring.texts[i]);
         scoring.texts[i] = lookupTag(kFeatTags[i]);
     }
+    bindText("TITLE_BY", &byText);
+    byText = lookupTag("TITLE_BY");
     resetLevel();
 }
 

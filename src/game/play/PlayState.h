@@ -174,6 +174,7 @@ public:
     float spinnerAngle;      // busy spinner, turned by the overlay
     std::string levelTitle;  // title card texts
     std::string levelAuthor;
+    std::string byText;  // "by" between them, TITLE_BY
 
 private:
     void loadLevel();
