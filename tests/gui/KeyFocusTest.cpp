@@ -199,8 +199,8 @@ TEST(KeyFocusBar, EnterOnAScrollBarsArrowStepsItsValueAndTheKnobIsSkipped)
         std::vector<int> keys;
         float value;
     } cases[] = {
-        {{kKeyDown, kKeyReturn}, 45},                         // the left arrow first
-        {{kKeyDown, kKeyRightArrow, kKeySpaceBar}, 55},       // past the knob to the right arrow
+        {{kKeyDown, kKeyReturn}, 45},                    // the left arrow first
+        {{kKeyDown, kKeyRightArrow, kKeySpaceBar}, 55},  // past the knob to the right arrow
         {{kKeyDown, kKeyRightArrow, kKeyReturn, kKeyReturn}, 60},
     };
     for (const auto &c : cases) {
@@ -218,7 +218,8 @@ TEST(Contrast, SelectedRowsAreReadableWhateverTheirTextColour)
     EXPECT_NEAR(contrastRatio({0, 1, 1}, {0.2f, 1, 0.2f}), 1.08f, 0.01f) << "cyan on the old green is unreadable";
 
     const Colour activates[] = {skinActivateColour(), {0.2f, 1, 0.2f}, {1, 1, 1}, {0, 0, 0}, {0.2f, 0.4f, 0.6f}};
-    const Colour texts[] = {skinTextColour(), {0, 1, 1}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+    const Colour texts[] = {skinTextColour(), {0, 1, 1}, {1, 0, 0},         {1, 1, 0},
+                            {0, 1, 0},        {0, 0, 0}, {0.5f, 0.5f, 0.5f}};
     for (const Colour &activate : activates) {
         const Colour bar = selectionBarColour(activate);
         EXPECT_GE(contrastRatio(skinTextColour(), bar), kReadableContrast) << "the skin's own text keeps its colour";

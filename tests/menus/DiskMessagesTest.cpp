@@ -18,9 +18,8 @@ TEST(DiskMessages, EachWriteErrorHasItsOwnLineInBothLanguages)
         int error;
         const char *tag;
     } cases[] = {
-        {ENOSPC, "DISK_FULL"},       {EDQUOT, "DISK_FULL"},        {EROFS, "DISK_READ_ONLY"},
-        {EACCES, "DISK_READ_ONLY"},  {EPERM, "DISK_READ_ONLY"},    {ENOENT, "DISK_WRITE_FAIL2"},
-        {EIO, "DISK_WRITE_FAIL2"},   {0, "DISK_WRITE_FAIL2"},
+        {ENOSPC, "DISK_FULL"},     {EDQUOT, "DISK_FULL"},        {EROFS, "DISK_READ_ONLY"}, {EACCES, "DISK_READ_ONLY"},
+        {EPERM, "DISK_READ_ONLY"}, {ENOENT, "DISK_WRITE_FAIL2"}, {EIO, "DISK_WRITE_FAIL2"}, {0, "DISK_WRITE_FAIL2"},
     };
     const std::string english = readFile(sourcePath("assets/lang/language-tags-en.txt"));
     const std::string serbian = readFile(sourcePath("assets/lang/language-tags-sr.txt"));

@@ -186,10 +186,7 @@ Colour selectedTextColour(const Colour &text, const Colour &bar)
     return contrastRatio(black, bar) > contrastRatio(white, bar) ? black : white;
 }
 
-static float linearChannel(float c)
-{
-    return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
+static float linearChannel(float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 float relativeLuminance(const Colour &colour)
 {

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Rows closer than this in y count as one row of the reading order.
+// The reading order takes tops within one band of this height as one row.
 const float kSameRow = 8;
 // Leaving the line of the move costs this much more than going along it.
 const float kSidePenalty = 2;
@@ -35,25 +35,23 @@ void collect(GenericElement *e, GenericElement **out, int most, int *count)
         if (GenericElement *c = asElement(child)) collect(c, out, most, count);
 }
 
+int rowOf(const GenericElement *e) { return (int)std::floor(e->screenY() / kSameRow); }
+
 bool readingOrder(const GenericElement *a, const GenericElement *b)
 {
-    const float dy = a->screenY() - b->screenY();
-    if (std::fabs(dy) > kSameRow) return dy < 0;
+    if (rowOf(a) != rowOf(b)) return rowOf(a) < rowOf(b);
     return a->screenX() < b->screenX();
 }
 
-// How far `to` lies in the move's direction from `from`; negative when it
-// does not lie that way at all.
+// How far `to` lies in the move's direction from `from`, going sideways
+// counting extra; negative when it does not lie that way at all.
 float distanceAlong(const GenericElement *from, const GenericElement *to, KeyMove move)
 {
     const float dx = centreX(to) - centreX(from), dy = centreY(to) - centreY(from);
-    float along = 0, side = 0;
-    switch (move) {
-    case kMoveUp: along = -dy, side = dx; break;
-    case kMoveDown: along = dy, side = dx; break;
-    case kMoveLeft: along = -dx, side = dy; break;
-    case kMoveRight: along = dx, side = dy; break;
-    }
+    const bool vertical = move == kMoveUp || move == kMoveDown;
+    const bool back = move == kMoveUp || move == kMoveLeft;
+    const float along = (back ? -1 : 1) * (vertical ? dy : dx);
+    const float side = vertical ? dx : dy;
     if (along <= 1) return -1;
     return along + kSidePenalty * std::fabs(side);
 }
@@ -109,11 +107,20 @@ GenericElement *moveFocus(GenericElement *scope, GenericElement *from, KeyMove m
 bool keyMove(int key, KeyMove *move)
 {
     switch (key) {
-    case kKeyUp: *move = kMoveUp; return true;
-    case kKeyDown: *move = kMoveDown; return true;
-    case kKeyLeftArrow: *move = kMoveLeft; return true;
-    case kKeyRightArrow: *move = kMoveRight; return true;
-    default: return false;
+    case kKeyUp:
+        *move = kMoveUp;
+        return true;
+    case kKeyDown:
+        *move = kMoveDown;
+        return true;
+    case kKeyLeftArrow:
+        *move = kMoveLeft;
+        return true;
+    case kKeyRightArrow:
+        *move = kMoveRight;
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -28,13 +28,17 @@ int lastWriteError() { return gLastWriteError; }
 WriteFailure writeFailureOf(int error)
 {
     switch (error) {
-    case 0: return kWriteNoFailure;
+    case 0:
+        return kWriteNoFailure;
     case ENOSPC:
-    case EDQUOT: return kWriteDiskFull;
+    case EDQUOT:
+        return kWriteDiskFull;
     case EROFS:
     case EACCES:
-    case EPERM: return kWriteReadOnly;
-    default: return kWriteOther;
+    case EPERM:
+        return kWriteReadOnly;
+    default:
+        return kWriteOther;
     }
 }
 

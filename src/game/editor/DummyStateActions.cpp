@@ -21,6 +21,7 @@
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "level/Validation.h"
+#include "menus/DiskMessages.h"
 #include "menus/MainMenuState.h"
 #include "online/NetEvents.h"
 #include "online/NetInterface.h"
@@ -31,7 +32,6 @@
 #include "util/Language.h"
 #include "util/Log.h"
 #include "util/Settings.h"
-#include "menus/DiskMessages.h"
 
 namespace {
 

@@ -54,8 +54,8 @@ void GTileList::drawText(float ox, float oy, float inherited)
         const float size = std::min(textSize, rowHeight);
         const Colour c =
             row == selected ? selectedTextColour(textColour, selectionBarColour(activateColour)) : textColour;
-        ::drawText(defaultFont(), items[row].c_str(), textLeft, top + (rowHeight - 0.7f * size) / 2, size, c.r, c.g, c.b,
-                   a);
+        ::drawText(defaultFont(), items[row].c_str(), textLeft, top + (rowHeight - 0.7f * size) / 2, size, c.r, c.g,
+                   c.b, a);
     }
     popScissor();
     textChildren(sx, sy, a);

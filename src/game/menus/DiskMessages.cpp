@@ -5,9 +5,12 @@
 const char *diskFailureTag(int error)
 {
     switch (writeFailureOf(error)) {
-    case kWriteDiskFull: return "DISK_FULL";
-    case kWriteReadOnly: return "DISK_READ_ONLY";
-    default: return "DISK_WRITE_FAIL2";
+    case kWriteDiskFull:
+        return "DISK_FULL";
+    case kWriteReadOnly:
+        return "DISK_READ_ONLY";
+    default:
+        return "DISK_WRITE_FAIL2";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
+#include "menus/DiskMessages.h"
 #include "online/NetEvents.h"
 #include "online/NetInterface.h"
 #include "online/NetMan.h"
@@ -23,7 +24,6 @@
 #include "util/Language.h"
 #include "util/Log.h"
 #include "util/Settings.h"
-#include "menus/DiskMessages.h"
 
 namespace {
 
