@@ -8,6 +8,7 @@
 #include "gui/GCheckBox.h"
 #include "gui/GInputBox.h"
 #include "gui/GLabel.h"
+#include "gui/GList.h"
 #include "gui/GPanel.h"
 #include "gui/GScrollBar.h"
 #include "gui/GuiSkin.h"
@@ -209,6 +210,29 @@ TEST(KeyFocusBar, EnterOnAScrollBarsArrowStepsItsValueAndTheKnobIsSkipped)
         for (int key : c.keys) stateKeyDown(key);
         EXPECT_FLOAT_EQ(bar->value(), c.value);
     }
+}
+
+TEST_F(KeyFocus, WithAListUpAndDownPickRowsAndTheSideArrowsWalkTheButtons)
+{
+    GList *list = add(new GList(&state), 13, 20, 20);
+    list->setSize(250, 150);  // room for about three rows
+    for (int i = 0; i < 10; i++) list->addItem("row");
+    state.setKeyList(list);
+    keys({D, D, D, D, D});
+    EXPECT_EQ(list->selection(), 4);
+    const float top = list->topPadding + 4 * list->rowHeight - list->scrollOffset;
+    EXPECT_GE(top, 0) << "the picked row is scrolled into view";
+    EXPECT_LE(top + list->rowHeight, list->height);
+    keys({U});
+    EXPECT_EQ(list->selection(), 3);
+    ASSERT_FALSE(state.events.empty());
+    EXPECT_EQ(state.events.back().sender, list);
+    EXPECT_EQ(state.events.back().row, 3) << "reported as a tap on the row";
+    state.events.clear();
+    keys({R, E});
+    EXPECT_EQ(pressed(), (std::vector<int>{1}));
+    keys({U, U, U, U, U});
+    EXPECT_EQ(list->selection(), 0) << "the first row stops the walk up";
 }
 
 TEST(Contrast, SelectedRowsAreReadableWhateverTheirTextColour)
