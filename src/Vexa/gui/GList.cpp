@@ -19,6 +19,7 @@ GList::GList(GuiOwner *owner)
     interactive = true;
     skin = skinPanelFrame();
     scrollBar = new GScrollBar(owner, 0, 0, &scrollOffset, true, 0);
+    scrollBar->arrowKeys = false;  // the keyboard picks rows instead
     scrollBar->reportToParent = true;
     // The scroller only carries the rows' scroll position: the list draws
     // the rows itself and takes every tap, so the scroller is never hit.

@@ -19,7 +19,7 @@ namespace {
 class ScrollPart : public GButton {
 public:
     ScrollPart(GuiOwner *owner, GScrollBar *bar) : GButton(owner), bar_(bar) {}
-    bool takesKeyFocus() const override { return id != 0; }
+    bool takesKeyFocus() const override { return id != 0 && bar_->arrowKeys; }
     void keyPress() override
     {
         bar_->setValue(bar_->value() + id * kArrowClickStep * (bar_->maxValue - bar_->minValue));
@@ -42,7 +42,7 @@ GButton *makePart(GuiOwner *owner, GScrollBar *bar, int id, Texture *icon)
 GScrollBar::GScrollBar(GuiOwner *owner, float min, float max, float *bound, bool isVertical, int barId)
     : GenericElement(owner), valuePtr(bound ? bound : &ownValue), ownValue(min), minValue(min),
       maxValue(max), linked{nullptr, nullptr, nullptr, nullptr}, vertical(isVertical), showValue(!isVertical),
-      smooth(false), target(min), valueSlot(nullptr), arrowHeldFrames(0)
+      smooth(false), target(min), valueSlot(nullptr), arrowHeldFrames(0), arrowKeys(true)
 {
     id = barId;
     interactive = true;
