@@ -189,4 +189,9 @@ private:
     bool handled_[kEventQueueSize];                   // delivered in the running pass
     int eventCount_ = 0;                              // 0..32, guarded by the manager's mutex
     bool delivering_ = false;                         // a delivery pass for this state is running
+
+    // The key focus if it is among the scope's widgets, else null; *first
+    // (when asked) the scope's first widget.
+    GenericElement *keyFocusIn(GenericElement *scope, GenericElement **first) const;
+    void pressKeyFocus(GenericElement *element);  // Enter or Space on it
 };

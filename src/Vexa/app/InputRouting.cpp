@@ -73,51 +73,57 @@ GenericElement *GameState::walkedScope() const
     return scope && scope->visible && !scope->hidden ? scope : nullptr;
 }
 
+GenericElement *GameState::keyFocusIn(GenericElement *scope, GenericElement **first) const
+{
+    GenericElement *all[kKeyFocusMost];
+    const int count = focusableIn(scope, all, kKeyFocusMost);
+    if (first) *first = count > 0 ? all[0] : nullptr;
+    for (int i = 0; i < count; i++)
+        if (all[i] == keyFocus_) return all[i];
+    return nullptr;
+}
+
 void GameState::keepKeyFocus()
 {
     // A press that hid the focused button (a sub-menu opened, a dialog came
     // up or went) hands the focus to the first button now on offer.
     GenericElement *scope = keyFocus_ ? walkedScope() : nullptr;
     if (!scope || slidingUnder(scope)) return;  // the first button may still be on its way
-    GenericElement *all[kKeyFocusMost];
-    const int count = focusableIn(scope, all, kKeyFocusMost);
-    for (int i = 0; i < count; i++)
-        if (all[i] == keyFocus_) return;
-    if (count > 0) keyFocus_ = all[0];
+    GenericElement *first;
+    if (!keyFocusIn(scope, &first) && first) keyFocus_ = first;
+}
+
+void GameState::pressKeyFocus(GenericElement *element)
+{
+    // An input box takes the keys as a tap would give it them.
+    if (element->wantsFocus(PointerEvent{}))
+        focusElement_ = element;
+    else if (!element->isSliding())
+        element->keyPress();
 }
 
 bool GameState::routeFocusKey(int key)
 {
     GenericElement *scope = walkedScope();
-    if (!scope) return false;
     KeyMove move;
     const bool moving = keyMove(key, &move);
-    if (!moving && !isPressKey(key)) return false;
-    // An input box being typed in keeps every key but Up and Down.
-    if (focusElement_ && (!moving || move == kMoveLeft || move == kMoveRight)) return false;
+    if (!scope || (!moving && !isPressKey(key))) return false;
     const bool upDown = moving && (move == kMoveUp || move == kMoveDown);
+    // An input box being typed in keeps every key but Up and Down.
+    if (focusElement_ && !upDown) return false;
     if (upDown && scope == keyScope_ && keyList_ && reachable(keyList_)) {
         focusElement_ = nullptr;
         return keyList_->stepSelection(move == kMoveDown ? 1 : -1);
     }
-    GenericElement *all[kKeyFocusMost];
-    const int count = focusableIn(scope, all, kKeyFocusMost);
-    GenericElement *current = nullptr;
-    for (int i = 0; i < count; i++)
-        if (all[i] == keyFocus_) current = all[i];
-    if (moving) {
-        GenericElement *next = moveFocus(scope, current, move);
-        if (!next) return false;
-        keyFocus_ = next;
-        focusElement_ = nullptr;
-        return true;
+    GenericElement *current = keyFocusIn(scope, nullptr);
+    if (!moving) {
+        if (current) pressKeyFocus(current);
+        return current != nullptr;
     }
-    if (!current) return false;
-    // An input box takes the keys as a tap would give it them.
-    if (current->wantsFocus(PointerEvent{}))
-        focusElement_ = current;
-    else if (!current->isSliding())
-        current->keyPress();
+    GenericElement *next = moveFocus(scope, current, move);
+    if (!next) return false;
+    keyFocus_ = next;
+    focusElement_ = nullptr;
     return true;
 }
 
