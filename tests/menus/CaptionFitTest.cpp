@@ -14,9 +14,14 @@
 #include "menus/SplashState.h"
 #include "online/LoginState.h"
 #include "online/OnlineBrowser.h"
+#include "play/Feats.h"
+#include "play/PlayView.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "util/ArchiveFS.h"
+
+#include <dirent.h>
+#include <fstream>
 
 namespace {
 
@@ -36,7 +41,7 @@ const char *const kDialogLines[] = {
     "DISK_WRITE_FAIL1",    "DISK_WRITE_FAIL2",  "DAMAGED_LEVEL1",     "DAMAGED_LEVEL2",
     "SLOT_NONE1",          "SLOT_NONE2",        "SLOT_LOCKED1",       "SLOT_LOCKED2",
     "SLOT_EMPTY1",         "SLOT_EMPTY2",       "SURE_DISCARD1",      "SURE_DISCARD2",
-    "SURE_REPLACE1",       "SURE_REPLACE2",
+    "SURE_REPLACE1",       "SURE_REPLACE2",     "DISK_FULL",          "DISK_READ_ONLY",
 };
 
 // The shipped data with the default font, which the fitting measures with.
@@ -123,6 +128,63 @@ TEST_F(CaptionFit, EveryDialogLineFitsAMessageBoxInBothLanguages)
         }
     }
     shutdownStateManager();
+}
+
+// The titles of the campaign's levels ("title: ..." lines).
+static std::vector<std::string> campaignTitles()
+{
+    std::vector<std::string> titles;
+    const std::string folder = sourcePath("assets/levels");
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return titles;
+    while (dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("campaign", 0) != 0 || name.find(".solution") != std::string::npos) continue;
+        std::ifstream file(folder + "/" + name);
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("title: ", 0) == 0) titles.push_back(line.substr(7));
+    }
+    closedir(dir);
+    return titles;
+}
+
+// The play screen's own texts at their widest: the clock near its end, two
+// digit star counts, a six digit score, every feat with four digit points,
+// every campaign title and an author name as long as the login allows.
+TEST_F(CaptionFit, ThePlayScreensTextsFitTheirRoomInBothLanguages)
+{
+    const std::vector<std::string> titles = campaignTitles();
+    ASSERT_GE(titles.size(), 20u);
+    char clock[32];
+    formatClock(59 * 60000 + 59990, clock, sizeof clock);
+    for (int language = 0; language < 2; language++) {
+        setLanguage(language);
+        struct Case {
+            HudText which;
+            std::string text;
+        };
+        std::vector<Case> cases = {
+            {kHudClock, clock},
+            {kHudStars, "99/99"},
+            {kHudScore, "999999"},
+            {kHudBonus, "+9999"},
+            {kHudBy, lookupTag("TITLE_BY")},
+            {kHudAuthor, std::string(30, 'W')},
+        };
+        for (const char *tag : kFeatTags) {
+            char feat[128];
+            std::snprintf(feat, sizeof feat, lookupTag(tag), 9999);
+            cases.push_back({kHudFeat, feat});
+        }
+        for (const std::string &title : titles) cases.push_back({kHudTitle, title});
+        for (const Case &c : cases) {
+            ASSERT_FALSE(c.text.empty()) << "text " << c.which << ", language " << language;
+            FittedLine line;
+            fitHudText(c.which, c.text.c_str(), &line);
+            EXPECT_FALSE(line.cut) << c.text << " (text " << c.which << ", language " << language << ")";
+            EXPECT_LE(measureText(defaultFont(), line.text, line.size), hudRoom(c.which) + 0.5f) << c.text;
+        }
+    }
 }
 
 // The rule the widgets draw by: shrink first, break when allowed, cut last.

@@ -102,7 +102,7 @@ inline PlayState &enterRoom()
     state.setOverlay(nullptr);
     state.setOverlayActive(false);
     showNow(w.btnPause);
-    for (GenericElement *e : {w.pauseMenu, w.spinner, w.restartDialog, w.exitDialog}) hideNow(e);
+    for (GenericElement *e : {w.pauseMenu, w.spinner, w.restartDialog, w.exitDialog, w.voteDialog}) hideNow(e);
     state.skipNextEnter = false;
     state.resetPointerState();
     switchTo(&state, kSlideNone);

@@ -368,7 +368,7 @@ private:
     int fd_;
 };
 
-TEST_F(PlayOverlay, VotingShowsTheTurningSpinnerUntilTheVoteFinishes)
+TEST_F(PlayOverlay, VotingShowsTheTurningSpinnerUntilTheVoteFinishesThenTheAnswer)
 {
     SilentServer server;
     activate(w->btnPause);
@@ -394,9 +394,17 @@ TEST_F(PlayOverlay, VotingShowsTheTurningSpinnerUntilTheVoteFinishes)
         usleep(10000);
     }
     EXPECT_FALSE(state->waitingForVote);
+    // A vote from the pause menu gets its answer in a message: here that it was not sent.
+    EXPECT_EQ(state->overlay(), w->voteDialog);
+    EXPECT_EQ(w->voteLine->text, lookupTag("VOTE_FAILED"));
     steps(60);
-    EXPECT_FALSE(state->overlayActive());
     EXPECT_NE(w->spinner->y, w->spinner->shownY);
+    EXPECT_FLOAT_EQ(w->voteDialog->y, w->voteDialog->shownY);
+    stateKeyDown(kKeyReturn);  // OK
+    EXPECT_FALSE(state->overlayActive());
+    EXPECT_TRUE(state->paused) << "the pause menu stays";
+    state->showVoteAnswer(true);
+    EXPECT_EQ(w->voteLine->text, lookupTag("VOTE_THANKS"));
     joinNetWorker();
     setServerAddress(nullptr);
 }
@@ -419,6 +427,7 @@ TEST(PlayOverlayLifetime, ReleaseFreesWhatLivesOutsideTheGuiTree)
     EXPECT_EQ(extra.widgets.spinner, nullptr);
     EXPECT_EQ(extra.widgets.restartDialog, nullptr);
     EXPECT_EQ(extra.widgets.exitYes, nullptr);
+    EXPECT_EQ(extra.widgets.voteDialog, nullptr);
     EXPECT_EQ(extra.widgets.table, nullptr);
     releasePlayOverlay(extra);  // a second release does nothing
 }

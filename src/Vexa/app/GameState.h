@@ -16,6 +16,7 @@
 #include "platform/Input.h"
 
 class GenericElement;
+class GList;
 class RObject2D;
 struct GuiEvent;
 struct cpSpace;
@@ -107,6 +108,17 @@ public:
     // while a dialog is up, Enter presses its first button and Escape its
     // last. Up to kBackButtons; null is ignored.
     void addBackButton(GenericElement *button);
+    // The part of the GUI whose buttons the arrow keys walk (Enter or Space
+    // presses the one they reached); null leaves the arrows to the state.
+    // While a dialog is up its buttons are walked instead. Setting another
+    // scope drops the focus.
+    void setKeyScope(GenericElement *scope);
+    GenericElement *keyScope() const { return keyScope_; }
+    // A list in the scope that Up and Down move the selection of; Left and
+    // Right then walk the buttons. Null: none.
+    void setKeyList(GList *list) { keyList_ = list; }
+    GenericElement *keyFocus() const override { return keyFocus_; }
+    void setKeyFocus(GenericElement *element) { keyFocus_ = element; }
     // Clears the capture, the hover element and the focus element.
     void resetPointerState();
 
@@ -164,6 +176,12 @@ private:
     bool overlayActive_ = false;                      // only the overlay is hit-tested
     GenericElement *backButtons_[kBackButtons] = {};  // pressed by Escape, first shown wins
     bool routeDialogKey(int key);                     // Escape / Enter for dialogs and Back; true when taken
+    GenericElement *keyScope_ = nullptr;              // walked by the arrow keys, or null
+    GenericElement *keyFocus_ = nullptr;              // reached by the arrow keys; compared only
+    GList *keyList_ = nullptr;                        // stepped by Up and Down, or null
+    bool routeFocusKey(int key);                      // arrows, Enter and Space; true when taken
+    GenericElement *walkedScope() const;              // the dialog while one is up, else the key scope
+    void keepKeyFocus();                              // moves a focus that lost its button to the first one
     cpSpace *space_ = nullptr;                        // physics space, 10 iterations
     RObject2D *node_ = nullptr;                       // plain node for the state's own use
     std::vector<TextBinding> textBindings_;           // captions that follow the language
@@ -171,4 +189,9 @@ private:
     bool handled_[kEventQueueSize];                   // delivered in the running pass
     int eventCount_ = 0;                              // 0..32, guarded by the manager's mutex
     bool delivering_ = false;                         // a delivery pass for this state is running
+
+    // The key focus if it is among the scope's widgets, else null; *first
+    // (when asked) the scope's first widget.
+    GenericElement *keyFocusIn(GenericElement *scope, GenericElement **first) const;
+    void pressKeyFocus(GenericElement *element);  // Enter or Space on it
 };

@@ -4,7 +4,9 @@
 // all hit tests while active. Also the per-step update and drawing of the
 // state's GUI.
 #include "app/GameState.h"
+#include "gui/GList.h"
 #include "gui/GenericElement.h"
+#include "gui/KeyFocus.h"
 #include "platform/AnimSlot.h"
 
 namespace {
@@ -58,8 +60,76 @@ bool GameState::routeDialogKey(int key)
     return false;
 }
 
+void GameState::setKeyScope(GenericElement *scope)
+{
+    if (scope == keyScope_) return;
+    keyScope_ = scope;
+    keyFocus_ = nullptr;
+}
+
+GenericElement *GameState::walkedScope() const
+{
+    GenericElement *scope = (overlayActive_ && overlay_) ? overlay_ : keyScope_;
+    return scope && scope->visible && !scope->hidden ? scope : nullptr;
+}
+
+GenericElement *GameState::keyFocusIn(GenericElement *scope, GenericElement **first) const
+{
+    GenericElement *all[kKeyFocusMost];
+    const int count = focusableIn(scope, all, kKeyFocusMost);
+    if (first) *first = count > 0 ? all[0] : nullptr;
+    for (int i = 0; i < count; i++)
+        if (all[i] == keyFocus_) return all[i];
+    return nullptr;
+}
+
+void GameState::keepKeyFocus()
+{
+    // A press that hid the focused button (a sub-menu opened, a dialog came
+    // up or went) hands the focus to the first button now on offer.
+    GenericElement *scope = keyFocus_ ? walkedScope() : nullptr;
+    if (!scope || slidingUnder(scope)) return;  // the first button may still be on its way
+    GenericElement *first;
+    if (!keyFocusIn(scope, &first) && first) keyFocus_ = first;
+}
+
+void GameState::pressKeyFocus(GenericElement *element)
+{
+    // An input box takes the keys as a tap would give it them.
+    if (element->wantsFocus(PointerEvent{}))
+        focusElement_ = element;
+    else if (!element->isSliding())
+        element->keyPress();
+}
+
+bool GameState::routeFocusKey(int key)
+{
+    GenericElement *scope = walkedScope();
+    KeyMove move;
+    const bool moving = keyMove(key, &move);
+    if (!scope || (!moving && !isPressKey(key))) return false;
+    const bool upDown = moving && (move == kMoveUp || move == kMoveDown);
+    // An input box being typed in keeps every key but Up and Down.
+    if (focusElement_ && !upDown) return false;
+    if (upDown && scope == keyScope_ && keyList_ && reachable(keyList_)) {
+        focusElement_ = nullptr;
+        return keyList_->stepSelection(move == kMoveDown ? 1 : -1);
+    }
+    GenericElement *current = keyFocusIn(scope, nullptr);
+    if (!moving) {
+        if (current) pressKeyFocus(current);
+        return current != nullptr;
+    }
+    GenericElement *next = moveFocus(scope, current, move);
+    if (!next) return false;
+    keyFocus_ = next;
+    focusElement_ = nullptr;
+    return true;
+}
+
 void GameState::routeKeyDown(int key)
 {
+    if (routeFocusKey(key)) return;
     if (!focusElement_ && routeDialogKey(key)) return;
     if (focusElement_)
         focusElement_->keyDown(key);
@@ -77,6 +147,7 @@ void GameState::routeKeyUp(int key)
 
 void GameState::routePointerDown(const PointerEvent &pointer)
 {
+    keyFocus_ = nullptr;  // the pointer takes over from the keyboard
     if (!hoverElement_) {
         focusElement_ = nullptr;
         onPointerDown(pointer);
@@ -140,6 +211,7 @@ void GameState::stepState(float screenWidth, float screenHeight)
     guiRoot_->update();
     stepSlots(animPool_);
     update();
+    keepKeyFocus();
 }
 
 void GameState::drawState()

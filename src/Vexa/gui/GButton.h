@@ -13,6 +13,7 @@ public:
     void drawText(float ox, float oy, float alpha) override;  // caption centred (right of the icon with iconLeft)
     void drawIcon(float ox, float oy, float alpha) override;  // centred, or in the left square
     void activate() override;                                 // ignored while sliding; reports kind 1
+    bool takesKeyFocus() const override { return true; }
     // The caption as drawn: shrunk or cut to the room inside the frame.
     void fitCaption(FittedLine *line) const;
 

@@ -13,6 +13,7 @@ public:
     void drawSkin(float ox, float oy, float alpha) override;  // the checked or unchecked icon
     void drawText(float ox, float oy, float alpha) override;  // caption, left-aligned
     void activate() override;                                 // toggles, reports kind 1
+    bool takesKeyFocus() const override { return true; }
     // The caption as drawn: shrunk or cut to the room right of the mark.
     void fitCaption(FittedLine *line) const;
 

@@ -26,6 +26,7 @@ public:
     void pointerDown(const PointerEvent &pointer) override;   // cursor placement
     void activate() override;                                 // opens the on-screen keyboard
     void pointerUp(const PointerEvent &pointer) override;
+    bool takesKeyFocus() const override { return true; }
 
     const char *getText() const { return text.c_str(); }
     void setText(const char *value);  // cut to limit - 1 characters; cursor to the end

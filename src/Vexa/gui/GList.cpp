@@ -19,6 +19,7 @@ GList::GList(GuiOwner *owner)
     interactive = true;
     skin = skinPanelFrame();
     scrollBar = new GScrollBar(owner, 0, 0, &scrollOffset, true, 0);
+    scrollBar->arrowKeys = false;  // the keyboard picks rows instead
     scrollBar->reportToParent = true;
     // The scroller only carries the rows' scroll position: the list draws
     // the rows itself and takes every tap, so the scroller is never hit.
@@ -68,6 +69,15 @@ int GList::rowAt(float pointerY) const
     return row < 0 || row >= itemCount() ? -1 : row;
 }
 
+bool GList::stepSelection(int delta)
+{
+    if (itemCount() == 0) return false;
+    selected = selected < 0 ? 0 : std::max(0, std::min(itemCount() - 1, selected + delta));
+    scrollToRow(selected);
+    report(kGuiActivated, selected);
+    return true;
+}
+
 void GList::update()
 {
     scroller->contentHeight = itemCount() * rowHeight + 2 * topPadding;
@@ -104,8 +114,9 @@ void GList::drawSkin(float ox, float oy, float inherited)
         const float lo = std::max(top, sy + topPadding / 2);
         const float hi = std::min(top + rowHeight, sy + height - topPadding / 2);
         if (hi > lo) {
+            const Colour bar = selectionBarColour(activateColour);
             setBlendMode(Alpha);
-            drawQuad(nullptr, sx + 10, lo, width - 70, hi - lo, &activateColour, 0.4f * a);
+            drawQuad(nullptr, sx + 10, lo, width - 70, hi - lo, &bar, a);
         }
     }
     skinChildren(sx, sy, a);
@@ -121,7 +132,8 @@ void GList::drawText(float ox, float oy, float inherited)
         const float top = sy + topPadding + row * rowHeight - scrollOffset;
         if (top > sy + height) break;
         const bool own = row < (int)itemColours.size() && itemColours[row].r >= 0;
-        const Colour &c = own ? itemColours[row] : textColour;
+        const Colour &plain = own ? itemColours[row] : textColour;
+        const Colour c = row == selected ? selectedTextColour(plain, selectionBarColour(activateColour)) : plain;
         FittedLine line;
         fitRow(row, &line);
         ::drawText(defaultFont(), line.text, sx + 15, top + (rowHeight - 0.7f * line.size) / 2, line.size, c.r, c.g,

@@ -37,6 +37,9 @@ public:
     float maxScroll() const;
     // Scrolls the least that shows the whole row.
     void scrollToRow(int row);
+    // Moves the selection `delta` rows (from none: to the first row), scrolls
+    // it into view and reports it as a tap on it would. False when empty.
+    bool stepSelection(int delta);
     // A row's text as drawn: shrunk or cut to the room left of the scroll
     // bar and the row icons.
     void fitRow(int row, FittedLine *line) const;

@@ -11,9 +11,27 @@
 #include "render/ResourceQueue.h"
 
 namespace {
-GButton *makePart(GuiOwner *owner, int id, Texture *icon)
+
+// A part of the bar: an arrow (id -1 or 1) or the knob (id 0). The pointer
+// moves the value while an arrow is held (see update()); Enter or Space on
+// an arrow the arrow keys reached steps it once. The knob is left out of
+// the keyboard walk.
+class ScrollPart : public GButton {
+public:
+    ScrollPart(GuiOwner *owner, GScrollBar *bar) : GButton(owner), bar_(bar) {}
+    bool takesKeyFocus() const override { return id != 0 && bar_->arrowKeys; }
+    void keyPress() override
+    {
+        bar_->setValue(bar_->value() + id * kArrowClickStep * (bar_->maxValue - bar_->minValue));
+    }
+
+private:
+    GScrollBar *bar_;
+};
+
+GButton *makePart(GuiOwner *owner, GScrollBar *bar, int id, Texture *icon)
 {
-    GButton *b = new GButton(owner);
+    GButton *b = new ScrollPart(owner, bar);
     b->id = id;
     b->icon = icon;
     b->reportToParent = true;
@@ -24,15 +42,15 @@ GButton *makePart(GuiOwner *owner, int id, Texture *icon)
 GScrollBar::GScrollBar(GuiOwner *owner, float min, float max, float *bound, bool isVertical, int barId)
     : GenericElement(owner), valuePtr(bound ? bound : &ownValue), ownValue(min), minValue(min),
       maxValue(max), linked{nullptr, nullptr, nullptr, nullptr}, vertical(isVertical), showValue(!isVertical),
-      smooth(false), target(min), valueSlot(nullptr), arrowHeldFrames(0)
+      smooth(false), target(min), valueSlot(nullptr), arrowHeldFrames(0), arrowKeys(true)
 {
     id = barId;
     interactive = true;
     skin = skinPanelFrame();
     textSize = 22.5f;
-    decArrow = makePart(owner, -1, skinArrow(vertical ? 2 : 0));
-    incArrow = makePart(owner, 1, skinArrow(vertical ? 3 : 1));
-    knob = makePart(owner, 0, skinScrollKnob(vertical));
+    decArrow = makePart(owner, this, -1, skinArrow(vertical ? 2 : 0));
+    incArrow = makePart(owner, this, 1, skinArrow(vertical ? 3 : 1));
+    knob = makePart(owner, this, 0, skinScrollKnob(vertical));
     decArrow->holding = true;
     incArrow->holding = true;
     knob->draggable = true;

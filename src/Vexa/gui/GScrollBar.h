@@ -49,4 +49,5 @@ public:
     GButton *incArrow;    // id 1, holding
     GButton *knob;        // id 0, draggable
     int arrowHeldFrames;  // frames an arrow has been held under the pointer
+    bool arrowKeys;       // the arrows join the keyboard walk (not a list's own bar)
 };

@@ -76,8 +76,21 @@ void GenericElement::drawSkin(float ox, float oy, float inherited)
     skinChildren(sx, sy, a);
 }
 
+void GenericElement::drawFocusRing(float sx, float sy, float a) const
+{
+    // Four bars just outside the element's edges.
+    const float t = 3;
+    const Colour ring = skinFocusColour();
+    setBlendMode(Alpha);
+    drawQuad(nullptr, sx - t, sy - t, width + 2 * t, t, &ring, a);
+    drawQuad(nullptr, sx - t, sy + height, width + 2 * t, t, &ring, a);
+    drawQuad(nullptr, sx - t, sy, t, height, &ring, a);
+    drawQuad(nullptr, sx + width, sy, t, height, &ring, a);
+}
+
 void GenericElement::skinChildren(float sx, float sy, float a)
 {
+    if (owner && owner->keyFocus() == this) drawFocusRing(sx, sy, a);
     for (RObject2D *child : children)
         if (GenericElement *e = asElement(child)) e->drawSkin(sx, sy, a);
 }

@@ -65,6 +65,10 @@ public:
     virtual void childEvent(const GuiEvent &event);          // 22 events of children that report to their parent
     virtual void activate();                                 // 23 flash and report
     virtual void pointerUp(const PointerEvent &pointer);     // 24
+    // Buttons, check boxes and input boxes take the keyboard focus.
+    virtual bool takesKeyFocus() const { return false; }
+    // Enter or Space on the element the arrow keys reached: a click by default.
+    virtual void keyPress() { activate(); }
 
     // Sends a GUI event of `kind` to the parent (report-to-parent) or to the
     // owner state, then plays the skin's activation sound.
@@ -141,6 +145,8 @@ protected:
     void skinChildren(float sx, float sy, float a);
     void textChildren(float sx, float sy, float a);
     void iconChildren(float sx, float sy, float a);
+    // The ring around an element holding the keyboard focus.
+    void drawFocusRing(float sx, float sy, float a) const;
     // The base icon drawing at screen position (sx, sy).
     void drawOwnIcon(float sx, float sy, float a);
 };

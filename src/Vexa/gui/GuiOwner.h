@@ -18,6 +18,9 @@ public:
 
     virtual AnimPool &animPool() = 0;
     virtual GenericElement *focusElement() const = 0;
+    // The widget the arrow keys moved to (drawn with a ring), or null. Only
+    // compared, never followed: it may have been freed since.
+    virtual GenericElement *keyFocus() const { return nullptr; }
     // `target` is rewritten with the translation of `tag` on every language change.
     virtual void bindText(const char *tag, std::string *target) = 0;
     // A widget was activated (and reports to its owner).

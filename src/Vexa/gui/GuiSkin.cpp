@@ -1,5 +1,6 @@
 #include "gui/GuiSkin.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -170,6 +171,33 @@ Colour skinActivateColour() { return gSkin.activate; }
 Colour skinDisabledColour() { return gSkin.disabled; }
 Colour skinRadioColour() { return gSkin.control; }
 float skinDefaultTextSize() { return kDefaultTextSize; }
+Colour skinFocusColour() { return {1, 0.85f, 0.1f}; }
+
+Colour selectionBarColour(const Colour &activate)
+{
+    const float k = 0.35f;
+    return {activate.r * k, activate.g * k, activate.b * k};
+}
+
+Colour selectedTextColour(const Colour &text, const Colour &bar)
+{
+    if (contrastRatio(text, bar) >= kReadableContrast) return text;
+    const Colour black = {0, 0, 0}, white = {1, 1, 1};
+    return contrastRatio(black, bar) > contrastRatio(white, bar) ? black : white;
+}
+
+static float linearChannel(float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+float relativeLuminance(const Colour &colour)
+{
+    return 0.2126f * linearChannel(colour.r) + 0.7152f * linearChannel(colour.g) + 0.0722f * linearChannel(colour.b);
+}
+
+float contrastRatio(const Colour &a, const Colour &b)
+{
+    const float la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::fmax(la, lb) + 0.05f) / (std::fmin(la, lb) + 0.05f);
+}
 
 SkinFrame *skinButtonFrame() { return &gSkin.buttonFrame; }
 SkinFrame *skinFilledPanelFrame() { return &gSkin.filledPanelFrame; }

@@ -54,6 +54,18 @@ Colour skinDisabledColour();
 // The radio buttons' colour (the control colour).
 Colour skinRadioColour();
 float skinDefaultTextSize();  // 30; elements use 0.75 of it
+// The ring drawn around the widget holding the keyboard focus.
+Colour skinFocusColour();
+
+// Selected rows sit on a bar of the activate colour, darkened so that light
+// text stays readable on it; text that would still be hard to read there is
+// drawn black or white instead (whichever stands out more).
+Colour selectionBarColour(const Colour &activate);
+Colour selectedTextColour(const Colour &text, const Colour &bar);
+// Relative luminance and contrast ratio (1 to 21) of sRGB colours.
+float relativeLuminance(const Colour &colour);
+float contrastRatio(const Colour &a, const Colour &b);
+const float kReadableContrast = 4.5f;  // the least ratio for body text
 
 // Frames (null pieces when the sheet failed to load)
 SkinFrame *skinButtonFrame();

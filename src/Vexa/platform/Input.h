@@ -61,6 +61,9 @@ enum {
     kKeyPadEnter = 271,
     kKeyUp = 273,
     kKeyDown = 274,
+    kKeyRightArrow = 275,
+    kKeyLeftArrow = 276,
+    kKeySpaceBar = 32,
 };
 
 typedef void (*KeyHandler)(int key);

@@ -10,6 +10,38 @@
 
 #include "util/Log.h"
 
+namespace {
+
+thread_local int gLastWriteError = 0;
+
+// Keeps the first errno of a failed write; later clean-up steps may change errno.
+bool step(bool ok)
+{
+    if (!ok && gLastWriteError == 0) gLastWriteError = errno ? errno : EIO;
+    return ok;
+}
+
+}  // namespace
+
+int lastWriteError() { return gLastWriteError; }
+
+WriteFailure writeFailureOf(int error)
+{
+    switch (error) {
+    case 0:
+        return kWriteNoFailure;
+    case ENOSPC:
+    case EDQUOT:
+        return kWriteDiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return kWriteReadOnly;
+    default:
+        return kWriteOther;
+    }
+}
+
 bool writeFileAtomic(const char *path, const void *data, size_t size)
 {
     return writeFileAtomic(path, data, size, 0666);
@@ -17,24 +49,29 @@ bool writeFileAtomic(const char *path, const void *data, size_t size)
 
 bool writeFileAtomic(const char *path, const void *data, size_t size, int mode)
 {
-    if (!path || !*path) return false;
+    gLastWriteError = 0;
+    errno = 0;
+    if (!path || !*path) {
+        gLastWriteError = EINVAL;
+        return false;
+    }
     std::string temp = std::string(path) + ".tmp";
     // A leftover temporary file keeps its old mode through O_CREAT, so it goes first.
     unlink(temp.c_str());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, (mode_t)mode);
     FILE *f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!f) {
+    if (!step(f != nullptr)) {
         if (fd >= 0) close(fd);
         logError("Couldn't open \"%s\" for writing.", temp.c_str());
         return false;
     }
-    bool ok = size == 0 || fwrite(data, 1, size, f) == size;
-    ok = fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (ok && rename(temp.c_str(), path) != 0) ok = false;
+    bool ok = step(size == 0 || fwrite(data, 1, size, f) == size);
+    ok = step(fflush(f) == 0) && ok;
+    ok = step(fsync(fileno(f)) == 0) && ok;
+    ok = step(fclose(f) == 0) && ok;
+    if (ok) ok = step(rename(temp.c_str(), path) == 0);
     if (!ok) {
-        logError("Writing \"%s\" failed: %s", path, strerror(errno));
+        logError("Writing \"%s\" failed: %s", path, strerror(gLastWriteError));
         remove(temp.c_str());
     }
     return ok;

@@ -11,5 +11,18 @@ bool writeFileAtomic(const char *path, const void *data, size_t size);
 // for a file only its owner may read.
 bool writeFileAtomic(const char *path, const void *data, size_t size, int mode);
 
+// Why the calling thread's last writeFileAtomic failed: the errno of the
+// step that failed, 0 after a success.
+int lastWriteError();
+
+// What a failed write means to the player.
+enum WriteFailure {
+    kWriteNoFailure,  // errno 0
+    kWriteDiskFull,   // ENOSPC, EDQUOT
+    kWriteReadOnly,   // EROFS, EACCES, EPERM
+    kWriteOther,      // anything else
+};
+WriteFailure writeFailureOf(int error);
+
 // Creates a directory (one level, mode 0755); true when it exists afterwards.
 bool makeDirectory(const char *path);

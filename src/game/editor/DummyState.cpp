@@ -383,10 +383,12 @@ void DummyState::updateCamera()
 
     smoothing = dragActive ? smoothing + (1 - smoothing) * 0.5f : smoothing * 0.7f;
     float *t = m->camera.translation;
-    if (isKeyDown(SDLK_UP) || isKeyDown(SDLK_w)) t[1] += kEditorKeyPan;
-    if (isKeyDown(SDLK_DOWN) || isKeyDown(SDLK_s)) t[1] -= kEditorKeyPan;
-    if (isKeyDown(SDLK_LEFT) || isKeyDown(SDLK_a)) t[0] += kEditorKeyPan;
-    if (isKeyDown(SDLK_RIGHT) || isKeyDown(SDLK_d)) t[0] -= kEditorKeyPan;
+    if (!pauseOpen) {  // while the pause menu is open the arrows walk its buttons
+        if (isKeyDown(SDLK_UP) || isKeyDown(SDLK_w)) t[1] += kEditorKeyPan;
+        if (isKeyDown(SDLK_DOWN) || isKeyDown(SDLK_s)) t[1] -= kEditorKeyPan;
+        if (isKeyDown(SDLK_LEFT) || isKeyDown(SDLK_a)) t[0] += kEditorKeyPan;
+        if (isKeyDown(SDLK_RIGHT) || isKeyDown(SDLK_d)) t[0] -= kEditorKeyPan;
+    }
     if (dragActive) {
         t[0] += dragVelocity[0] * -0.5f;
         t[1] += dragVelocity[1] * -0.5f;

@@ -21,6 +21,7 @@
 #include "level/SpecialTiles.h"
 #include "level/TileMap.h"
 #include "level/Validation.h"
+#include "menus/DiskMessages.h"
 #include "menus/MainMenuState.h"
 #include "online/NetEvents.h"
 #include "online/NetInterface.h"
@@ -154,6 +155,7 @@ void DummyState::openPauseMenu()
     if (toolboxOpen) toggleToolbox();
     if (btnUpload) btnUpload->visible = canUpload();
     pauseOpen = true;
+    setKeyScope(pauseMenu);
     playSwooshSound();
 }
 
@@ -164,6 +166,7 @@ void DummyState::closePauseMenu()
     slide(zoomPanel, true);
     slide(togglePanel, true);
     pauseOpen = false;
+    setKeyScope(nullptr);
     playSwooshSound();
 }
 
@@ -251,7 +254,7 @@ void DummyState::pickUpSave()
     level->levelId = id + getInt(settings(), "save", "idoffset", 60);
     level->campaignMark = getInt(settings(), "save", "campaign", 0);
     if (!saveIntoSlot(level, id, path))
-        showMessage("DISK_WRITE_FAIL1", "DISK_WRITE_FAIL2");
+        showMessage("DISK_WRITE_FAIL1", lastDiskFailureTag());
     else {
         savedSlot = id;
         keepLevel();

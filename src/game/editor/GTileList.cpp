@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/GuiSkin.h"
 #include "level/RTileSet.h"
 #include "level/TileTextures.h"
 #include "render/Font.h"
@@ -51,8 +52,10 @@ void GTileList::drawText(float ox, float oy, float inherited)
         const float top = sy + topPadding + row * rowHeight - scrollOffset;
         if (top > sy + height) break;
         const float size = std::min(textSize, rowHeight);
-        ::drawText(defaultFont(), items[row].c_str(), textLeft, top + (rowHeight - 0.7f * size) / 2, size, textColour.r,
-                   textColour.g, textColour.b, a);
+        const Colour c =
+            row == selected ? selectedTextColour(textColour, selectionBarColour(activateColour)) : textColour;
+        ::drawText(defaultFont(), items[row].c_str(), textLeft, top + (rowHeight - 0.7f * size) / 2, size, c.r, c.g,
+                   c.b, a);
     }
     popScissor();
     textChildren(sx, sy, a);

@@ -118,6 +118,7 @@ void AboutState::create()
     guiRoot()->addChild(cheatBox_);
     confirm_ = makeButton(this, "OK", 710, 410, 70);
     cheatBox_->setEnterTarget(confirm_);
+    setKeyScope(guiRoot());
 }
 
 void AboutState::enter()

@@ -79,6 +79,7 @@ void GalleryState::create()
 
     progress = add<GProgressBar>(this, root, 325, 405, 460, 52.5f);
     progress->setProgress(0.6f);
+    setKeyScope(root);
 }
 
 void GalleryState::update() {}

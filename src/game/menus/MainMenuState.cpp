@@ -120,6 +120,7 @@ void MainMenuState::create()
     bindText("MM_LINE1", &line1_);
     bindText("MM_LINE2", &line2_);
     for (int i = 0; i < 3; i++) swaySlots_[i] = allocSlot(animPool());
+    setKeyScope(guiRoot());
 }
 
 void MainMenuState::readSettings() { background_ = getInt(settings(), "vid", "background", 1) > 0; }

@@ -84,6 +84,7 @@ void OptionsState::create()
     btnOK = find<GButton>(names_, "btnOK");
     btnCancel = find<GButton>(names_, "btnCancel");
     addBackButton(btnCancel);
+    setKeyScope(guiRoot());
 }
 
 void OptionsState::enter()

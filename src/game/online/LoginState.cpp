@@ -82,6 +82,7 @@ void LoginState::create()
     message_.spare = spinner;
     message_.panel->jumpToHidden();
     swaySlot_ = allocSlot(animPool());
+    setKeyScope(guiRoot());
 }
 
 void LoginState::enter()

@@ -15,6 +15,7 @@
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "level/SlotBrowserState.h"
+#include "menus/DiskMessages.h"
 #include "online/NetEvents.h"
 #include "online/NetInterface.h"
 #include "online/NetMan.h"
@@ -153,6 +154,9 @@ void OnlineBrowser::create()
     message_.spare = spinner;
     message_.panel->jumpToHidden();
     download_ = new Level(0);
+    // Up and Down pick a level, Left and Right walk the buttons.
+    setKeyScope(guiRoot());
+    setKeyList(results);
 }
 
 void OnlineBrowser::enter()
@@ -180,7 +184,7 @@ void OnlineBrowser::saveDownload()
     int slot = getInt(params(), kParamsSlotBrowser, "id", 0);
     makeDirectory("Levels");
     if (!download_->saveLevel(path)) {
-        showMessage("DISK_WRITE_FAIL1", false, "DISK_WRITE_FAIL2");
+        showMessage("DISK_WRITE_FAIL1", false, lastDiskFailureTag());
         return;
     }
     if (slot < 0 || slot >= kNetSlots) return;
@@ -324,6 +328,13 @@ void OnlineBrowser::onGuiEvent(const GuiEvent &event)
         queryPending_ = downloadPending_ = boardPending_ = runPending_ = watchLevelPending_ = false;
         hideMessage();
     }
+}
+
+void OnlineBrowser::onKeyDown(int key)
+{
+    // With no button reached by the arrows, Enter on a picked row acts as
+    // the Download button does (on the board: the picked run).
+    if ((key == kKeyReturn || key == kKeyPadEnter) && results->selection() >= 0) btnDownload->activate();
 }
 
 void OnlineBrowser::onEvent(const GSEvent &event, bool isCurrent, int flag)

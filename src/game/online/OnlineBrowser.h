@@ -42,6 +42,7 @@ public:
     void draw() override;                                                   // 7
     void onGuiEvent(const GuiEvent &event) override;                        // 9
     void onEvent(const GSEvent &event, bool isCurrent, int flag) override;  // 12
+    void onKeyDown(int key) override;                                       // 13 Enter downloads the picked row
 
     // Sends the query with the current type, boxes and page.
     void search();

@@ -179,22 +179,30 @@ bool createPlayOverlay(PlayState &state)
     w.spinner = makeSpinner(state);
     w.restartDialog = makeQuestion(state, "SURE_RESTART1", "SURE_RESTART2", &w.restartYes, &w.restartNo);
     w.exitDialog = makeQuestion(state, "SURE_EXIT1", "SURE_EXIT2", &w.exitYes, &w.exitNo);
+    DialogParts vote = createMessageBox("", "", &state);
+    vote.panel->jumpToHidden();
+    w.voteDialog = vote.panel;
+    w.voteLine = vote.title;
+    w.voteOk = vote.first;
     return w.table != nullptr;
 }
 
 void releasePlayOverlay(PlayState &state)
 {
     PlayWidgets &w = state.widgets;
-    if (state.overlay() == w.spinner || state.overlay() == w.restartDialog || state.overlay() == w.exitDialog) {
+    GenericElement *overlay = state.overlay();
+    if (overlay == w.spinner || overlay == w.restartDialog || overlay == w.exitDialog || overlay == w.voteDialog) {
         state.setOverlay(nullptr);
         state.setOverlayActive(false);
     }
     delete w.spinner;
     delete w.restartDialog;
     delete w.exitDialog;
+    delete w.voteDialog;
     delete w.table;
-    w.spinner = w.restartDialog = w.exitDialog = nullptr;
-    w.restartYes = w.restartNo = w.exitYes = w.exitNo = nullptr;
+    w.spinner = w.restartDialog = w.exitDialog = w.voteDialog = nullptr;
+    w.restartYes = w.restartNo = w.exitYes = w.exitNo = w.voteOk = nullptr;
+    w.voteLine = nullptr;
     w.table = nullptr;
 }
 

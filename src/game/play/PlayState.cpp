@@ -71,7 +71,7 @@ PlayState::PlayState()
 PlayState::~PlayState()
 {
     setOverlay(nullptr);
-    for (GenericElement *loose : {widgets.spinner, widgets.restartDialog, widgets.exitDialog})
+    for (GenericElement *loose : {widgets.spinner, widgets.restartDialog, widgets.exitDialog, widgets.voteDialog})
         if (loose && !loose->parent) delete loose;
     delete widgets.table;
     delete map;
@@ -138,6 +138,8 @@ void PlayState::create()
         bindText(kFeatTags[i], &scoring.texts[i]);
         scoring.texts[i] = lookupTag(kFeatTags[i]);
     }
+    bindText("TITLE_BY", &byText);
+    byText = lookupTag("TITLE_BY");
     resetLevel();
 }
 

@@ -82,6 +82,8 @@ public:
     void showNextButton();
     void showVoteButtons();
     void hidePauseOverlay();
+    // The answer to a vote from the pause menu: thanks, or that it was not sent.
+    void showVoteAnswer(bool accepted);
     void awardFeat(const char *text, int points) { ::awardFeat(scoring, text, points); }
 
     // Overlay actions that the buttons, keys and joystick share.
@@ -174,6 +176,7 @@ public:
     float spinnerAngle;      // busy spinner, turned by the overlay
     std::string levelTitle;  // title card texts
     std::string levelAuthor;
+    std::string byText;  // "by" between them, TITLE_BY
 
 private:
     void loadLevel();

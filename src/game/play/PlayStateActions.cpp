@@ -8,6 +8,7 @@
 #include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
+#include "gui/GLabel.h"
 #include "gui/GenericElement.h"
 #include "level/GameData.h"
 #include "level/Level.h"
@@ -95,6 +96,17 @@ void PlayState::hidePauseOverlay()
         slideOut(widgets.btnVoteUp);
         slideOut(widgets.btnVoteDown);
     }
+}
+
+void PlayState::showVoteAnswer(bool accepted)
+{
+    if (!widgets.voteDialog) return;
+    const char *tag = accepted ? "VOTE_THANKS" : "VOTE_FAILED";
+    widgets.voteLine->setText(lookupTag(tag));
+    bindText(tag, &widgets.voteLine->text);
+    setOverlay(widgets.voteDialog);
+    setOverlayActive(true);
+    slideIn(widgets.voteDialog);
 }
 
 void PlayState::pause()
@@ -194,6 +206,9 @@ void PlayState::onGuiEvent(const GuiEvent &event)
         closeDialogNow(*this, w.exitDialog);
         hidePauseOverlay();
         switchTo(kStateMainMenu, kSlideFromLeft);
+    } else if (sender == w.voteOk) {
+        slideOut(w.voteDialog);
+        setOverlayActive(false);
     } else if (sender == w.restartNo || sender == w.exitNo) {
         slideOut(sender == w.restartNo ? w.restartDialog : w.exitDialog);
         setOverlayActive(false);

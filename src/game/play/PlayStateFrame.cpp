@@ -190,9 +190,15 @@ void PlayState::update()
         slideOut(widgets.spinner);
         const bool accepted = netTakeVoteResult() < kNetVoteRefused;
         if (accepted && level) setLocalVote(level->levelId, 1);
-        results.voteDone(accepted);
+        if (results.isOpen())
+            results.voteDone(accepted);
+        else
+            showVoteAnswer(accepted);
     }
     updatePlayOverlay(*this);
+    // The arrows steer the ball in play and walk the buttons of the pause
+    // menu and the results.
+    setKeyScope(paused || results.isOpen() ? guiRoot() : nullptr);
     if (!paused) freezeClock(rewindMode != 0);
     if (finishCooldown > 0) --finishCooldown;
     // A watched run may run several logic frames, or none, per screen frame.

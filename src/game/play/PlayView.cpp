@@ -21,6 +21,8 @@
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "render/TextFit.h"
+#include "util/Language.h"
 
 namespace {
 
@@ -64,14 +66,34 @@ void screenSize(float *width, float *height)
     }
 }
 
-void text(const char *s, float x, float y, float size, const Colour &c, float alpha, bool centred)
+// Where each text goes: x (the left end, or the centre), size, room.
+struct HudPlace {
+    float x, size, room;
+    bool centred;
+};
+const HudPlace kHudPlaces[kHudTextCount] = {
+    {80, 55, 220, false},   // clock: up to the score's room
+    {80, 60, 220, false},   // stars
+    {400, 70, 200, true},   // score
+    {480, 40, 300, false},  // bonus: to the right edge less a margin
+    {400, 45, 760, true},   // feats: the screen less a margin either side
+    {400, 50, 760, true},   // title
+    {400, 20, 760, true},   // "by"
+    {400, 40, 760, true},   // author
+};
+
+// Draws one of the play screen's texts at height y, fitted to its room.
+void text(HudText which, const char *s, float y, const Colour &c, float alpha)
 {
     const Font *font = defaultFont();
     if (!font || !s) return;
-    if (centred)
-        drawTextCentred(font, s, x, y, size, c.r, c.g, c.b, alpha);
+    const HudPlace &place = kHudPlaces[which];
+    FittedLine line;
+    fitHudText(which, s, &line);
+    if (place.centred)
+        drawTextCentred(font, line.text, place.x, y, line.size, c.r, c.g, c.b, alpha);
     else
-        drawText(font, s, x, y, size, c.r, c.g, c.b, alpha);
+        drawText(font, line.text, place.x, y, line.size, c.r, c.g, c.b, alpha);
 }
 
 // ---- Special tiles --------------------------------------------------------
@@ -370,15 +392,15 @@ void drawCounters(const PlayState &state)
 {
     char line[48];
     formatClock(state.elapsedMs, line, sizeof line);
-    text(line, 80, 25, 55, state.elapsedMs < kClockWarningMs ? kClockYellow : kWarningRed, 1, false);
+    text(kHudClock, line, 25, state.elapsedMs < kClockWarningMs ? kClockYellow : kWarningRed, 1);
     std::snprintf(line, sizeof line, "%d/%d", state.stars.collected, state.stars.starCount);
-    text(line, 80, 80, 60, state.starsColour, 1, false);
+    text(kHudStars, line, 80, state.starsColour, 1);
     std::snprintf(line, sizeof line, "%d", state.scoring.score);
     const float red = state.ballSprite.colour.r;
-    text(line, 400, 20, 70, Colour{red, red, 0.2f}, 1, true);
+    text(kHudScore, line, 20, Colour{red, red, 0.2f}, 1);
     if (state.scoring.bonusTimer > 2 && !state.finished) {
         std::snprintf(line, sizeof line, "+%d", state.scoring.bonusTimer / 3);
-        text(line, 480, 20, 40, kStarYellow, 1, false);
+        text(kHudBonus, line, 20, kStarYellow, 1);
     }
 }
 
@@ -388,14 +410,14 @@ void drawLines(const PlayState &state)
 {
     for (int slot = 0; slot < kMessageSlots && !state.finished; ++slot) {
         const FeatMessage &message = state.scoring.messages[slot];
-        if (message.alpha > 0) text(message.text, 400, 70 + 40.0f * slot, 45, kMessageCyan, message.alpha, true);
+        if (message.alpha > 0) text(kHudFeat, message.text, 70 + 40.0f * slot, kMessageCyan, message.alpha);
     }
     if (state.frameCount < 170 && !state.finished) {
         // Still for 140 frames, then it drops out of the screen.
         const float y = state.frameCount <= 140 ? 360.0f : 360.0f + 4.0f * (state.frameCount - 140);
-        text(state.levelTitle.c_str(), 400, y, 50, kTitleYellow, 1, true);
-        text("by", 400, y + 40, 20, kWhite, 1, true);
-        text(state.levelAuthor.c_str(), 400, y + 60, 40, kWhite, 1, true);
+        text(kHudTitle, state.levelTitle.c_str(), y, kTitleYellow, 1);
+        text(kHudBy, state.byText.c_str(), y + 40, kWhite, 1);
+        text(kHudAuthor, state.levelAuthor.c_str(), y + 60, kWhite, 1);
     }
 }
 
@@ -454,3 +476,11 @@ void drawPlayScreen(PlayState &state)
     drawLines(state);
     drawTiltGauge(state);
 }
+
+void fitHudText(HudText which, const char *text, FittedLine *out)
+{
+    const HudPlace &place = kHudPlaces[which];
+    fitTextLine(defaultFont(), text, place.size, place.room, out);
+}
+
+float hudRoom(HudText which) { return kHudPlaces[which].room; }

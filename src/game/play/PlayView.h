@@ -12,9 +12,29 @@
 
 class PlayState;
 class RTile;
+struct FittedLine;
 
 // Elapsed time from which the clock is drawn red (14 minutes).
 enum { kClockWarningMs = 840000 };
+
+// The play screen's own texts. Each has its place, size and room on the
+// 800 x 480 screen; a text wider than its room shrinks, and is cut only
+// when even the smallest size does not fit.
+enum HudText {
+    kHudClock,   // elapsed time, top left
+    kHudStars,   // stars "collected/total" under it
+    kHudScore,   // score, top centre
+    kHudBonus,   // speed bonus "+n" right of the score
+    kHudFeat,    // feat messages, centred under the score
+    kHudTitle,   // the title card: level title,
+    kHudBy,      // "by",
+    kHudAuthor,  // and the author
+    kHudTextCount,
+};
+// Fits `text` as the play screen draws that text.
+void fitHudText(HudText which, const char *text, FittedLine *out);
+// The room (width) a text has.
+float hudRoom(HudText which);
 
 // One frame of the play screen (called from the play state's draw()).
 void drawPlayScreen(PlayState &state);

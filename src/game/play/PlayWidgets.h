@@ -5,6 +5,7 @@
 class GenericElement;
 class GButton;
 class GCheckBox;
+class GLabel;
 class NamedTable;
 
 // Any widget may be null (no descriptor, headless tools): every use checks.
@@ -35,6 +36,9 @@ struct PlayWidgets {
     GenericElement *restartYes, *restartNo;
     GenericElement *exitYes, *exitNo;
     int steerIdleSteps;  // logic steps since a steering pad was last held
+    GenericElement *voteDialog;  // thanks (or the failure) after a vote from the pause menu
+    GLabel *voteLine;
+    GenericElement *voteOk;
 };
 
 // Slide to the shown / hidden position (elements without a hide offset stay put).
