@@ -45,6 +45,25 @@ TEST(CheckBoxes, ActivationTogglesAndReportsTheNewState)
     EXPECT_TRUE(box->isChecked());
 }
 
+TEST(CheckBoxes, TheMarkBlendsAfterAnOpaquePanel)
+{
+    // A panel's centre is drawn opaque; a mark drawn after it without blending shows its clear pixels black.
+    EventState s;
+    GCheckBox *box = child<GCheckBox>(s, s.guiRoot(), 0, 0, 150, 36);
+    Texture mark = {};
+    mark.width = mark.height = 32;
+    mark.glName = 5;
+    box->checkedIcon = box->uncheckedIcon = &mark;
+    setRendererHeadless(true);
+    beginFrame();
+    setBlendMode(Opaque);
+    box->drawSkin(0, 0, 1);
+    EXPECT_EQ(lastBlendMode(), Alpha);
+    EXPECT_GT(frameStats().vertices, 0);
+    endFrame();
+    setBlendMode(Alpha);
+}
+
 TEST(RadioButtons, GroupsFollowTheParent)
 {
     EventState s;

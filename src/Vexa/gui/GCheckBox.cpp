@@ -17,7 +17,10 @@ void GCheckBox::drawSkin(float ox, float oy, float inherited)
     float sx, sy, a;
     if (!passStart(ox, oy, inherited, &sx, &sy, &a)) return;
     Texture *mark = checked ? checkedIcon : uncheckedIcon;
-    if (mark) drawRotated(mark, sx, sy, height, 0, &colour, a);
+    if (mark) {
+        setBlendMode(Alpha);  // a filled panel drawn just before leaves blending off
+        drawRotated(mark, sx, sy, height, 0, &colour, a);
+    }
     skinChildren(sx, sy, a);
 }
 
