@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -74,10 +75,24 @@ struct Sight {
     BallBody ball;
     PlayControls controls;
     Scoring scoring;
-    bool halted;  // the rewind buttons are up: play does not run
+    bool halted;     // the rewind buttons are up: play does not run
+    uint32_t stars;  // bit i: the level's star i is still there
 };
 
-Sight look(const PlaySim &play) { return {play.ball, play.controls, play.scoring, play.rewindMode != 0}; }
+Sight look(const PlaySim &play)
+{
+    uint32_t stars = 0;
+    for (int i = 0; i < play.stars.starCount && i < 32; ++i)
+        if (starStateAt(play.stars, play.stars.stars[i].column, play.stars.stars[i].row) == 1) stars |= 1u << i;
+    return {play.ball, play.controls, play.scoring, play.rewindMode != 0, stars};
+}
+
+// What the bot knows of the level: its cells and where its stars are.
+struct BotMap {
+    const PlayGrid &grid;
+    int starCount;
+    int star[kStarListSize][2];  // column, row
+};
 
 // The bot's feel for the ball: the game's own steering, tile effects and
 // ball step on the level's cells, run on from something it saw with the keys
@@ -87,16 +102,28 @@ struct Feel {
     BallBody ball;
     PlayControls controls;
     Scoring scoring;
-    bool out;  // left the map: the game takes over
+    bool out;        // left the map: the game takes over
+    uint32_t stars;  // as in Sight
 
     float distance(float x, float y) const { return std::hypot(ball.x - x, ball.y - y); }
 };
 
-Feel feelOf(const Sight &s) { return {s.ball, s.controls, s.scoring, false}; }
+Feel feelOf(const Sight &s) { return {s.ball, s.controls, s.scoring, false, s.stars}; }
+
+// A star taken gives a fifth of a jump's charge.
+void feelStars(Feel &f, const BotMap &map)
+{
+    for (int i = 0; i < map.starCount; ++i) {
+        if (!(f.stars & (1u << i)) || map.star[i][0] != f.ball.cell[0] || map.star[i][1] != f.ball.cell[1]) continue;
+        f.stars &= ~(1u << i);
+        f.controls.jumpCharge += 0.2f;
+    }
+}
 
 // One live frame as the play runs it, with `steer` held and a flick (or none).
-void feelStep(Feel &f, const PlayGrid &grid, int steer, const float *flick = nullptr)
+void feelStep(Feel &f, const BotMap &map, int steer, const float *flick = nullptr)
 {
+    const PlayGrid &grid = map.grid;
     if (f.out) return;
     if (flick) flickImpulse(f.controls, f.ball, f.scoring, flick[0], flick[1]);
     refreshBallCell(f.ball, grid);
@@ -106,6 +133,7 @@ void feelStep(Feel &f, const PlayGrid &grid, int steer, const float *flick = nul
         f.out = true;
         return;
     }
+    feelStars(f, map);
     applyTileEffect(f.controls, f.ball, grid, f.scoring, nullptr);
     updateJumpCharge(f.controls, f.ball);
     if (f.controls.transit.t != 0) {
@@ -135,6 +163,7 @@ struct Action {
     float dragX, dragY;
 };
 
+const float kGravity = 0.15f;    // the ball's fall, pixels per frame per frame
 const float kLost = 110;         // pixels off the route that call for a rewind
 const int kLostFrames = 20;      // ... when it lasts this long
 const int kHistory = 256;        // frames of own input remembered
@@ -142,20 +171,29 @@ const int kMaxRewinds = 10;      // rewinds before the bot gives the run up
 const float kBackOnRoute = 24;   // pixels from the route that count as on it
 const float kRewindMargin = 40;  // route frames a rewind goes back before the last good place
 const int kMaxHold = 600;        // frames the rewind key is held at most
+static const float kMatchSpeed = getenv("kMatchSpeed") ? (float)atof(getenv("kMatchSpeed")) : 3;
 const float kAirX = 0.4f;        // weight of the sideways distance when matching a ball in the air
 const int kStall = 90;           // frames the ball may stay at one place of the route
-const int kHorizon = 16;         // frames ahead a steer is judged by
-const int kMinHorizon = 6;       // ... at least, also just before a jump
-const float kSpeedWeight = 8;    // pixels of place error one pixel per frame of speed error is worth
-const int kTry = 5;              // frames a steer is judged held before the route's takes over
-const float kKeep = 1.15f;       // a new steer must beat the held one by this factor
-const int kFlight = 60;          // frames of the route after a jump the aim is judged by
+static const int kHorizon = getenv("kHorizon") ? (int)atof(getenv("kHorizon")) : 16;         // frames ahead a steer is judged by
+static const int kMinHorizon = getenv("kMinHorizon") ? (int)atof(getenv("kMinHorizon")) : 6;       // ... at least, also just before a jump
+static const float kSpeedWeight = getenv("kSpeedWeight") ? (float)atof(getenv("kSpeedWeight")) : 8;    // pixels of place error one pixel per frame of speed error is worth
+static const int kTry = getenv("kTry") ? (int)atof(getenv("kTry")) : 5;              // frames a steer is judged held before the route's takes over
+static const float kKeep = getenv("kKeep") ? (float)atof(getenv("kKeep")) : 16;          // a new steer must beat the held one by this (squared pixels)
+static const float kStarMiss = getenv("kStarMiss") ? (float)atof(getenv("kStarMiss")) : 5000;
+static const int kTakeOffLook = getenv("kTakeOffLook") ? (int)atof(getenv("kTakeOffLook")) : 8;      // frames ahead a better take-off is looked for
+static const int kFlight = getenv("kFlight") ? (int)atof(getenv("kFlight")) : 60;          // frames of the route after a jump the aim is judged by
 
 class Bot {
 public:
-    Bot(const BotRoute &route, const PlayGrid &grid, const BotSettings &settings, unsigned seed)
-        : route_(route), grid_(grid), settings_(settings), rng_(seed), spread_(0.0f, settings.strengthJitter)
+    Bot(const BotRoute &route, const PlaySim &play, const BotSettings &settings, unsigned seed)
+        : route_(route), map_{play.grid, std::min(play.stars.starCount, 32), {}}, settings_(settings), rng_(seed),
+          spread_(0.0f, settings.strengthJitter)
     {
+        for (int i = 0; i < map_.starCount; ++i) {
+            map_.star[i][0] = play.stars.stars[i].column;
+            map_.star[i][1] = play.stars.stars[i].row;
+        }
+        findRouteStars();
     }
 
     // Decides on what was seen `reactionFrames` ago and acts on what is due.
@@ -208,7 +246,7 @@ private:
         now_ = feelOf(s);
         for (int k = age; k > 0; --k) {
             const Sent &in = sent_[(frame_ - k + kHistory) % kHistory];
-            if (in.live) feelStep(now_, grid_, in.steer, in.flicked ? in.flick : nullptr);
+            if (in.live) feelStep(now_, map_, in.steer, in.flicked ? in.flick : nullptr);
         }
     }
 
@@ -216,14 +254,14 @@ private:
     Feel ahead(int frames) const
     {
         Feel f = now_;
-        for (int k = 0; k < frames; ++k) feelStep(f, grid_, steer_);
+        for (int k = 0; k < frames; ++k) feelStep(f, map_, steer_);
         return f;
     }
 
     // The place on the route nearest to the ball, near the bot's clock: the
     // clock moves on along the route with the ball (ahead when it is fast,
     // behind when it is slow), never past a jump not made yet.
-    float match(float x, float y, float lo, float hi, float timeWeight, float *distance) const
+    float match(float x, float y, const float *velocity, float lo, float hi, float timeWeight, float *distance) const
     {
         const auto &p = route_.points;
         float best = 1e30f, bestClock = clock_;
@@ -243,7 +281,12 @@ private:
                 // In the air the height cannot be steered: the place on the
                 // route is found by height first.
                 const float d = std::hypot((a.x + dx * u - x) * (airborne_ ? kAirX : 1.0f), a.y + dy * u - y);
-                const float cost = d + timeWeight * std::fabs(f - (clock_ + 1));
+                float cost = d + timeWeight * std::fabs(f - (clock_ + 1));
+                // Where the route passes a place twice, the way the ball
+                // moves tells which pass it is on.
+                if (velocity)
+                    cost += kMatchSpeed * std::hypot(a.vx + (b.vx - a.vx) * u - velocity[0],
+                                                     a.vy + (b.vy - a.vy) * u - velocity[1]);
                 if (cost < best) {
                     best = cost;
                     bestClock = f;
@@ -263,6 +306,14 @@ private:
         const Waypoint &a = p[k], &b = p[std::min(k + 1, p.size() - 1)];
         const float t = b.frame > a.frame ? clampf((clock - a.frame) / (b.frame - a.frame), 0, 1) : 0;
         Waypoint w = a;
+        if (&a == &b) {
+            // Past the last waypoint (the finish comes a few frames on): on
+            // along its velocity.
+            const float t = clock - a.frame;
+            w.x = a.x + a.vx * t;
+            w.y = a.y + (a.vy + kGravity * t / 2) * t;
+            return w;
+        }
         w.x = a.x + (b.x - a.x) * t;
         w.y = a.y + (b.y - a.y) * t;
         w.vx = a.vx + (b.vx - a.vx) * t;
@@ -271,6 +322,67 @@ private:
     }
 
     int routeSteer(float clock) const { return routeAt(clock).steer; }
+
+    // The route's frame at each star: the first frame its path (between
+    // waypoints, a curve through their places and velocities) is in the
+    // star's cell; -1 for a star it does not pass.
+    void findRouteStars()
+    {
+        const auto &p = route_.points;
+        for (int i = 0; i < kStarListSize; ++i) routeStar_[i] = -1;
+        for (size_t k = 0; k + 1 < p.size(); ++k) {
+            const Waypoint &a = p[k], &b = p[k + 1];
+            const int n = b.frame - a.frame;
+            for (int f = 0; f < n; ++f) {
+                const float t = (float)f / (float)n, t2 = t * t, t3 = t2 * t;
+                const float h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+                const float x = h00 * a.x + h10 * (float)n * a.vx + h01 * b.x + h11 * (float)n * b.vx;
+                const float y = h00 * a.y + h10 * (float)n * a.vy + h01 * b.y + h11 * (float)n * b.vy;
+                for (int i = 0; i < map_.starCount; ++i)
+                    if (routeStar_[i] < 0 && (int)(x / map_.grid.tileWidth) == map_.star[i][0] &&
+                        (int)(y / map_.grid.tileHeight) == map_.star[i][1])
+                        routeStar_[i] = a.frame + f;
+            }
+        }
+    }
+
+    // The stars the route takes in (from, to] that `f` has not taken, and
+    // how near a run of the bot's feel comes to each.
+    struct StarWatch {
+        uint32_t due = 0;
+        float nearest[32];
+    };
+
+    StarWatch starsDue(const Feel &f, float from, float to) const
+    {
+        StarWatch w;
+        for (int i = 0; i < map_.starCount; ++i) {
+            w.nearest[i] = 1e9f;
+            if ((f.stars & (1u << i)) && routeStar_[i] > from && routeStar_[i] <= to) w.due |= 1u << i;
+        }
+        return w;
+    }
+
+    void watchStars(StarWatch &w, const Feel &f) const
+    {
+        const float T = (float)map_.grid.tileWidth, TH = (float)map_.grid.tileHeight;
+        for (int i = 0; i < map_.starCount; ++i) {
+            if (!(w.due & (1u << i))) continue;
+            const float left = map_.star[i][0] * T, top = map_.star[i][1] * TH;
+            const float dx = std::max({left - f.ball.x, 0.0f, f.ball.x - left - T});
+            const float dy = std::max({top - f.ball.y, 0.0f, f.ball.y - top - TH});
+            w.nearest[i] = (f.stars & (1u << i)) ? std::min(w.nearest[i], std::hypot(dx, dy)) : 0.0f;
+        }
+    }
+
+    // A star the route takes and the run misses costs more than any miss of place.
+    float starPenalty(const StarWatch &w, const Feel &f) const
+    {
+        float penalty = 0;
+        for (int i = 0; i < map_.starCount; ++i)
+            if ((w.due & f.stars & (1u << i)) != 0) penalty += kStarMiss + w.nearest[i] * w.nearest[i] * 4;
+        return penalty;
+    }
 
     // The next jump still to make; null when none is left.
     const Waypoint *nextJump() const
@@ -301,14 +413,14 @@ private:
         if (seenHalt_) {
             // Back from a rewind: find the ball on the route anew, anywhere up to here.
             seenHalt_ = false;
-            clock_ = match(px, py, 0, clock_ + 60, 0.0f, &off_);
+            clock_ = match(px, py, now_.ball.velocity, 0, clock_ + 60, 0.0f, &off_);
             jumpsMade_ = 0;
             while (jumpsMade_ < route_.points.size() && route_.points[jumpsMade_].frame < clock_) ++jumpsMade_;
             farthest_ = clock_;
             stalled_ = 0;
             return;
         }
-        clock_ = match(px, py, std::max(floor, clock_ - 30), std::min(cap, clock_ + 90), 0.5f, &off_);
+        clock_ = match(px, py, now_.ball.velocity, std::max(floor, clock_ - 30), std::min(cap, clock_ + 90), 0.5f, &off_);
         if (j && clock_ >= j->frame) ++waited_;
         if (j && waited_ > kPatience) {
             skipJump(*j);  // given up: carry on without it
@@ -344,9 +456,13 @@ private:
         if (!canJump(off, j)) return false;
         float drag[2], later[2];
         const float error = aim(off, j, drag);
+        // A better take-off a little later is waited for.
         Feel next = off;
-        feelStep(next, grid_, steer_);
-        if (canJump(next, j) && aim(next, j, later) < error) return false;
+        for (int k = 0; k < kTakeOffLook; ++k) {
+            feelStep(next, map_, steer_);
+            if (canJump(next, j) && aim(next, j, later) < error) return false;
+        }
+        if (getenv("BOTDBG")) fprintf(stderr, "jump now=%d clock=%.1f j=%d off=%.0f,%.0f v=%.2f,%.2f err=%.0f drag=%.0f,%.0f route=%.0f,%.0f\n", now, clock_, j.frame, off.ball.x, off.ball.y, off.ball.velocity[0], off.ball.velocity[1], error, drag[0], drag[1], j.dragX, j.dragY);
         flick(now, drag);
         skipJump(j);
         return true;
@@ -363,16 +479,27 @@ private:
     float flightError(const Feel &off, const Waypoint &j, const float *drag) const
     {
         Feel f = off;
-        feelStep(f, grid_, j.steer, drag);
+        feelStep(f, map_, j.steer, drag);
         float error = 0;
         int done = 1;
-        for (const Waypoint *w = &j + 1; w < route_.points.data() + route_.points.size(); ++w) {
-            if (w->frame > j.frame + kFlight || w->jump) break;
-            for (; done < w->frame - j.frame; ++done) feelStep(f, grid_, routeSteer((float)(j.frame + done)));
-            const float d = f.distance(w->x, w->y);
+        StarWatch stars = starsDue(off, (float)j.frame - 1, (float)(j.frame + kFlight));
+        watchStars(stars, f);
+        auto compare = [&](int frame, float x, float y) {
+            for (; done < frame - j.frame; ++done) {
+                feelStep(f, map_, routeSteer((float)(j.frame + done)));
+                watchStars(stars, f);
+            }
+            const float d = f.distance(x, y);
             error += d * d;
+        };
+        const Waypoint *w = &j + 1, *end = route_.points.data() + route_.points.size();
+        for (; w < end && w->frame <= j.frame + kFlight && !w->jump; ++w) compare(w->frame, w->x, w->y);
+        // The route ends at the finish a few frames after its last waypoint.
+        if (w == end && route_.frames > end[-1].frame) {
+            const Waypoint last = routeAt((float)route_.frames);
+            compare(route_.frames, last.x, last.y);
         }
-        return error;
+        return error + starPenalty(stars, f);
     }
 
     // The flick whose flight follows the route's best, searched from the
@@ -423,14 +550,16 @@ private:
     float steerError(int steer, int frames, const Waypoint &target) const
     {
         Feel f = now_;
+        StarWatch stars = starsDue(f, clock_ - 1, clock_ + (float)frames);
         for (int k = 0; k < frames; ++k) {
             const int held = k < lead() ? steer_ : (k < lead() + kTry ? steer : routeSteer(clock_ + (float)k));
-            feelStep(f, grid_, held);
+            feelStep(f, map_, held);
+            watchStars(stars, f);
         }
         const float ex = f.ball.x - target.x, ey = f.ball.y - target.y;
         const float evx = (f.ball.velocity[0] - target.vx * judgement_) * kSpeedWeight;
         const float evy = (f.ball.velocity[1] - target.vy) * kSpeedWeight;
-        return ex * ex + ey * ey + evx * evx + evy * evy;
+        return ex * ex + ey * ey + evx * evx + evy * evy + starPenalty(stars, f);
     }
 
     // Steering: the key that brings the ball nearest to the route's place and
@@ -445,12 +574,9 @@ private:
         const Waypoint target = routeAt(std::min(clock_ + frames, j ? (float)j->frame : 1e9f));
         float cost[3];
         int best = decided_;
-        for (int s = -1; s <= 1; ++s) {
-            cost[s + 1] = steerError(s, frames, target);
-            if (cost[s + 1] * kKeep < cost[best + 1]) best = s;
-        }
+        for (int s = -1; s <= 1; ++s) cost[s + 1] = steerError(s, frames, target);
         for (int s = -1; s <= 1; ++s)
-            if (cost[s + 1] < cost[best + 1] && cost[s + 1] * kKeep < cost[decided_ + 1]) best = s;
+            if (cost[s + 1] < cost[best + 1] && cost[s + 1] + kKeep < cost[decided_ + 1]) best = s;
         want(now, best);
     }
 
@@ -479,7 +605,7 @@ private:
     {
         if (!holding_ || now - age <= rewindFrom_ + 1) return;
         float d = 0;
-        match(s.ball.x, s.ball.y, 0, goal_, 0.0f, &d);
+        match(s.ball.x, s.ball.y, nullptr, 0, goal_, 0.0f, &d);
         const bool still = std::fabs(s.ball.x - lastSeenX_) < 0.01f && std::fabs(s.ball.y - lastSeenY_) < 0.01f;
         lastSeenX_ = s.ball.x;
         lastSeenY_ = s.ball.y;
@@ -548,7 +674,7 @@ private:
     }
 
     const BotRoute &route_;
-    const PlayGrid &grid_;  // the level's cells, as the bot sees the map
+    BotMap map_;
     BotSettings settings_;
     Hands *hands_ = nullptr;  // the controls of the frame being decided
     std::mt19937 rng_;
@@ -579,6 +705,7 @@ private:
     int again_ = 0;              // rewinds in a row from about the same place
     float lastSeenX_ = 0, lastSeenY_ = 0;
     int rewindEnds_ = -1;
+    int routeStar_[kStarListSize];  // the route's frame at each star, -1: none
 };
 
 }  // namespace
@@ -668,7 +795,7 @@ void RouteRecorder::afterFrame(const PlaySim &play, const PlayInput &input)
 bool runBot(PlaySim &play, const BotRoute &route, const BotSettings &settings, unsigned seed)
 {
     play.reset();  // the level from its start, as a restart does
-    Bot bot(route, play.grid, settings, seed);
+    Bot bot(route, play, settings, seed);
     Hands hands;
     std::vector<Sight> seen;
     const int limit = route.frames * 3 + 900;  // the frame cap, rewinds included
