@@ -163,6 +163,7 @@ struct Action {
     float dragX, dragY;
 };
 
+const int kMaxLate = 8;          // late frames a jump's aim allows for at most
 const float kGravity = 0.15f;    // the ball's fall, pixels per frame per frame
 const float kLost = 110;         // pixels off the route that call for a rewind
 const int kLostFrames = 20;      // ... when it lasts this long
@@ -455,14 +456,15 @@ private:
         const Feel off = ahead(lead());
         if (!canJump(off, j)) return false;
         float drag[2], later[2];
-        const float error = aim(off, j, drag);
+        const float error = aim(now_, j, drag);
         // A better take-off a little later is waited for.
-        Feel next = off;
+        Feel next = now_;
         for (int k = 0; k < kTakeOffLook; ++k) {
             feelStep(next, map_, steer_);
-            if (canJump(next, j) && aim(next, j, later) < error) return false;
+            Feel nextOff = next;
+            for (int i = 0; i < lead(); ++i) feelStep(nextOff, map_, steer_);
+            if (canJump(nextOff, j) && aim(next, j, later) < error) return false;
         }
-        if (getenv("BOTDBG")) fprintf(stderr, "jump now=%d clock=%.1f j=%d off=%.0f,%.0f v=%.2f,%.2f err=%.0f drag=%.0f,%.0f route=%.0f,%.0f\n", now, clock_, j.frame, off.ball.x, off.ball.y, off.ball.velocity[0], off.ball.velocity[1], error, drag[0], drag[1], j.dragX, j.dragY);
         flick(now, drag);
         skipJump(j);
         return true;
@@ -504,13 +506,24 @@ private:
 
     // The flick whose flight follows the route's best, searched from the
     // route's own drag by length and angle; returns that flight's error.
-    float aim(const Feel &off, const Waypoint &j, float *drag) const
+    float aim(const Feel &now, const Waypoint &j, float *drag) const
     {
         float length = clampf(std::hypot(j.dragX, j.dragY), 52, 200);
         float angle = std::atan2(j.dragY, j.dragX);
+        // The flick lands 0 to timingJitter frames late: the aim is judged
+        // over every such take-off alike.
+        Feel off[kMaxLate + 1];
+        const int lates = std::min(settings_.timingJitter, kMaxLate) + 1;
+        off[0] = now;
+        for (int k = 1; k < lates; ++k) {
+            off[k] = off[k - 1];
+            feelStep(off[k], map_, steer_);
+        }
         auto errorAt = [&](float l, float a) {
             const float d[2] = {std::cos(a) * l, std::sin(a) * l};
-            return flightError(off, j, d);
+            float sum = 0;
+            for (int k = 0; k < lates; ++k) sum += flightError(off[k], j, d);
+            return sum / (float)lates;
         };
         float best = errorAt(length, angle);
         float stepLength = 24, stepAngle = 0.16f;
