@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -12,8 +11,8 @@
 
 namespace {
 
-const int kSampleFrames = 10;        // a waypoint at least every 10 frames, and at every change
-const int kPatience = 240;           // frames the bot tries for a jump before carrying on
+const int kSampleFrames = 10;  // a waypoint at least every 10 frames, and at every change
+const int kPatience = 240;     // frames the bot tries for a jump before carrying on
 
 // The keys the bot uses (SDL 1.2 codes, as a script names them).
 enum BotKey { kKeySteerLeft = 'a', kKeySteerRight = 'd', kKeyRewind = 'q', kKeyResume = 'r' };
@@ -127,7 +126,7 @@ void feelStep(Feel &f, const BotMap &map, int steer, const float *flick = nullpt
     if (f.out) return;
     if (flick) flickImpulse(f.controls, f.ball, f.scoring, flick[0], flick[1]);
     refreshBallCell(f.ball, grid);
-    if (f.controls.transit.t == 0) steerBall(f.controls, f.ball, steer < 0, steer > 0, nullptr);
+    if (f.controls.transit.t == 0) steerBall(f.controls, f.ball, steer<0, steer> 0, nullptr);
     const int *cell = f.ball.cell;
     if (cell[0] < 0 || cell[1] < 0 || cell[0] >= kPlayMapSize || cell[1] >= kPlayMapSize) {
         f.out = true;
@@ -172,17 +171,19 @@ const int kMaxRewinds = 10;      // rewinds before the bot gives the run up
 const float kBackOnRoute = 24;   // pixels from the route that count as on it
 const float kRewindMargin = 40;  // route frames a rewind goes back before the last good place
 const int kMaxHold = 600;        // frames the rewind key is held at most
-static const float kMatchSpeed = getenv("kMatchSpeed") ? (float)atof(getenv("kMatchSpeed")) : 3;
+const float kMatchSpeed = 3;     // pixels of place one pixel per frame of velocity is worth when matching
 const float kAirX = 0.4f;        // weight of the sideways distance when matching a ball in the air
 const int kStall = 90;           // frames the ball may stay at one place of the route
-static const int kHorizon = getenv("kHorizon") ? (int)atof(getenv("kHorizon")) : 16;         // frames ahead a steer is judged by
-static const int kMinHorizon = getenv("kMinHorizon") ? (int)atof(getenv("kMinHorizon")) : 6;       // ... at least, also just before a jump
-static const float kSpeedWeight = getenv("kSpeedWeight") ? (float)atof(getenv("kSpeedWeight")) : 8;    // pixels of place error one pixel per frame of speed error is worth
-static const int kTry = getenv("kTry") ? (int)atof(getenv("kTry")) : 5;              // frames a steer is judged held before the route's takes over
-static const float kKeep = getenv("kKeep") ? (float)atof(getenv("kKeep")) : 16;          // a new steer must beat the held one by this (squared pixels)
-static const float kStarMiss = getenv("kStarMiss") ? (float)atof(getenv("kStarMiss")) : 5000;
-static const int kTakeOffLook = getenv("kTakeOffLook") ? (int)atof(getenv("kTakeOffLook")) : 8;      // frames ahead a better take-off is looked for
-static const int kFlight = getenv("kFlight") ? (int)atof(getenv("kFlight")) : 60;          // frames of the route after a jump the aim is judged by
+const int kHorizon = 16;         // frames ahead a steer is judged by
+const int kMinHorizon = 6;       // ... at least, also just before a jump
+const float kSpeedWeight = 8;    // pixels of place error one pixel per frame of speed error is worth
+const int kTry = 5;              // frames a steer is judged held before the route's takes over
+const float kKeep = 16;          // a new steer must beat the held one by this (squared pixels)
+const float kStarMiss = 5000;    // cost of missing a star the route takes (squared pixels)
+const float kGoodFlight = 900;   // mean squared miss of a flight that follows the route
+const int kJumpWait = 60;        // frames the bot waits for a take-off that flies right
+const int kTakeOffLook = 8;      // frames ahead a better take-off is looked for
+const int kFlight = 60;          // frames of the route after a jump the aim is judged by
 
 class Bot {
 public:
@@ -286,8 +287,8 @@ private:
                 // Where the route passes a place twice, the way the ball
                 // moves tells which pass it is on.
                 if (velocity)
-                    cost += kMatchSpeed * std::hypot(a.vx + (b.vx - a.vx) * u - velocity[0],
-                                                     a.vy + (b.vy - a.vy) * u - velocity[1]);
+                    cost += kMatchSpeed *
+                            std::hypot(a.vx + (b.vx - a.vx) * u - velocity[0], a.vy + (b.vy - a.vy) * u - velocity[1]);
                 if (cost < best) {
                     best = cost;
                     bestClock = f;
@@ -421,7 +422,8 @@ private:
             stalled_ = 0;
             return;
         }
-        clock_ = match(px, py, now_.ball.velocity, std::max(floor, clock_ - 30), std::min(cap, clock_ + 90), 0.5f, &off_);
+        clock_ =
+            match(px, py, now_.ball.velocity, std::max(floor, clock_ - 30), std::min(cap, clock_ + 90), 0.5f, &off_);
         if (j && clock_ >= j->frame) ++waited_;
         if (j && waited_ > kPatience) {
             skipJump(*j);  // given up: carry on without it
@@ -465,6 +467,13 @@ private:
             for (int i = 0; i < lead(); ++i) feelStep(nextOff, map_, steer_);
             if (canJump(nextOff, j) && aim(next, j, later) < error) return false;
         }
+        // No flick from here follows the route: steer to the place and wait
+        // a while, then go back and come again, and in the end jump anyway.
+        if (error > kGoodFlight && waited_ < kJumpWait) return false;
+        if (error > kGoodFlight && again_ < 2 && rewinds_ < kMaxRewinds) {
+            rewind(now);
+            return true;
+        }
         flick(now, drag);
         skipJump(j);
         return true;
@@ -486,7 +495,9 @@ private:
         int done = 1;
         StarWatch stars = starsDue(off, (float)j.frame - 1, (float)(j.frame + kFlight));
         watchStars(stars, f);
+        int count = 0;
         auto compare = [&](int frame, float x, float y) {
+            ++count;
             for (; done < frame - j.frame; ++done) {
                 feelStep(f, map_, routeSteer((float)(j.frame + done)));
                 watchStars(stars, f);
@@ -501,7 +512,7 @@ private:
             const Waypoint last = routeAt((float)route_.frames);
             compare(route_.frames, last.x, last.y);
         }
-        return error + starPenalty(stars, f);
+        return error / (float)std::max(count, 1) + starPenalty(stars, f);
     }
 
     // The flick whose flight follows the route's best, searched from the
@@ -559,7 +570,7 @@ private:
 
     // How far the ball ends from the route's place and velocity `frames` on,
     // with the keys as they are until an action lands, `steer` for a while and
-// then the route's steering.
+    // then the route's steering.
     float steerError(int steer, int frames, const Waypoint &target) const
     {
         Feel f = now_;
@@ -603,6 +614,7 @@ private:
         holding_ = true;
         lostFrames_ = 0;
         stalled_ = 0;
+        waited_ = 0;
         again_ = std::fabs(lastGood_ - rewoundFrom_) < kRewindMargin ? again_ + 1 : 0;
         rewoundFrom_ = lastGood_;
         goal_ = std::max(0.0f, lastGood_ - kRewindMargin * (float)(1 + again_));
@@ -699,9 +711,9 @@ private:
     bool flickPending_ = false;
     std::vector<Action> pending_;
     std::vector<Sent> sent_ = std::vector<Sent>(kHistory, Sent{0, false, {0, 0}, true});
-    Feel now_ = {};    // the ball now, as the bot guesses it
-    float off_ = 0;    // distance from the route
-    int frame_ = 0;    // the frame being decided
+    Feel now_ = {};  // the ball now, as the bot guesses it
+    float off_ = 0;  // distance from the route
+    int frame_ = 0;  // the frame being decided
     int lastPlanned_ = 0;
     int waited_ = 0;  // frames the clock has waited at a jump
     int lostFrames_ = 0;
