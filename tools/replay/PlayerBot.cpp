@@ -11,10 +11,8 @@
 
 namespace {
 
-const int kSampleFrames = 10;        // a waypoint at least every 10 frames, and at every change
-const float kFlickPerPixel = 0.05f;  // jump strength per pixel of drag
-const float kMaxSpeed = 10.0f;       // the ball's speed limit, pixels per frame
-const int kPatience = 240;           // frames the bot tries for a jump before carrying on
+const int kSampleFrames = 10;  // a waypoint at least every 10 frames, and at every change
+const int kPatience = 240;     // frames the bot tries for a jump before carrying on
 
 // The keys the bot uses (SDL 1.2 codes, as a script names them).
 enum BotKey { kKeySteerLeft = 'a', kKeySteerRight = 'd', kKeyRewind = 'q', kKeyResume = 'r' };
@@ -70,25 +68,88 @@ bool parseWaypoint(const std::string &word, Waypoint &w)
     return true;
 }
 
-// What the bot sees of the game at one frame.
+// What the bot sees of the game at one frame: the ball and the controls as
+// the screen shows them, and whether play runs.
 struct Sight {
-    float x, y, vx, vy, charge;
-    bool transit;
-    bool grounded;
-    bool halted;  // the rewind buttons are up: play does not run
+    BallBody ball;
+    PlayControls controls;
+    Scoring scoring;
+    bool halted;     // the rewind buttons are up: play does not run
+    uint32_t stars;  // bit i: the level's star i is still there
 };
 
 Sight look(const PlaySim &play)
 {
-    return {play.ball.x,
-            play.ball.y,
-            play.ball.velocity[0],
-            play.ball.velocity[1],
-            play.controls.jumpCharge,
-            play.controls.transit.t != 0,
-            play.ball.onGround != 0,
-            play.rewindMode != 0};
+    uint32_t stars = 0;
+    for (int i = 0; i < play.stars.starCount && i < 32; ++i)
+        if (starStateAt(play.stars, play.stars.stars[i].column, play.stars.stars[i].row) == 1) stars |= 1u << i;
+    return {play.ball, play.controls, play.scoring, play.rewindMode != 0, stars};
 }
+
+// What the bot knows of the level: its cells and where its stars are.
+struct BotMap {
+    const PlayGrid &grid;
+    int starCount;
+    int star[kStarListSize][2];  // column, row
+};
+
+// The bot's feel for the ball: the game's own steering, tile effects and
+// ball step on the level's cells, run on from something it saw with the keys
+// it knows it pressed. A person's intuition of where a rolling ball goes
+// next, floors and walls included.
+struct Feel {
+    BallBody ball;
+    PlayControls controls;
+    Scoring scoring;
+    bool out;        // left the map: the game takes over
+    uint32_t stars;  // as in Sight
+
+    float distance(float x, float y) const { return std::hypot(ball.x - x, ball.y - y); }
+};
+
+Feel feelOf(const Sight &s) { return {s.ball, s.controls, s.scoring, false, s.stars}; }
+
+// A star taken gives a fifth of a jump's charge.
+void feelStars(Feel &f, const BotMap &map)
+{
+    for (int i = 0; i < map.starCount; ++i) {
+        if (!(f.stars & (1u << i)) || map.star[i][0] != f.ball.cell[0] || map.star[i][1] != f.ball.cell[1]) continue;
+        f.stars &= ~(1u << i);
+        f.controls.jumpCharge += 0.2f;
+    }
+}
+
+// One live frame as the play runs it, with `steer` held and a flick (or none).
+void feelStep(Feel &f, const BotMap &map, int steer, const float *flick = nullptr)
+{
+    const PlayGrid &grid = map.grid;
+    if (f.out) return;
+    if (flick) flickImpulse(f.controls, f.ball, f.scoring, flick[0], flick[1]);
+    refreshBallCell(f.ball, grid);
+    if (f.controls.transit.t == 0) steerBall(f.controls, f.ball, steer<0, steer> 0, nullptr);
+    const int *cell = f.ball.cell;
+    if (cell[0] < 0 || cell[1] < 0 || cell[0] >= kPlayMapSize || cell[1] >= kPlayMapSize) {
+        f.out = true;
+        return;
+    }
+    feelStars(f, map);
+    applyTileEffect(f.controls, f.ball, grid, f.scoring, nullptr);
+    updateJumpCharge(f.controls, f.ball);
+    if (f.controls.transit.t != 0) {
+        stepTransit(f.controls.transit, f.ball);
+    } else {
+        stepBall(f.ball, grid, nullptr);
+        f.ball.contact = 0;
+    }
+}
+
+// What the bot's hands gave the game at one frame.
+struct Sent {
+    int steer;
+    bool flicked;
+    float flick[2];
+    bool live;  // the frame was one of live play
+};
 
 // An action decided now and carried out at `frame`.
 enum ActionKind { kActSteer, kActFlick, kActKey };
@@ -101,27 +162,40 @@ struct Action {
     float dragX, dragY;
 };
 
-const float kGravity = 0.15f, kDamping = 0.995f;
-const float kSteerRelease = 5.7f;  // speed a released steer still adds: 0.85 + 0.85^2 + ...
-const float kDeadband = 0.3f;      // speed error left alone, pixels per frame
-const int kLookAhead = 4;          // frames ahead on the route the speed target is taken
-const float kPull = 0.08f;         // speed per pixel of distance off the route
-const float kLost = 110;           // pixels off the route that call for a rewind
-const int kLostFrames = 20;        // ... when it lasts this long
-const int kHistory = 256;          // frames of own steering remembered
-const int kMaxRewinds = 10;        // rewinds before the bot gives the run up
-const float kBackOnRoute = 24;     // pixels from the route that count as on it
-const float kRewindMargin = 40;    // route frames a rewind goes back before the last good place
-const int kMaxHold = 600;          // frames the rewind key is held at most
-const float kAirX = 0.4f;          // weight of the sideways distance when matching a ball in the air
-const int kStall = 90;             // frames the ball may stay at one place of the route
-const float kAimFrames = 25;       // a jump makes up for a missed take-off place within this
+const int kMaxLate = 8;          // late frames a jump's aim allows for at most
+const float kGravity = 0.15f;    // the ball's fall, pixels per frame per frame
+const float kLost = 110;         // pixels off the route that call for a rewind
+const int kLostFrames = 20;      // ... when it lasts this long
+const int kHistory = 256;        // frames of own input remembered
+const int kMaxRewinds = 10;      // rewinds before the bot gives the run up
+const float kBackOnRoute = 24;   // pixels from the route that count as on it
+const float kRewindMargin = 40;  // route frames a rewind goes back before the last good place
+const int kMaxHold = 600;        // frames the rewind key is held at most
+const float kMatchSpeed = 3;     // pixels of place one pixel per frame of velocity is worth when matching
+const float kAirX = 0.4f;        // weight of the sideways distance when matching a ball in the air
+const int kStall = 90;           // frames the ball may stay at one place of the route
+const int kHorizon = 16;         // frames ahead a steer is judged by
+const int kMinHorizon = 6;       // ... at least, also just before a jump
+const float kSpeedWeight = 8;    // pixels of place error one pixel per frame of speed error is worth
+const int kTry = 5;              // frames a steer is judged held before the route's takes over
+const float kKeep = 16;          // a new steer must beat the held one by this (squared pixels)
+const float kStarMiss = 5000;    // cost of missing a star the route takes (squared pixels)
+const float kGoodFlight = 900;   // mean squared miss of a flight that follows the route
+const int kJumpWait = 60;        // frames the bot waits for a take-off that flies right
+const int kTakeOffLook = 8;      // frames ahead a better take-off is looked for
+const int kFlight = 60;          // frames of the route after a jump the aim is judged by
 
 class Bot {
 public:
-    Bot(const BotRoute &route, const BotSettings &settings, unsigned seed)
-        : route_(route), settings_(settings), rng_(seed), spread_(0.0f, settings.strengthJitter)
+    Bot(const BotRoute &route, const PlaySim &play, const BotSettings &settings, unsigned seed)
+        : route_(route), map_{play.grid, std::min(play.stars.starCount, 32), {}}, settings_(settings), rng_(seed),
+          spread_(0.0f, settings.strengthJitter)
     {
+        for (int i = 0; i < map_.starCount; ++i) {
+            map_.star[i][0] = play.stars.stars[i].column;
+            map_.star[i][1] = play.stars.stars[i].row;
+        }
+        findRouteStars();
     }
 
     // Decides on what was seen `reactionFrames` ago and acts on what is due.
@@ -130,15 +204,27 @@ public:
         hands_ = &hands;
         const int at = std::max(0, (int)seen.size() - 1 - settings_.reactionFrames);
         decide(now, seen[at], (int)seen.size() - 1 - at);
-        act(now, seen.back().halted);
+        act(now);
+    }
+
+    // What the hands gave the game at `now`, and whether play ran.
+    void sent(int now, const PlayInput &input, bool live)
+    {
+        Sent &s = sent_[now % kHistory];
+        s.steer = ((input.held & kHeldRight) ? 1 : 0) - ((input.held & kHeldLeft) ? 1 : 0);
+        s.flicked = (input.pressed & kPressFlick) != 0;
+        s.flick[0] = input.flick[0];
+        s.flick[1] = input.flick[1];
+        s.live = live;
     }
 
     void trace(int now, const PlaySim &play) const
     {
         std::printf("bot %d clock=%.1f pos=%.0f,%.0f vel=%.2f,%.2f guess=%.0f,%.0f,%.2f steer=%d charge=%.2f stars=%d "
                     "off=%.0f rewinds=%d\n",
-                    now, clock_, play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], px_, py_, pvx_,
-                    steer_, play.controls.jumpCharge, play.stars.collected, off_, rewinds_);
+                    now, clock_, play.ball.x, play.ball.y, play.ball.velocity[0], play.ball.velocity[1], now_.ball.x,
+                    now_.ball.y, now_.ball.velocity[0], steer_, play.controls.jumpCharge, play.stars.collected, off_,
+                    rewinds_);
     }
 
     bool gaveUp() const { return rewinds_ >= kMaxRewinds && !rewinding_; }
@@ -153,46 +239,31 @@ public:
 private:
     int late() { return std::uniform_int_distribution<int>(0, settings_.timingJitter)(rng_); }
     float strength() { return 1.0f + spread_(rng_); }
+    int lead() const { return settings_.timingJitter / 2; }  // a person learns their usual lag
 
-    // Where the ball is now, from the old sight and the bot's own steering
-    // since then (a player knows what their hands did), rolled on along a
-    // plain throw: gravity and air drag, a resting ball stays on its floor.
-    void predict(const Sight &s, int age, int lead)
+    // Where the ball is now: the old sight run on with the bot's own keys
+    // since (frames of rewind or halt leave the ball where it was seen).
+    void predict(const Sight &s, int age)
     {
-        px_ = s.x;
-        py_ = s.y;
-        pvx_ = s.vx;
-        float vy = s.vy;
-        const bool grounded = s.grounded && std::fabs(s.vy) < 0.5f;
+        now_ = feelOf(s);
         for (int k = age; k > 0; --k) {
-            const int f = (now_ - k + kHistory) % kHistory;
-            if (!live_[f]) continue;
-            roll(steerHistory_[f], grounded, &vy);
+            const Sent &in = sent_[(frame_ - k + kHistory) % kHistory];
+            if (in.live) feelStep(now_, map_, in.steer, in.flicked ? in.flick : nullptr);
         }
-        // ... and on by the frames an action usually comes late (a person
-        // learns their own lag), with the keys as they are.
-        for (int k = 0; k < lead; ++k) {
-            roll(keySteer_, grounded, &vy);
-        }
-        pvy_ = grounded ? 0 : vy;
     }
 
-    // One frame of the ball as the game moves it: steering, a move by the
-    // velocity, then gravity and drag.
-    void roll(float steer, bool grounded, float *vy)
+    // The ball `frames` on from now with the keys as they are.
+    Feel ahead(int frames) const
     {
-        pvx_ = clampf(pvx_ + steer, -kMaxSpeed, kMaxSpeed);
-        px_ += pvx_;
-        pvx_ *= kDamping;
-        if (grounded) return;
-        py_ += *vy;
-        *vy = (*vy + kGravity) * kDamping;
+        Feel f = now_;
+        for (int k = 0; k < frames; ++k) feelStep(f, map_, steer_);
+        return f;
     }
 
     // The place on the route nearest to the ball, near the bot's clock: the
     // clock moves on along the route with the ball (ahead when it is fast,
     // behind when it is slow), never past a jump not made yet.
-    float match(float x, float y, float lo, float hi, float timeWeight, float *distance) const
+    float match(float x, float y, const float *velocity, float lo, float hi, float timeWeight, float *distance) const
     {
         const auto &p = route_.points;
         float best = 1e30f, bestClock = clock_;
@@ -212,7 +283,12 @@ private:
                 // In the air the height cannot be steered: the place on the
                 // route is found by height first.
                 const float d = std::hypot((a.x + dx * u - x) * (airborne_ ? kAirX : 1.0f), a.y + dy * u - y);
-                const float cost = d + timeWeight * std::fabs(f - (clock_ + 1));
+                float cost = d + timeWeight * std::fabs(f - (clock_ + 1));
+                // Where the route passes a place twice, the way the ball
+                // moves tells which pass it is on.
+                if (velocity)
+                    cost += kMatchSpeed *
+                            std::hypot(a.vx + (b.vx - a.vx) * u - velocity[0], a.vy + (b.vy - a.vy) * u - velocity[1]);
                 if (cost < best) {
                     best = cost;
                     bestClock = f;
@@ -223,25 +299,91 @@ private:
         return bestClock;
     }
 
-    // The route's place and speed at a moment of its clock.
-    void routeAt(float clock, float *x, float *y, float *vx) const
+    // The route's place and velocity at a moment of its clock.
+    Waypoint routeAt(float clock) const
     {
         const auto &p = route_.points;
         size_t k = 0;
         while (k + 1 < p.size() && p[k + 1].frame <= clock) ++k;
         const Waypoint &a = p[k], &b = p[std::min(k + 1, p.size() - 1)];
         const float t = b.frame > a.frame ? clampf((clock - a.frame) / (b.frame - a.frame), 0, 1) : 0;
-        *x = a.x + (b.x - a.x) * t;
-        *y = a.y + (b.y - a.y) * t;
-        *vx = a.vx + (b.vx - a.vx) * t;
+        Waypoint w = a;
+        if (&a == &b) {
+            // Past the last waypoint (the finish comes a few frames on): on
+            // along its velocity.
+            const float t = clock - a.frame;
+            w.x = a.x + a.vx * t;
+            w.y = a.y + (a.vy + kGravity * t / 2) * t;
+            return w;
+        }
+        w.x = a.x + (b.x - a.x) * t;
+        w.y = a.y + (b.y - a.y) * t;
+        w.vx = a.vx + (b.vx - a.vx) * t;
+        w.vy = a.vy + (b.vy - a.vy) * t;
+        return w;
     }
 
-    int routeSteer(float clock) const
+    int routeSteer(float clock) const { return routeAt(clock).steer; }
+
+    // The route's frame at each star: the first frame its path (between
+    // waypoints, a curve through their places and velocities) is in the
+    // star's cell; -1 for a star it does not pass.
+    void findRouteStars()
     {
         const auto &p = route_.points;
-        size_t k = 0;
-        while (k + 1 < p.size() && p[k + 1].frame <= clock) ++k;
-        return p[k].steer;
+        for (int i = 0; i < kStarListSize; ++i) routeStar_[i] = -1;
+        for (size_t k = 0; k + 1 < p.size(); ++k) {
+            const Waypoint &a = p[k], &b = p[k + 1];
+            const int n = b.frame - a.frame;
+            for (int f = 0; f < n; ++f) {
+                const float t = (float)f / (float)n, t2 = t * t, t3 = t2 * t;
+                const float h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+                const float x = h00 * a.x + h10 * (float)n * a.vx + h01 * b.x + h11 * (float)n * b.vx;
+                const float y = h00 * a.y + h10 * (float)n * a.vy + h01 * b.y + h11 * (float)n * b.vy;
+                for (int i = 0; i < map_.starCount; ++i)
+                    if (routeStar_[i] < 0 && (int)(x / map_.grid.tileWidth) == map_.star[i][0] &&
+                        (int)(y / map_.grid.tileHeight) == map_.star[i][1])
+                        routeStar_[i] = a.frame + f;
+            }
+        }
+    }
+
+    // The stars the route takes in (from, to] that `f` has not taken, and
+    // how near a run of the bot's feel comes to each.
+    struct StarWatch {
+        uint32_t due = 0;
+        float nearest[32];
+    };
+
+    StarWatch starsDue(const Feel &f, float from, float to) const
+    {
+        StarWatch w;
+        for (int i = 0; i < map_.starCount; ++i) {
+            w.nearest[i] = 1e9f;
+            if ((f.stars & (1u << i)) && routeStar_[i] > from && routeStar_[i] <= to) w.due |= 1u << i;
+        }
+        return w;
+    }
+
+    void watchStars(StarWatch &w, const Feel &f) const
+    {
+        const float T = (float)map_.grid.tileWidth, TH = (float)map_.grid.tileHeight;
+        for (int i = 0; i < map_.starCount; ++i) {
+            if (!(w.due & (1u << i))) continue;
+            const float left = map_.star[i][0] * T, top = map_.star[i][1] * TH;
+            const float dx = std::max({left - f.ball.x, 0.0f, f.ball.x - left - T});
+            const float dy = std::max({top - f.ball.y, 0.0f, f.ball.y - top - TH});
+            w.nearest[i] = (f.stars & (1u << i)) ? std::min(w.nearest[i], std::hypot(dx, dy)) : 0.0f;
+        }
+    }
+
+    // A star the route takes and the run misses costs more than any miss of place.
+    float starPenalty(const StarWatch &w, const Feel &f) const
+    {
+        float penalty = 0;
+        for (int i = 0; i < map_.starCount; ++i)
+            if ((w.due & f.stars & (1u << i)) != 0) penalty += kStarMiss + w.nearest[i] * w.nearest[i] * 4;
+        return penalty;
     }
 
     // The next jump still to make; null when none is left.
@@ -254,31 +396,34 @@ private:
 
     void decide(int now, const Sight &s, int age)
     {
-        now_ = now;
+        frame_ = now;
         if (rewinding_) watchRewind(now, s, age);
-        if (route_.points.empty() || rewinding_ || s.halted || s.transit) {
+        if (route_.points.empty() || rewinding_ || s.halted) {
             if (s.halted) seenHalt_ = true;
             // A halt the bot did not ask for (the ball left the map): wind
             // back some more and play on, as a person would.
             if (s.halted && !rewinding_ && now - age > rewindEnds_ && rewinds_ < kMaxRewinds) rewind(now);
             return;
         }
-        predict(s, age, settings_.timingJitter / 2);
-        airborne_ = !s.grounded;
+        predict(s, age);
+        if (now_.out) return;  // gone off the map: the game halts it
+        airborne_ = !now_.ball.onGround;
+        const float px = now_.ball.x, py = now_.ball.y;
         const Waypoint *j = nextJump();
         const float floor = jumpsMade_ > 0 ? (float)route_.points[jumpsMade_ - 1].frame : 0.0f;
         const float cap = j ? (float)j->frame : (float)route_.points.back().frame;
         if (seenHalt_) {
             // Back from a rewind: find the ball on the route anew, anywhere up to here.
             seenHalt_ = false;
-            clock_ = match(px_, py_, 0, clock_ + 60, 0.0f, &off_);
+            clock_ = match(px, py, now_.ball.velocity, 0, clock_ + 60, 0.0f, &off_);
             jumpsMade_ = 0;
             while (jumpsMade_ < route_.points.size() && route_.points[jumpsMade_].frame < clock_) ++jumpsMade_;
             farthest_ = clock_;
             stalled_ = 0;
             return;
         }
-        clock_ = match(px_, py_, std::max(floor, clock_ - 30), std::min(cap, clock_ + 90), 0.5f, &off_);
+        clock_ =
+            match(px, py, now_.ball.velocity, std::max(floor, clock_ - 30), std::min(cap, clock_ + 90), 0.5f, &off_);
         if (j && clock_ >= j->frame) ++waited_;
         if (j && waited_ > kPatience) {
             skipJump(*j);  // given up: carry on without it
@@ -298,24 +443,122 @@ private:
             rewind(now);
             return;
         }
-        if (j && clock_ >= j->frame - 2 && tryJump(now, *j, s)) return;
-        steer(now);
+        if (j && clock_ >= j->frame - 2 && tryJump(now, *j)) return;
+        // A ball in a portal leaves with the velocity it came in with: the
+        // keys do nothing there.
+        if (now_.controls.transit.t == 0) steer(now);
     }
 
     // Jump where the route jumped, once the charge is full and the ball is
-    // at the place, aimed from the velocity it has now.
-    bool tryJump(int now, const Waypoint &j, const Sight &s)
+    // near the place (as the bot's feel has it when the flick lands), at the
+    // frame whose best flight follows the route's best, aimed so.
+    bool tryJump(int now, const Waypoint &j)
     {
-        if (flickPending_ || s.charge < 1.0f) return false;
-        // At the place, or as near as this pass comes: the next frame takes
-        // the ball farther away.
-        const float reach = (s.grounded ? 20 : 48) + std::hypot(pvx_, pvy_);
-        const float d = std::hypot(px_ - j.x, py_ - j.y);
-        const float next = std::hypot(px_ + pvx_ - j.x, py_ + pvy_ - j.y);
-        if (d > reach || (next < d && d > 2)) return false;
-        flick(now, j);
+        if (flickPending_) return false;
+        const Feel off = ahead(lead());
+        if (!canJump(off, j)) return false;
+        float drag[2], later[2];
+        const float error = aim(now_, j, drag);
+        // A better take-off a little later is waited for.
+        Feel next = now_;
+        for (int k = 0; k < kTakeOffLook; ++k) {
+            feelStep(next, map_, steer_);
+            Feel nextOff = next;
+            for (int i = 0; i < lead(); ++i) feelStep(nextOff, map_, steer_);
+            if (canJump(nextOff, j) && aim(next, j, later) < error) return false;
+        }
+        // No flick from here follows the route: steer to the place and wait
+        // a while, then go back and come again, and in the end jump anyway.
+        if (error > kGoodFlight && waited_ < kJumpWait) return false;
+        if (error > kGoodFlight && again_ < 2 && rewinds_ < kMaxRewinds) {
+            rewind(now);
+            return true;
+        }
+        flick(now, drag);
         skipJump(j);
         return true;
+    }
+
+    bool canJump(const Feel &off, const Waypoint &j) const
+    {
+        const float reach = (off.ball.onGround ? 20 : 48) + std::hypot(off.ball.velocity[0], off.ball.velocity[1]);
+        return off.controls.jumpCharge >= 1.0f && off.distance(j.x, j.y) <= reach;
+    }
+
+    // How far a flight with the flick `drag` from `off` passes from the
+    // route's flight after the jump `j` (squared pixels, summed over its waypoints).
+    float flightError(const Feel &off, const Waypoint &j, const float *drag) const
+    {
+        Feel f = off;
+        feelStep(f, map_, j.steer, drag);
+        float error = 0;
+        int done = 1;
+        StarWatch stars = starsDue(off, (float)j.frame - 1, (float)(j.frame + kFlight));
+        watchStars(stars, f);
+        int count = 0;
+        auto compare = [&](int frame, float x, float y) {
+            ++count;
+            for (; done < frame - j.frame; ++done) {
+                feelStep(f, map_, routeSteer((float)(j.frame + done)));
+                watchStars(stars, f);
+            }
+            const float d = f.distance(x, y);
+            error += d * d;
+        };
+        const Waypoint *w = &j + 1, *end = route_.points.data() + route_.points.size();
+        for (; w < end && w->frame <= j.frame + kFlight && !w->jump; ++w) compare(w->frame, w->x, w->y);
+        // The route ends at the finish a few frames after its last waypoint.
+        if (w == end && route_.frames > end[-1].frame) {
+            const Waypoint last = routeAt((float)route_.frames);
+            compare(route_.frames, last.x, last.y);
+        }
+        return error / (float)std::max(count, 1) + starPenalty(stars, f);
+    }
+
+    // The flick whose flight follows the route's best, searched from the
+    // route's own drag by length and angle; returns that flight's error.
+    float aim(const Feel &now, const Waypoint &j, float *drag) const
+    {
+        float length = clampf(std::hypot(j.dragX, j.dragY), 52, 200);
+        float angle = std::atan2(j.dragY, j.dragX);
+        // The flick lands 0 to timingJitter frames late: the aim is judged
+        // over every such take-off alike.
+        Feel off[kMaxLate + 1];
+        const int lates = std::min(settings_.timingJitter, kMaxLate) + 1;
+        off[0] = now;
+        for (int k = 1; k < lates; ++k) {
+            off[k] = off[k - 1];
+            feelStep(off[k], map_, steer_);
+        }
+        auto errorAt = [&](float l, float a) {
+            const float d[2] = {std::cos(a) * l, std::sin(a) * l};
+            float sum = 0;
+            for (int k = 0; k < lates; ++k) sum += flightError(off[k], j, d);
+            return sum / (float)lates;
+        };
+        float best = errorAt(length, angle);
+        float stepLength = 24, stepAngle = 0.16f;
+        for (int round = 0; round < 7; ++round) {
+            bool better = false;
+            const float tries[4][2] = {{stepLength, 0}, {-stepLength, 0}, {0, stepAngle}, {0, -stepAngle}};
+            for (const auto &t : tries) {
+                const float l = clampf(length + t[0], 52, 200), a = angle + t[1];
+                const float e = errorAt(l, a);
+                if (e < best) {
+                    best = e;
+                    length = l;
+                    angle = a;
+                    better = true;
+                }
+            }
+            if (!better) {
+                stepLength *= 0.5f;
+                stepAngle *= 0.5f;
+            }
+        }
+        drag[0] = std::cos(angle) * length;
+        drag[1] = std::sin(angle) * length;
+        return best;
     }
 
     void skipJump(const Waypoint &j)
@@ -325,27 +568,45 @@ private:
         waited_ = 0;
     }
 
-    // Steering: the route's speed a little ahead, pulled towards the route
-    // where the ball is off it, with what the keys still add after letting go.
+    // How far the ball ends from the route's place and velocity `frames` on,
+    // with the keys as they are until an action lands, `steer` for a while and
+    // then the route's steering.
+    float steerError(int steer, int frames, const Waypoint &target) const
+    {
+        Feel f = now_;
+        StarWatch stars = starsDue(f, clock_ - 1, clock_ + (float)frames);
+        for (int k = 0; k < frames; ++k) {
+            const int held = k < lead() ? steer_ : (k < lead() + kTry ? steer : routeSteer(clock_ + (float)k));
+            feelStep(f, map_, held);
+            watchStars(stars, f);
+        }
+        const float ex = f.ball.x - target.x, ey = f.ball.y - target.y;
+        const float evx = (f.ball.velocity[0] - target.vx * judgement_) * kSpeedWeight;
+        const float evy = (f.ball.velocity[1] - target.vy) * kSpeedWeight;
+        return ex * ex + ey * ey + evx * evx + evy * evy + starPenalty(stars, f);
+    }
+
+    // Steering: the key that brings the ball nearest to the route's place and
+    // speed a little ahead, as the bot's feel plays each out; a held key is
+    // kept unless another is clearly better.
     void steer(int now)
     {
-        float rx, ry, rvx, ax, ay, avx;
-        routeAt(clock_, &rx, &ry, &rvx);
         const Waypoint *j = nextJump();
-        const float ahead = j ? std::min(clock_ + kLookAhead, (float)j->frame) : clock_ + kLookAhead;
-        routeAt(ahead, &ax, &ay, &avx);
-        const float target = avx * judgement_ + clampf((rx - px_) * kPull, -3, 3);
-        const float error = target - (pvx_ + keySteer_ * kSteerRelease);
-        int steer = routeSteer(clock_);  // on the route: the steering the route had there
-        if (error > kDeadband)
-            steer = 1;
-        else if (error < -kDeadband)
-            steer = -1;
-        want(now, steer);
+        float end = clock_ + kHorizon;
+        if (j) end = std::min(end, (float)j->frame);
+        const int frames = std::max(kMinHorizon, (int)std::ceil(end - clock_));
+        const Waypoint target = routeAt(std::min(clock_ + frames, j ? (float)j->frame : 1e9f));
+        float cost[3];
+        int best = decided_;
+        for (int s = -1; s <= 1; ++s) cost[s + 1] = steerError(s, frames, target);
+        for (int s = -1; s <= 1; ++s)
+            if (cost[s + 1] < cost[best + 1] && cost[s + 1] + kKeep < cost[decided_ + 1]) best = s;
+        want(now, best);
     }
 
     // The ball is lost: hold the rewind key until the ball is seen back on
-    // the route well before where it went wrong, then let play run on.
+    // the route well before where it went wrong, then let play run on. Each
+    // new rewind from about the same place goes back farther.
     void rewind(int now)
     {
         ++rewinds_;
@@ -353,7 +614,10 @@ private:
         holding_ = true;
         lostFrames_ = 0;
         stalled_ = 0;
-        goal_ = std::max(0.0f, lastGood_ - kRewindMargin);
+        waited_ = 0;
+        again_ = std::fabs(lastGood_ - rewoundFrom_) < kRewindMargin ? again_ + 1 : 0;
+        rewoundFrom_ = lastGood_;
+        goal_ = std::max(0.0f, lastGood_ - kRewindMargin * (float)(1 + again_));
         want(now, 0);
         rewindFrom_ = inOrder(now + late());
         pending_.push_back({rewindFrom_, kActKey, kKeyRewind, true, 0, 0});
@@ -366,10 +630,10 @@ private:
     {
         if (!holding_ || now - age <= rewindFrom_ + 1) return;
         float d = 0;
-        match(s.x, s.y, 0, goal_, 0.0f, &d);
-        const bool still = std::fabs(s.x - lastSeenX_) < 0.01f && std::fabs(s.y - lastSeenY_) < 0.01f;
-        lastSeenX_ = s.x;
-        lastSeenY_ = s.y;
+        match(s.ball.x, s.ball.y, nullptr, 0, goal_, 0.0f, &d);
+        const bool still = std::fabs(s.ball.x - lastSeenX_) < 0.01f && std::fabs(s.ball.y - lastSeenY_) < 0.01f;
+        lastSeenX_ = s.ball.x;
+        lastSeenY_ = s.ball.y;
         if (d > kBackOnRoute && !still && now < rewindFrom_ + kMaxHold) return;
         holding_ = false;
         const int release = inOrder(now + late());
@@ -380,23 +644,13 @@ private:
         pending_.push_back({rewindEnds_, kActKey, kKeyResume, false, 0, 0});
     }
 
-    // The jump the route asks for, aimed from the velocity the ball has now:
-    // the route's move in the frame after its jump (the waypoint after a
-    // jump is that frame's), bent so the ball makes up for taking off beside
-    // the route's place within kAimFrames.
-    void flick(int now, const Waypoint &w)
+    // The flick as the hand makes it: a little off in strength and angle.
+    void flick(int now, const float *drag)
     {
-        const Waypoint &after = (&w)[&w + 1 < route_.points.data() + route_.points.size() ? 1 : 0];
-        const float ux = after.vx / kDamping, uy = after.vy / kDamping - kGravity;
-        float ix = ux + (w.x - px_) / kAimFrames - pvx_;
-        float iy = uy + (w.y - py_) / kAimFrames - pvy_;
-        float length = std::hypot(ix, iy) / kFlickPerPixel * strength();
-        float angle = std::atan2(iy, ix) + spread_(rng_) * 0.5f;
-        length = clampf(length, 52, 200);
-        Action a = {inOrder(now + late()), kActFlick, 0, false, std::cos(angle) * length, std::sin(angle) * length};
-        a.dragY = clampf(a.dragY, -290, 170);
-        a.dragX = clampf(a.dragX, -390, 390);
-        pending_.push_back(a);
+        const float length = clampf(std::hypot(drag[0], drag[1]) * strength(), 52, 200);
+        const float angle = std::atan2(drag[1], drag[0]) + spread_(rng_) * 0.5f;
+        pending_.push_back(
+            {inOrder(now + late()), kActFlick, 0, false, std::cos(angle) * length, std::sin(angle) * length});
         flickPending_ = true;
     }
 
@@ -415,7 +669,7 @@ private:
         pending_.push_back({inOrder(now + late()), kActSteer, steer, false, 0, 0});
     }
 
-    void act(int now, bool halted)
+    void act(int now)
     {
         for (size_t i = 0; i < pending_.size();) {
             if (pending_[i].frame > now) {
@@ -434,16 +688,6 @@ private:
             }
         }
         if (rewinding_ && now >= rewindEnds_) rewinding_ = false;
-        // The game's steering ramp: 0.025 a frame up to 0.2, fading by 0.85 when let go.
-        const int f = now % kHistory;
-        live_[f] = !halted;
-        if (halted) {
-            steerHistory_[f] = 0;
-            return;
-        }
-        keySteer_ = clampf(keySteer_ + 0.025f * steer_, -0.2f, 0.2f);
-        steerHistory_[f] = keySteer_;
-        if (steer_ == 0) keySteer_ *= 0.85f;
     }
 
     void setSteer(int steer)
@@ -455,6 +699,7 @@ private:
     }
 
     const BotRoute &route_;
+    BotMap map_;
     BotSettings settings_;
     Hands *hands_ = nullptr;  // the controls of the frame being decided
     std::mt19937 rng_;
@@ -465,12 +710,10 @@ private:
     float judgement_ = 1;          // how the current steer misjudges the speed
     bool flickPending_ = false;
     std::vector<Action> pending_;
-    std::vector<float> steerHistory_ = std::vector<float>(kHistory, 0.0f);  // speed steering added, by frame
-    std::vector<char> live_ = std::vector<char>(kHistory, 1);               // frames play ran
-    float keySteer_ = 0;
-    float px_ = 0, py_ = 0, pvx_ = 0, pvy_ = 0;  // the ball now, as the bot guesses it
-    float off_ = 0;                              // distance from the route
-    int now_ = 0;
+    std::vector<Sent> sent_ = std::vector<Sent>(kHistory, Sent{0, false, {0, 0}, true});
+    Feel now_ = {};  // the ball now, as the bot guesses it
+    float off_ = 0;  // distance from the route
+    int frame_ = 0;  // the frame being decided
     int lastPlanned_ = 0;
     int waited_ = 0;  // frames the clock has waited at a jump
     int lostFrames_ = 0;
@@ -481,10 +724,13 @@ private:
     bool airborne_ = false;
     bool holding_ = false;  // the rewind key is down
     int rewindFrom_ = 0;
-    float goal_ = 0;      // the route's time a rewind goes back to
-    float lastGood_ = 0;  // the route's time the ball was last on the route
+    float goal_ = 0;             // the route's time a rewind goes back to
+    float lastGood_ = 0;         // the route's time the ball was last on the route
+    float rewoundFrom_ = -1000;  // lastGood_ at the last rewind
+    int again_ = 0;              // rewinds in a row from about the same place
     float lastSeenX_ = 0, lastSeenY_ = 0;
     int rewindEnds_ = -1;
+    int routeStar_[kStarListSize];  // the route's frame at each star, -1: none
 };
 
 }  // namespace
@@ -574,7 +820,7 @@ void RouteRecorder::afterFrame(const PlaySim &play, const PlayInput &input)
 bool runBot(PlaySim &play, const BotRoute &route, const BotSettings &settings, unsigned seed)
 {
     play.reset();  // the level from its start, as a restart does
-    Bot bot(route, settings, seed);
+    Bot bot(route, play, settings, seed);
     Hands hands;
     std::vector<Sight> seen;
     const int limit = route.frames * 3 + 900;  // the frame cap, rewinds included
@@ -583,7 +829,9 @@ bool runBot(PlaySim &play, const BotRoute &route, const BotSettings &settings, u
         seen.push_back(look(play));
         bot.frame(now, seen, hands);
         if (settings.trace) bot.trace(now, play);
-        play.step(hands.take());
+        const PlayInput input = hands.take();
+        play.step(input);
+        bot.sent(now, input, play.frame == kFrameLive);
         play.events.clear();
         done = play.finished;
         if (play.rewindMode != 0 && bot.gaveUp()) break;
