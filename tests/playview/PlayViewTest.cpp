@@ -336,6 +336,10 @@ TEST_F(PlayViewFrame, TitleCardStaysThenLeavesDownward)
     }
     titleTop(10, true, &glyphs);
     EXPECT_EQ(glyphs, 0);  // not once finished
+    state->paused = true;
+    titleTop(10, false, &glyphs);
+    EXPECT_EQ(glyphs, 0);  // not under the pause menu
+    state->paused = false;
     state->finished = false;
 }
 

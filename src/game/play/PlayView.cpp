@@ -412,7 +412,7 @@ void drawLines(const PlayState &state)
         const FeatMessage &message = state.scoring.messages[slot];
         if (message.alpha > 0) text(kHudFeat, message.text, 70 + 40.0f * slot, kMessageCyan, message.alpha);
     }
-    if (state.frameCount < 170 && !state.finished) {
+    if (state.frameCount < 170 && !state.finished && !state.paused) {
         // Still for 140 frames, then it drops out of the screen.
         const float y = state.frameCount <= 140 ? 360.0f : 360.0f + 4.0f * (state.frameCount - 140);
         text(kHudTitle, state.levelTitle.c_str(), y, kTitleYellow, 1);
