@@ -260,6 +260,18 @@ TEST_F(PlayOverlay, KeyOTogglesTheOnScreenArrows)
     }
 }
 
+TEST_F(PlayOverlay, ResumingBringsTheArrowsBackOnlyWhenTheyAreOn)
+{
+    for (const bool on : {false, true}) {
+        state->controls.onscreenControls = on;
+        state->pause();
+        EXPECT_FALSE(shown(w->btnLeft)) << on;
+        state->resume();
+        EXPECT_EQ(shown(w->btnLeft), on) << on;
+        EXPECT_EQ(shown(w->btnRight), on) << on;
+    }
+}
+
 TEST_F(PlayOverlay, VoteButtonsFollowThePauseMenuAndArrowsLightWhileHeld)
 {
     steps(1);

@@ -90,8 +90,10 @@ void PlayState::hidePauseOverlay()
     slideIn(widgets.btnPause);
     slideOut(widgets.pauseMenu);
     slideOut(widgets.btnOptions);
-    slideIn(widgets.btnLeft);
-    slideIn(widgets.btnRight);
+    if (controls.onscreenControls && !watch.active()) {
+        slideIn(widgets.btnLeft);
+        slideIn(widgets.btnRight);
+    }
     if (!finished) {
         slideOut(widgets.btnVoteUp);
         slideOut(widgets.btnVoteDown);
@@ -160,7 +162,7 @@ bool PlayState::resumeLive()
     input.pressed |= kPressResume;
     slideOut(widgets.btnRevFwd);
     slideOut(widgets.btnPlay);
-    if (controls.onscreenControls) {
+    if (controls.onscreenControls && !watch.active()) {
         slideIn(widgets.btnLeft);
         slideIn(widgets.btnRight);
     }
