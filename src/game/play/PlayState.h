@@ -64,6 +64,7 @@ public:
     void readSettings() override;                              // 8
     void onGuiEvent(const GuiEvent &event) override;           // 9
     void onSuspend() override;                                 // 11
+    void onEvent(const GSEvent &event, bool isCurrent, int flag) override;  // 12 board answers
     void onKeyDown(int key) override;                          // 13
     void onKeyUp(int key) override;                            // 14
     void onPointerMove(const PointerEvent &pointer) override;  // 15
@@ -84,6 +85,8 @@ public:
     void hidePauseOverlay();
     // The answer to a vote from the pause menu: thanks, or that it was not sent.
     void showVoteAnswer(bool accepted);
+    // Results' "Submit to board": the last run to the online level's board.
+    void submitRun();
     void awardFeat(const char *text, int points) { ::awardFeat(scoring, text, points); }
 
     // Overlay actions that the buttons, keys and joystick share.
