@@ -320,7 +320,7 @@ TEST_F(BrokenAnswers, BoardAnswersBecomeWhatThePlayerIsTold)
     } cases[] = {
         {kept, 200, kBoardKept, 3, 2400},
         {stays, 200, kBoardBestStays, 1, 10000},
-        {kept.substr(0, 16), 200, kBoardServerError, 0, 0},  // a byte short
+        {kept.substr(0, 16), 200, kBoardServerError, 0, 0},                            // a byte short
         {std::string("0\0\0\0\0", 5) + kept.substr(5), 200, kBoardServerError, 0, 0},  // place 0
         {std::string("0\xff\xff\xff\xff", 5) + kept.substr(5), 200, kBoardServerError, 0, 0},
         {"1v", 200, kBoardRejected, 0, 0},

@@ -64,12 +64,14 @@ public:
     void readSettings() override;                              // 8
     void onGuiEvent(const GuiEvent &event) override;           // 9
     void onSuspend() override;                                 // 11
-    void onEvent(const GSEvent &event, bool isCurrent, int flag) override;  // 12 board answers
     void onKeyDown(int key) override;                          // 13
     void onKeyUp(int key) override;                            // 14
     void onPointerMove(const PointerEvent &pointer) override;  // 15
     void onPointerDown(const PointerEvent &pointer) override;  // 16
     void onPointerUp(const PointerEvent &pointer) override;    // 17
+
+    // 12: the answer to a run sent to a board.
+    void onEvent(const GSEvent &event, bool isCurrent, int flag) override;
 
     // Puts the level back to its start.
     void resetLevel();

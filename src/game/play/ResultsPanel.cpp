@@ -118,8 +118,8 @@ ResultSummary summariseResult(const Scoring &scoring, const StarTable &stars, in
 ResultsPanel::ResultsPanel()
     : panel(nullptr), title(nullptr), captions(), values(), newBestLabel(nullptr), voteLabel(nullptr),
       btnVoteUp(nullptr), btnVoteDown(nullptr), btnBack(nullptr), btnRetry(nullptr), btnNext(nullptr),
-      btnWatch(nullptr), btnWatchBest(nullptr), btnGhost(nullptr), btnSubmit(nullptr), boardLabel(nullptr), boardPlace(nullptr),
-      owner_(nullptr), boardPending_(false)
+      btnWatch(nullptr), btnWatchBest(nullptr), btnGhost(nullptr), btnSubmit(nullptr), boardLabel(nullptr),
+      boardPlace(nullptr), owner_(nullptr), boardPending_(false)
 {
 }
 

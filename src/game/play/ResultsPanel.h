@@ -96,9 +96,9 @@ public:
     GButton *btnVoteUp, *btnVoteDown;
     GButton *btnBack, *btnRetry, *btnNext;
     GButton *btnWatch, *btnWatchBest, *btnGhost;
-    GButton *btnSubmit;    // "Submit to board"
-    GLabel *boardLabel;    // the waiting line, then why the run is not on the board
-    GLabel *boardPlace;    // the run's place and time on the board
+    GButton *btnSubmit;  // "Submit to board"
+    GLabel *boardLabel;  // the waiting line, then why the run is not on the board
+    GLabel *boardPlace;  // the run's place and time on the board
     std::string valueTexts[kResultRows];
 
 private:
