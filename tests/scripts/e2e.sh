@@ -40,7 +40,9 @@ KEYBOARD="20,20,$NAVY 45,135,94,104,132 400,470,$NAVY"
 MESSAGE_OVER_MENU="220,140,$PANEL 580,340,$PANEL !200,60,$PANEL !10,10,$DARK"
 ONLINE_BROWSER="72,300,10,18,31 120,90,128,140,178 !20,20,$NAVY"
 ONLINE_RESULTS="480,318,115,217,115 600,318,230,128,115"
-BOARD_PLACE="!400,289,105,116,147"   # the Submit button gave way to the answer
+# The Submit button's dark lower edge gave way to the answer, and the busy
+# spinner over the rows is gone.
+BOARD_PLACE="!300,304,38,42,54 400,120,$PANEL 400,150,$PANEL"
 
 if [ "${1:-}" = "--inner" ]; then
     cd "$2" || exit 90
