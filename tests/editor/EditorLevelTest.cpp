@@ -4,6 +4,8 @@
 #include "EditorFixture.h"
 #include "ReadOnlyFolder.h"
 #include "StateNames.h"
+#include "gui/GLabel.h"
+#include "gui/GPanel.h"
 #include "online/NetEvents.h"
 
 #include <memory>
@@ -151,7 +153,9 @@ TEST_F(EditorTest, SaveFailuresSayWhatWasNotWritten)
         browser->titleBox()->setText("Garden path");
         std::unique_ptr<ReadOnlyFolder> readOnly;
         if (c.readOnlyLevels) readOnly.reset(new ReadOnlyFolder("Levels"));
-        if (readOnly && !readOnly->works()) GTEST_SKIP() << "this file system lets the folder be written";
+        if (readOnly && !readOnly->works()) {
+            GTEST_SKIP() << "this file system lets the folder be written";
+        }
         ASSERT_TRUE(browser->choose(c.slot));
         ASSERT_STREQ(currentName(), kStateEditor);
         ASSERT_TRUE(editor->overlayActive());

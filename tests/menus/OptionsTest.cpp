@@ -12,6 +12,7 @@
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
 #include "gui/GLabel.h"
+#include "gui/GPanel.h"
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
 #include "menus/OptionsState.h"
@@ -202,7 +203,9 @@ TEST_F(Options, OkWritesTheSettingsFileAtOnceOrSaysWhyItCouldNot)
         ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         setConfigFolder(folder);
         const std::string file = configFile(kSettingsFile);
-        if (c.fault == kFileIsAFolder) ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+        if (c.fault == kFileIsAFolder) {
+            ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+        }
         std::unique_ptr<ReadOnlyFolder> readOnly;
         if (c.fault == kReadOnlyFolder) readOnly.reset(new ReadOnlyFolder(folder));
         if (readOnly && !readOnly->works()) {
