@@ -145,6 +145,7 @@ TEST_F(EditorTest, SaveFailuresSayWhatWasNotWritten)
     };
     paintPlayable();
     mkdir("Levels", 0755);
+    unlink("Levels/user.dat");  // the index the fixture wrote gives its name to a folder
     ASSERT_EQ(mkdir("Levels/user.dat", 0755), 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
