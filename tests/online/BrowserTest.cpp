@@ -237,7 +237,7 @@ TEST_F(Browser, ADownloadWhoseIndexCannotBeWrittenSaysSo)
 {
     uploadTwo();
     mkdir("Levels", 0755);
-    unlink("Levels/net.dat");  // an index from an earlier download
+    unlink("Levels/net.dat");                     // an index from an earlier download
     ASSERT_EQ(mkdir("Levels/net.dat", 0755), 0);  // the index's name is taken
     struct Cleanup {
         ~Cleanup() { rmdir("Levels/net.dat"); }
