@@ -161,6 +161,7 @@ TEST_F(ResultsPanelTest, TheBoardButtonSendsOnceAndTheAnswerTakesItsPlace)
     options.offerBoard = true;
     r.open(summariseResult(state->scoring, state->stars, state->elapsedMs, 0), options);
     ASSERT_TRUE(r.btnSubmit->visible);
+    steps(20);  // the panel slides in
     GenericElement *focusable[kKeyFocusMost];
     const int count = focusableIn(state->guiRoot(), focusable, kKeyFocusMost);
     EXPECT_NE(std::find(focusable, focusable + count, r.btnSubmit), focusable + count) << "the keys reach it";
