@@ -105,7 +105,9 @@ protected:
                   "RED_PORTAL_NO_PAIR=Red alone\nGREEN_PORTAL_NO_PAIR=Green alone\n"
                   "CYAN_PORTAL_NO_PAIR=Cyan alone\nMUST_SAVE_LEVEL=Save first\nDAMAGED_LEVEL1=Level damaged\n"
                   "MUST_BEAT_LEVEL=Beat it first\nUPLOAD_SUCCESSFUL=Uploaded\nYOUR_ID=Online now\n"
-                  "ERROR_UPLOADING=Upload failed\nPLEASE_TRY_AGAIN=Try again\nstar=Star\nwall=Wall\n");
+                  "ERROR_UPLOADING=Upload failed\nPLEASE_TRY_AGAIN=Try again\nstar=Star\nwall=Wall\n"
+                  "DISK_WRITE_FAIL1=Not saved\nINDEX_NOT_SAVED=List not saved\nDISK_READ_ONLY=Read-only\n"
+                  "DISK_WRITE_FAIL2=Disk trouble\n");
         resetLanguages();
         loadLanguage("lang-en.txt", 0);
         setLanguage(0);

@@ -2,8 +2,13 @@
 // result goes, saving and loading through the slot browser, the play-test
 // hand-over, the upload preconditions and the upload's answer.
 #include "EditorFixture.h"
+#include "ReadOnlyFolder.h"
 #include "StateNames.h"
+#include "gui/GLabel.h"
+#include "gui/GPanel.h"
 #include "online/NetEvents.h"
+
+#include <memory>
 
 namespace {
 
@@ -123,6 +128,46 @@ TEST_F(EditorTest, SaveAndLoadRoundTripThroughASlot)
     EXPECT_EQ(map()->getCell(9, 9), kStarIndex);
     EXPECT_EQ(editor->level->title, "Other path");
     EXPECT_EQ(editor->level->starCount, 1);
+}
+
+// A save that is not written whole says what is missing and why.
+TEST_F(EditorTest, SaveFailuresSayWhatWasNotWritten)
+{
+    struct Case {
+        const char *name;
+        int slot;
+        bool readOnlyLevels;  // else the index's name is taken by a folder
+        const char *title, *line;
+        bool levelSaved;
+    } cases[] = {
+        {"the index cannot be written", 5, false, "List not saved", "Disk trouble", true},
+        {"read-only Levels folder", 6, true, "Not saved", "Read-only", false},  // last: it may be skipped
+    };
+    paintPlayable();
+    mkdir("Levels", 0755);
+    unlink("Levels/user.dat");  // the index the fixture wrote gives its name to a folder
+    ASSERT_EQ(mkdir("Levels/user.dat", 0755), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        click(editor->btnSave);
+        ASSERT_STREQ(currentName(), kStateSlotBrowser);
+        browser->titleBox()->setText("Garden path");
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (c.readOnlyLevels) readOnly.reset(new ReadOnlyFolder("Levels"));
+        if (readOnly && !readOnly->works()) {
+            GTEST_SKIP() << "this file system lets the folder be written";
+        }
+        ASSERT_TRUE(browser->choose(c.slot));
+        ASSERT_STREQ(currentName(), kStateEditor);
+        ASSERT_TRUE(editor->overlayActive());
+        EXPECT_EQ(editor->overlay(), editor->messageDialog.panel);
+        EXPECT_EQ(editor->messageDialog.title->text, c.title);
+        EXPECT_EQ(editor->messageDialog.text->text, c.line);
+        const std::string file = "Levels/user" + std::to_string(c.slot) + ".qlv";
+        EXPECT_EQ(access(file.c_str(), F_OK) == 0, c.levelSaved);
+        click(editor->messageDialog.first);
+        EXPECT_FALSE(editor->overlayActive());
+    }
 }
 
 TEST_F(EditorTest, SaveSettingsChooseIdAndIndex)

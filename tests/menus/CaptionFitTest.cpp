@@ -42,6 +42,7 @@ const char *const kDialogLines[] = {
     "SLOT_NONE1",          "SLOT_NONE2",        "SLOT_LOCKED1",       "SLOT_LOCKED2",
     "SLOT_EMPTY1",         "SLOT_EMPTY2",       "SURE_DISCARD1",      "SURE_DISCARD2",
     "SURE_REPLACE1",       "SURE_REPLACE2",     "DISK_FULL",          "DISK_READ_ONLY",
+    "SETTINGS_NOT_SAVED",  "INDEX_NOT_SAVED",
 };
 
 // The shipped data with the default font, which the fitting measures with.

@@ -1,17 +1,23 @@
 // The options screen, built from the game's own "media/Options.xml": what it
 // shows on entry, what OK writes and applies (and in which order), and that
-// cancel puts the volumes back without writing anything.
+// cancel puts the volumes back without writing anything; OK writes
+// settings.ini at once and says why when it cannot.
+#include <memory>
 #include <sys/stat.h>
 
 #include "MenusFixture.h"
+#include "ReadOnlyFolder.h"
 #include "StateNames.h"
 #include "app/MainLoop.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
+#include "gui/GLabel.h"
+#include "gui/GPanel.h"
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
 #include "menus/OptionsState.h"
 #include "platform/FrameLimiter.h"
+#include "util/UserFolders.h"
 
 namespace {
 
@@ -175,6 +181,58 @@ TEST_F(Options, CancelRestoresTheVolumesAndWritesNothing)
     EXPECT_EQ(savedSettings(), before);
     EXPECT_STREQ(currentName(), kStatePlay);
     EXPECT_FLOAT_EQ(slideOffsetX(), 800) << "backDir 2";
+}
+
+TEST_F(Options, OkWritesTheSettingsFileAtOnceOrSaysWhyItCouldNot)
+{
+    enum Fault { kNoFault, kFileIsAFolder, kReadOnlyFolder };
+    struct Case {
+        const char *name;
+        Fault fault;
+        const char *line;  // the message's second line; null: no message
+    } cases[] = {
+        {"writable", kNoFault, nullptr},
+        {"settings.ini is a folder", kFileIsAFolder, "DISK_WRITE_FAIL2"},
+        {"read-only folder", kReadOnlyFolder, "DISK_READ_ONLY"},  // last: it may be skipped
+    };
+    openOptions();
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "config" + std::to_string(run++);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        setConfigFolder(folder);
+        const std::string file = configFile(kSettingsFile);
+        if (c.fault == kFileIsAFolder) {
+            ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
+        }
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (c.fault == kReadOnlyFolder) readOnly.reset(new ReadOnlyFolder(folder));
+        if (readOnly && !readOnly->works()) {
+            setConfigFolder("");
+            GTEST_SKIP() << "this file system lets the folder be written";
+        }
+        switchTo(&options, kSlideNone);
+        options.rEnglish->select();
+        if (run == 1) options.rSerbian->select();
+        options.btnOK->activate();
+        setConfigFolder("");
+        if (!c.line) {
+            EXPECT_FALSE(options.overlayActive());
+            EXPECT_NE(readFile(file).find("[misc]\nlanguage=1\n"), std::string::npos);
+            EXPECT_STREQ(currentName(), kStatePlay);
+            continue;
+        }
+        EXPECT_EQ(getInt(settings(), "misc", "language", -1), 0) << "the settings are in force all the same";
+        ASSERT_TRUE(options.overlayActive());
+        EXPECT_EQ(options.overlay(), options.diskMessage.panel);
+        EXPECT_EQ(options.diskMessage.title->text, "SETTINGS_NOT_SAVED");
+        EXPECT_EQ(options.diskMessage.text->text, c.line);
+        EXPECT_STREQ(currentName(), kStateOptions) << "the player reads it first";
+        options.diskMessage.first->activate();
+        EXPECT_FALSE(options.overlayActive());
+        EXPECT_STREQ(currentName(), kStatePlay);
+    }
 }
 
 TEST_F(Options, ReturnsToTheMainMenuFromTheMenu)

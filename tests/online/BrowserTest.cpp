@@ -233,6 +233,31 @@ TEST_F(Browser, DownloadGoesThroughTheSlotBrowserIntoANetSlot)
     EXPECT_NE(readFile("Levels/net.dat").find("Cliffs"), std::string::npos);
 }
 
+TEST_F(Browser, ADownloadWhoseIndexCannotBeWrittenSaysSo)
+{
+    uploadTwo();
+    mkdir("Levels", 0755);
+    unlink("Levels/net.dat");                     // an index from an earlier download
+    ASSERT_EQ(mkdir("Levels/net.dat", 0755), 0);  // the index's name is taken
+    struct Cleanup {
+        ~Cleanup() { rmdir("Levels/net.dat"); }
+    } cleanup;
+    pressAndWait(screen.btnNew);
+    screen.results->setSelection(1);
+    press(screen.btnDownload);
+    joinNetWorker();
+    frame();
+    ASSERT_EQ(currentState(), &slots);
+    setText(params(), kParamsSlotBrowser, "path", "Levels/net4.qlv");
+    setInt(params(), kParamsSlotBrowser, "id", 4);
+    switchTo(&screen, kSlideNone);
+    Level level(0);
+    EXPECT_TRUE(level.loadLevel("Levels/net4.qlv")) << "the level itself is in its slot";
+    ASSERT_TRUE(screen.messageOpen());
+    EXPECT_EQ(screen.message().title->text, lookupTag("INDEX_NOT_SAVED"));
+    EXPECT_EQ(screen.message().text->text, lookupTag("DISK_WRITE_FAIL2"));
+}
+
 TEST_F(Browser, BackingOutOfTheSlotChoiceSavesNothing)
 {
     uploadTwo();

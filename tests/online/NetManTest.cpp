@@ -188,7 +188,7 @@ protected:
     {
         OnlineTest::SetUp();
         for (const char *path : {"/quillo/test_login.php", "/quillo/test_getlevels.php", "/quillo/test_dl.php",
-                                 "/quillo/test_lvlupload.php", "/quillo/test_vote.php"})
+                                 "/quillo/test_lvlupload.php", "/quillo/test_vote.php", "/quillo/submit_run.php"})
             fake.http.Post(path, [this](const httplib::Request &, httplib::Response &response) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
                 response.status = status;
@@ -304,6 +304,56 @@ TEST_F(BrokenAnswers, OneRequestAtATimeAndFailuresLeaveNothingStuck)
     EXPECT_EQ(do_vote(3, '+'), 0) << "a later request still starts";
     joinNetWorker();
     EXPECT_EQ(takeVoteResult(), kNetVoteRefused);
+}
+
+// What the player is told about a run sent to a board, from the server's
+// bytes: only a whole standing with a real place is believed.
+TEST_F(BrokenAnswers, BoardAnswersBecomeWhatThePlayerIsTold)
+{
+    writeFile("run.qrp", "run bytes");
+    const std::string kept = std::string("0\x03\0\0\0\x90\0\0\0\x60\x09\0\0\x2c\x01\0\0", 17);
+    const std::string stays = std::string("2\x01\0\0\0\x90\0\0\0\x10\x27\0\0\x2c\x01\0\0", 17);
+    struct Case {
+        std::string answer;
+        int status;
+        int outcome, rank, ms;
+    } cases[] = {
+        {kept, 200, kBoardKept, 3, 2400},
+        {stays, 200, kBoardBestStays, 1, 10000},
+        {kept.substr(0, 16), 200, kBoardServerError, 0, 0},                            // a byte short
+        {std::string("0\0\0\0\0", 5) + kept.substr(5), 200, kBoardServerError, 0, 0},  // place 0
+        {std::string("0\xff\xff\xff\xff", 5) + kept.substr(5), 200, kBoardServerError, 0, 0},
+        {"1v", 200, kBoardRejected, 0, 0},
+        {"1t", 200, kBoardRejected, 0, 0},
+        {"1n", 200, kBoardRejected, 0, 0},
+        {"1w", 200, kBoardWait, 0, 0},
+        {"1u", 200, kBoardServerError, 0, 0},
+        {"1o", 200, kBoardServerError, 0, 0},
+        {"", 200, kBoardServerError, 0, 0},
+        {"ok", 200, kBoardServerError, 0, 0},
+        {kept, 500, kBoardServerError, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answer) + " status " + std::to_string(c.status));
+        body = c.answer;
+        status = c.status;
+        clearEvents();
+        ASSERT_TRUE(netSubmitRun(7, "run.qrp"));
+        finish();
+        ASSERT_EQ(requester.ids().size(), 2u);
+        const GSEvent &answer = requester.events.back();
+        const BoardReply reply = netBoardReply(answer.id, answer.arg1);
+        EXPECT_EQ(reply.outcome, c.outcome);
+        EXPECT_EQ(reply.rank, c.rank);
+        EXPECT_EQ(reply.elapsedMs, c.ms);
+    }
+    fake.http.stop();
+    setServerAddress("http://127.0.0.1:1");
+    clearEvents();
+    ASSERT_TRUE(netSubmitRun(7, "run.qrp"));
+    finish();
+    ASSERT_FALSE(requester.events.empty());
+    EXPECT_EQ(netBoardReply(requester.events.back().id, requester.events.back().arg1).outcome, kBoardNoServer);
 }
 
 TEST_F(OnlineTest, ALevelGoesUpWithItsClearRunAndRunsGoToItsBoard)

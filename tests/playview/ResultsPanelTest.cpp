@@ -4,11 +4,17 @@
 // screen fitting its widget in both languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CaptionFit.h"
 #include "PlayFixture.h"
 #include "gui/GButton.h"
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
+#include "gui/KeyFocus.h"
+#include "online/NetAnswers.h"
+#include "online/NetInterface.h"
+#include "online/NetMan.h"
 #include "play/Feats.h"
 #include "play/ResultsPanel.h"
 #include "util/Language.h"
@@ -144,6 +150,74 @@ TEST_F(ResultsPanelTest, TheVoteLineThanksOrSaysTheVoteFailed)
     EXPECT_EQ(r.voteLabel->text, lookupTag("VOTE_THANKS"));
     r.voteDone(false);
     EXPECT_EQ(r.voteLabel->text, lookupTag("VOTE_FAILED"));
+}
+
+TEST_F(ResultsPanelTest, TheBoardButtonSendsOnceAndTheAnswerTakesItsPlace)
+{
+    finishRoom();
+    ResultsPanel &r = state->results;
+    EXPECT_FALSE(r.btnSubmit->visible) << "a test play has no board";
+    ResultOptions options = {};
+    options.offerBoard = true;
+    r.open(summariseResult(state->scoring, state->stars, state->elapsedMs, 0), options);
+    ASSERT_TRUE(r.btnSubmit->visible);
+    steps(20);  // the panel slides in
+    GenericElement *focusable[kKeyFocusMost];
+    const int count = focusableIn(state->guiRoot(), focusable, kKeyFocusMost);
+    EXPECT_NE(std::find(focusable, focusable + count, r.btnSubmit), focusable + count) << "the keys reach it";
+    EXPECT_EQ(r.actionOf(r.btnSubmit), kResultSubmitRun);
+
+    r.boardSent();
+    EXPECT_TRUE(r.boardPending());
+    EXPECT_EQ(r.boardLabel->text, lookupTag("OB_PLEASE_WAIT"));
+    EXPECT_EQ(r.actionOf(r.btnSubmit), kResultNone) << "one run goes up once";
+    // The answer comes as the network's event; a late or stray one changes nothing.
+    GSEvent event = {};
+    event.id = kNetEventRunFailed;
+    event.arg1 = kUploadCodeRunWait;
+    state->onEvent(event, true, 0);
+    EXPECT_FALSE(r.boardPending());
+    EXPECT_FALSE(state->overlayActive());
+    EXPECT_EQ(r.boardLabel->text, lookupTag("BOARD_WAIT"));
+    event.arg1 = kUploadCodeRunInvalid;
+    state->onEvent(event, true, 0);
+    EXPECT_EQ(r.boardLabel->text, lookupTag("BOARD_WAIT"));
+    EXPECT_FALSE(r.btnSubmit->visible);
+}
+
+TEST_F(ResultsPanelTest, EveryBoardAnswerFitsItsLineInBothLanguages)
+{
+    loadLanguage("media/language-tags-en.txt", 0);
+    loadLanguage("media/language-tags-sr.txt", 1);
+    finishRoom();
+    ResultsPanel &r = state->results;
+    const int outcomes[] = {kBoardKept,     kBoardBestStays,   kBoardRejected, kBoardWait,
+                            kBoardNoServer, kBoardServerError, kBoardTimeout};
+    for (int language = 0; language < 2; ++language) {
+        setLanguage(language);
+        state->refreshTexts();
+        EXPECT_EQ(captionOverflow(*r.btnSubmit, "RES_SUBMIT"), "") << "language " << language;
+        for (int outcome : outcomes) {
+            SCOPED_TRACE(std::string(boardReplyTag(outcome)) + ", language " + std::to_string(language));
+            r.boardSent();
+            // The longest figures a board shows: a four-digit place, the longest time.
+            const BoardReply reply = {outcome, 9999, 20 * 60 * 1000 - 1};
+            r.boardDone(reply);
+            GLabel *line = r.boardPlace->visible ? r.boardPlace : r.boardLabel;
+            EXPECT_TRUE(line->visible);
+            EXPECT_NE(line->text, "");
+            EXPECT_EQ(line->text.find('%'), std::string::npos) << line->text;
+            if (line == r.boardPlace) {
+                char clock[24];
+                formatClock(reply.elapsedMs, clock, sizeof clock);
+                EXPECT_NE(line->text.find("#9999"), std::string::npos) << line->text;
+                EXPECT_NE(line->text.find(clock), std::string::npos) << line->text;
+            }
+            EXPECT_EQ(captionOverflow(*line, boardReplyTag(outcome)), "");
+        }
+    }
+    setLanguage(0);
+    state->refreshTexts();
 }
 
 TEST_F(ResultsPanelTest, EscapePausesLivePlayAndResumesIt)

@@ -10,7 +10,8 @@
 # same tour in Serbian. Both runs also go online against a level server the
 # script starts on a free port with a fresh store: the login screen through
 # the on-screen keyboard, a refused login, the list, a level's board, its
-# download into a slot, a finished run and the vote on it. Every screen is
+# download into a slot, a finished run, the vote on it, the run sent to the
+# level's board and that board in the browser again. Every screen is
 # saved under BUILD/e2e/. Afterwards settings.ini holds the chosen language,
 # the log holds no error, and a second start skips the language question.
 # Usage: e2e.sh RELEASE_BUILD_DIR SOURCE_DIR
@@ -39,6 +40,9 @@ KEYBOARD="20,20,$NAVY 45,135,94,104,132 400,470,$NAVY"
 MESSAGE_OVER_MENU="220,140,$PANEL 580,340,$PANEL !200,60,$PANEL !10,10,$DARK"
 ONLINE_BROWSER="72,300,10,18,31 120,90,128,140,178 !20,20,$NAVY"
 ONLINE_RESULTS="480,318,115,217,115 600,318,230,128,115"
+# The Submit button's dark lower edge gave way to the answer, and the busy
+# spinner over the rows is gone.
+BOARD_PLACE="!300,304,38,42,54 400,120,$PANEL 400,150,$PANEL"
 
 if [ "${1:-}" = "--inner" ]; then
     cd "$2" || exit 90
@@ -170,7 +174,8 @@ if [ "${1:-}" = "--inner" ]; then
 
     # From the main menu to the online browser and back: the login screen,
     # a refused login, the list from the test server, a level's board, its
-    # download, a finished run and the vote. ROW and SLOT pick the level and
+    # download, a finished run, the vote, the run sent to the board and the
+    # board again with the run on it. ROW and SLOT pick the level and
     # the slot it is saved in; names start with $1.
     online() {
         local p="$1" row="$2" slot="$3"
@@ -213,10 +218,23 @@ if [ "${1:-}" = "--inner" ]; then
         wait_screen "$p-online-results" $ONLINE_RESULTS
         click 440 326                      # Like
         snap "$p-online-voted" 2
+        click 400 289                      # Submit to board
+        wait_screen "$p-online-submitted" $BOARD_PLACE
         click 245 432                      # Back to the level list
         wait_screen "$p-online-slots-after" $SLOT_LIST
         xdotool key Escape
         wait_screen "$p-online-play-menu-after" $PLAY_MENU
+        click 665 240                      # Online again: the board holds the run
+        wait_screen "$p-online-browser-again" $ONLINE_BROWSER
+        click 180 98                       # Newest
+        snap "$p-online-list-again" 2
+        click 300 "$row"
+        click 373 412                      # Board
+        snap "$p-online-board-with-run" 2
+        click 373 412                      # the list again
+        sleep 1
+        click 650 412                      # Back
+        wait_screen "$p-online-back-again" $PLAY_MENU
         xdotool key Escape
         wait_screen "$p-online-menu-after" $MAIN_MENU
     }
@@ -405,6 +423,9 @@ if [ "$failures" -eq 0 ]; then
     # Each run's Like reached the server: both rooms hold one vote up.
     liked=$(sqlite3 "$SERVER_DATA/data/quillo.db" "SELECT COUNT(*) FROM levels WHERE ups = 1 AND downs = 0")
     [ "$liked" = 2 ] || fail "the server holds ${liked:-no} rooms with one vote up instead of 2"
+    # Each run's Submit put the finished run on that room's board.
+    boards=$(sqlite3 "$SERVER_DATA/data/quillo.db" "SELECT COUNT(DISTINCT level_id) FROM runs")
+    [ "$boards" = 2 ] || fail "the server holds runs on ${boards:-no} boards instead of 2"
 fi
 [ "$failures" -eq 0 ] && echo "e2e: both runs passed; screenshots in $SHOTS"
 exit "$failures"

@@ -221,16 +221,18 @@ void DummyState::startLoad()
 
 void DummyState::askExit() { openDialog(exitDialog); }
 
-// Writes the level into user slot `id` and records it in the slot index.
-static bool saveIntoSlot(Level *level, int id, const char *path)
+// Writes the level into user slot `id` and records it in the slot index;
+// `indexSaved` tells whether the index was written too.
+static bool saveIntoSlot(Level *level, int id, const char *path, bool *indexSaved)
 {
     makeDirectory("Levels");
+    *indexSaved = false;
     if (!level->saveLevel(path)) return false;
     SlotEntry &entry = userSlots()[id];
     entry.empty = false;
     strncpy(entry.title, level->title.c_str(), kSlotTitleMax);
     entry.title[kSlotTitleMax] = 0;
-    writeIndex(getText(settings(), "save", "prefix", "user"), userSlots(), kUserSlots);
+    *indexSaved = writeIndex(getText(settings(), "save", "prefix", "user"), userSlots(), kUserSlots);
     return true;
 }
 
@@ -253,12 +255,15 @@ void DummyState::pickUpSave()
     }
     level->levelId = id + getInt(settings(), "save", "idoffset", 60);
     level->campaignMark = getInt(settings(), "save", "campaign", 0);
-    if (!saveIntoSlot(level, id, path))
+    bool indexSaved = false;
+    if (!saveIntoSlot(level, id, path, &indexSaved)) {
         showMessage("DISK_WRITE_FAIL1", lastDiskFailureTag());
-    else {
-        savedSlot = id;
-        keepLevel();
+        return;
     }
+    savedSlot = id;
+    keepLevel();
+    // The level is in its slot; the list shows its title once the index is written.
+    if (!indexSaved) showMessage("INDEX_NOT_SAVED", lastDiskFailureTag());
 }
 
 void DummyState::keepLevel()
@@ -381,7 +386,8 @@ void DummyState::uploadFinished(bool ok, int code)
     if (btnUpload) btnUpload->visible = false;  // nothing more to upload
     int id;
     const char *path;
-    if (chosenSlot(&id, &path) && *path && !saveIntoSlot(level, id, path))
+    bool indexSaved = false;
+    if (chosenSlot(&id, &path) && *path && !saveIntoSlot(level, id, path, &indexSaved))
         logError("Uploaded level not saved : %s", path);
 }
 

@@ -8,9 +8,12 @@
 #include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "gui/GCheckBox.h"
+#include "gui/GLabel.h"
+#include "gui/GPanel.h"
 #include "gui/GRadioButton.h"
 #include "gui/GScrollBar.h"
 #include "gui/GuiLoader.h"
+#include "menus/DiskMessages.h"
 #include "platform/FrameLimiter.h"
 #include "platform/SoundManager.h"
 #include "render/Renderer.h"
@@ -18,6 +21,7 @@
 #include "util/Log.h"
 #include "util/NamedTable.h"
 #include "util/Settings.h"
+#include "util/UserFolders.h"
 
 namespace {
 
@@ -64,7 +68,12 @@ int choiceForFrameskip(int frameskip)
 
 OptionsState::OptionsState() {}
 
-OptionsState::~OptionsState() { delete names_; }
+OptionsState::~OptionsState()
+{
+    if (overlay() == diskMessage.panel) setOverlay(nullptr);
+    delete diskMessage.panel;  // not in the GUI tree
+    delete names_;
+}
 
 void OptionsState::create()
 {
@@ -85,11 +94,17 @@ void OptionsState::create()
     btnCancel = find<GButton>(names_, "btnCancel");
     addBackButton(btnCancel);
     setKeyScope(guiRoot());
+    diskMessage = createMessageBox("", "", this);
+    diskMessage.panel->jumpToHidden();
 }
 
 void OptionsState::enter()
 {
     SettingsStore &s = settings();
+    if (diskMessage.panel) {
+        setOverlayActive(false);
+        diskMessage.panel->jumpToHidden();
+    }
     if (scrMusic) scrMusic->setValue((float)getInt(s, "sound", "music", 200));
     if (scrEffects) scrEffects->setValue((float)getInt(s, "sound", "effects", 255));
     if (scrSensitivity) scrSensitivity->setValue(getInt(s, "control", "sensitivity", 100) / 100.0f);
@@ -166,8 +181,21 @@ void OptionsState::accept()
     // 7. screens that cache settings
     for (const char *reader : kSettingsReaders)
         if (GameState *state = findState(reader)) state->readSettings();
-    // 8.
-    leaveScreen();
+    // 8. written now, not only when the game closes
+    if (saveSettings()) leaveScreen();
+}
+
+bool OptionsState::saveSettings()
+{
+    if (save(settings(), configFile(kSettingsFile).c_str())) return true;
+    logError("Options: the settings were not written");
+    if (!diskMessage.panel) return true;
+    diskMessage.title->setText(lookupTag("SETTINGS_NOT_SAVED"));
+    diskMessage.text->setText(lookupTag(lastDiskFailureTag()));
+    setOverlay(diskMessage.panel);
+    setOverlayActive(true);
+    diskMessage.panel->show();
+    return false;
 }
 
 void OptionsState::cancel()
@@ -200,7 +228,12 @@ void OptionsState::draw()
 void OptionsState::onGuiEvent(const GuiEvent &event)
 {
     if (!event.sender) return;
-    if (event.sender == btnOK)
+    if (diskMessage.panel && event.sender == diskMessage.first) {
+        // The settings are in force; only the file is behind.
+        setOverlayActive(false);
+        diskMessage.panel->hide();
+        leaveScreen();
+    } else if (event.sender == btnOK)
         accept();
     else if (event.sender == btnCancel)
         cancel();

@@ -5,11 +5,14 @@
 // registered state name) and `backDir` (the slide, 1 when missing).
 //
 // The volume bars act at once so the player hears them; cancelling puts
-// back the volumes found on entry and writes nothing.
+// back the volumes found on entry and writes nothing. OK writes settings.ini
+// at once; when that fails a message says why (full disk, read-only folder)
+// and its OK leaves the screen with the settings applied all the same.
 #pragma once
 
 #include "StateNames.h"
 #include "app/GameState.h"
+#include "gui/MessageBox.h"
 
 class GButton;
 class GCheckBox;
@@ -33,7 +36,7 @@ public:
     void draw() override;                                        // 7
     void onGuiEvent(const GuiEvent &event) override;             // 9
 
-    // btnOK: writes every setting, applies them and leaves.
+    // btnOK: writes every setting, applies them, saves them and leaves.
     void accept();
     // btnCancel: restores the volumes of the entry and leaves.
     void cancel();
@@ -51,12 +54,15 @@ public:
     GRadioButton *rSerbian = nullptr;
     GButton *btnOK = nullptr;
     GButton *btnCancel = nullptr;
+    DialogParts diskMessage = {};  // the settings could not be written
 
 private:
     // Switches to `nextState` with `backDir`.
     void leaveScreen();
     // Hands the bar volumes to the sound manager (live preview and OK).
     void applyVolumes(int effects, int music);
+    // Writes settings.ini; false after showing why it failed.
+    bool saveSettings();
 
     NamedTable *names_ = nullptr;  // element name -> element
     int entryEffects_ = 0;         // volumes in force on entry

@@ -37,3 +37,28 @@ int netLastFailure();
 // The language tags of the title and the line that tell the player about
 // `failure` (kNetFailNone tells of a server error).
 void netFailureTags(int failure, const char **title, const char **text);
+
+// Sends a finished run (a replay file) to the level's board; false when it
+// cannot start (a request still runs). The answer comes to the current state
+// as kNetEventRunVerified or kNetEventRunFailed (NetMan.h).
+bool netSubmitRun(int levelId, const char *runPath);
+// What became of a run sent to a board, as the player is told.
+enum BoardOutcome {
+    kBoardKept,         // the player's new best on the board
+    kBoardBestStays,    // verified, but the player's better run stays
+    kBoardRejected,     // played again, the server refused it
+    kBoardWait,         // too many runs from here lately
+    kBoardNoServer,     // no server answered
+    kBoardServerError,  // the server failed or answered nonsense
+    kBoardTimeout,      // the server took too long
+};
+struct BoardReply {
+    int outcome;    // BoardOutcome
+    int rank;       // place on the board (1 first); kBoardKept and kBoardBestStays only
+    int elapsedMs;  // this run's time as the server verified it; the same
+};
+// The reply that a run event (its id and arg1, the upload code) stands for;
+// a verified run is read from the stored answer.
+BoardReply netBoardReply(int eventId, int code);
+// The language tag of the line that tells the player about `outcome`.
+const char *boardReplyTag(int outcome);

@@ -191,7 +191,7 @@ void OnlineBrowser::saveDownload()
     SlotEntry &entry = netSlots()[slot];
     entry.empty = false;
     snprintf(entry.title, sizeof entry.title, "%s", download_->title.c_str());
-    writeIndex("net", netSlots(), kNetSlots);
+    if (!writeIndex("net", netSlots(), kNetSlots)) showMessage("INDEX_NOT_SAVED", false, lastDiskFailureTag());
 }
 
 void OnlineBrowser::update()

@@ -70,6 +70,9 @@ public:
     void onPointerDown(const PointerEvent &pointer) override;  // 16
     void onPointerUp(const PointerEvent &pointer) override;    // 17
 
+    // 12: the answer to a run sent to a board.
+    void onEvent(const GSEvent &event, bool isCurrent, int flag) override;
+
     // Puts the level back to its start.
     void resetLevel();
     // The level-complete flow.
@@ -84,6 +87,8 @@ public:
     void hidePauseOverlay();
     // The answer to a vote from the pause menu: thanks, or that it was not sent.
     void showVoteAnswer(bool accepted);
+    // Results' "Submit to board": the last run to the online level's board.
+    void submitRun();
     void awardFeat(const char *text, int points) { ::awardFeat(scoring, text, points); }
 
     // Overlay actions that the buttons, keys and joystick share.

@@ -8,8 +8,10 @@
 #include "level/Level.h"
 #include "level/LocalRecords.h"
 #include "online/NetInterface.h"
+#include "online/NetMan.h"
 #include "play/PlayState.h"
 #include "play/RunKeeper.h"
+#include "util/Log.h"
 #include "util/Settings.h"
 
 namespace {
@@ -30,6 +32,18 @@ void slidePlayControls(PlayState &state, bool in)
 }
 
 bool isOnlineMode(int mode) { return mode == kModeDownloaded || mode == kModeOnline; }
+
+// The finished run goes up from this file.
+const char *const kBoardRunPath = "board-run.tmp";
+
+// A run of this very level that finished it, for an online level's board.
+bool boardRunReady(const PlayState &state, int mode)
+{
+    const Replay *run = lastRun();
+    return !playTestFlag() && isOnlineMode(mode) && state.level && state.level->levelId > 0 && run &&
+           run->levelChecksum == state.runChecksum && lastRunResult().finished && netConnectionAllowed() &&
+           netLoggedIn();
+}
 
 }  // namespace
 
@@ -55,6 +69,7 @@ void PlayState::openResults(int previousBest)
     Replay best;
     options.offerWatch = !playTestFlag() && lastRun() != nullptr;
     options.offerBest = !playTestFlag() && loadBestRun(runChecksum, best);
+    options.offerBoard = boardRunReady(*this, mode);
     ResultSummary summary = summariseResult(scoring, stars, elapsedMs, previousBest);
     if (!ghost.empty()) {
         summary.raced = true;
@@ -109,13 +124,46 @@ bool PlayState::takeResultAction(GenericElement *sender)
         switchTo(kStatePlay, kSlideFromAbove);
         break;
     }
+    case kResultSubmitRun:
+        submitRun();
+        break;
     case kResultVoteUp:
     case kResultVoteDown:
-        if (waitingForVote || !level) break;
+        if (waitingForVote || results.boardPending() || !level) break;
         results.voteSent();
         waitingForVote = true;
         netVote(level->levelId, action == kResultVoteUp ? '+' : '-');
         break;
     }
     return true;
+}
+
+// Sends the last run to the level's board, once: the button is gone for
+// good when the run went out; the spinner keeps the screen until the answer.
+void PlayState::submitRun()
+{
+    if (waitingForVote || results.boardPending() || !boardRunReady(*this, gameMode())) return;
+    if (!saveReplay(kBoardRunPath, *lastRun()) || !netSubmitRun(level->levelId, kBoardRunPath)) {
+        logError("The run for the board of level %d was not sent", level->levelId);
+        BoardReply reply = {kBoardServerError, 0, 0};
+        results.boardSent();
+        results.boardDone(reply);
+        return;
+    }
+    results.boardSent();
+    setOverlay(widgets.spinner);
+    setOverlayActive(widgets.spinner != nullptr);
+    slideIn(widgets.spinner);
+}
+
+void PlayState::onEvent(const GSEvent &event, bool isCurrent, int flag)
+{
+    (void)isCurrent, (void)flag;
+    if (event.id != kNetEventRunVerified && event.id != kNetEventRunFailed) return;
+    if (!results.boardPending()) return;  // not a run this screen sent
+    if (overlay() == widgets.spinner) setOverlayActive(false);
+    slideOut(widgets.spinner);
+    const BoardReply reply = netBoardReply(event.id, event.arg1);
+    logInfo("Board answer for level %d: outcome %d, rank %d", level ? level->levelId : 0, reply.outcome, reply.rank);
+    results.boardDone(reply);
 }

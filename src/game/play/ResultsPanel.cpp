@@ -7,6 +7,7 @@
 #include "gui/GLabel.h"
 #include "gui/GPanel.h"
 #include "gui/GuiSkin.h"
+#include "online/NetInterface.h"
 #include "play/Feats.h"
 #include "play/PlayWidgets.h"
 #include "play/StarTable.h"
@@ -18,8 +19,10 @@ namespace {
 // Panel geometry on the 800 x 480 screen.
 const float kPanelW = 480, kPanelH = 420;
 const float kPanelX = (800 - kPanelW) / 2, kPanelY = 52;
-const float kRowTop = 62, kRowHeight = 27, kRowText = 24;
-const float kVoteTop = kRowTop + kResultRows * kRowHeight + 4, kVoteH = 40;
+const float kTitleTop = 8, kTitleH = 44;
+const float kRowTop = 54, kRowHeight = 23, kRowText = 22;
+const float kBoardTop = kRowTop + kResultRows * kRowHeight + 4, kBoardH = 36, kSubmitW = 240;
+const float kVoteTop = kBoardTop + kBoardH + 4, kVoteH = 40;
 const float kRunTop = kVoteTop + kVoteH + 4, kRunH = 40;
 const float kButtonTop = kPanelH - 66, kButtonW = 140, kButtonH = 52;
 const int kStarFeatPoints = 10;  // what each star pays by itself
@@ -69,6 +72,19 @@ std::string number(int value)
     return text;
 }
 
+// A board line: the tag's text with "%d" the rank and "%s" the time.
+std::string boardLine(const char *text, int rank, int elapsedMs)
+{
+    char clock[24];
+    formatClock(elapsedMs, clock, sizeof clock);
+    std::string line = text;
+    const std::string::size_type at = line.find("%d");
+    if (at != std::string::npos) line.replace(at, 2, number(rank));
+    const std::string::size_type time = line.find("%s");
+    if (time != std::string::npos) line.replace(time, 2, clock);
+    return line;
+}
+
 // "+1.25 s" behind the ghost, "-0.50 s" ahead of it.
 std::string ghostDifference(int ms)
 {
@@ -102,7 +118,8 @@ ResultSummary summariseResult(const Scoring &scoring, const StarTable &stars, in
 ResultsPanel::ResultsPanel()
     : panel(nullptr), title(nullptr), captions(), values(), newBestLabel(nullptr), voteLabel(nullptr),
       btnVoteUp(nullptr), btnVoteDown(nullptr), btnBack(nullptr), btnRetry(nullptr), btnNext(nullptr),
-      btnWatch(nullptr), btnWatchBest(nullptr), btnGhost(nullptr), owner_(nullptr)
+      btnWatch(nullptr), btnWatchBest(nullptr), btnGhost(nullptr), btnSubmit(nullptr), boardLabel(nullptr),
+      boardPlace(nullptr), owner_(nullptr), boardPending_(false)
 {
 }
 
@@ -119,7 +136,7 @@ void ResultsPanel::create(GameState &owner)
     panel->setHideOffset(0, 480 - kPanelY + 20);
     panel->jumpToHidden();
 
-    title = addLabel(owner, panel, 20, 10, kPanelW - 40, 48, 2, 40);
+    title = addLabel(owner, panel, 20, kTitleTop, kPanelW - 40, kTitleH, 2, 40);
     title->textColour = kBestGreen;
     bindTag(owner, title, "LEVEL_COMPLETE");
     for (int row = 0; row < kResultRows; ++row) {
@@ -136,6 +153,13 @@ void ResultsPanel::create(GameState &owner)
     newBestLabel = addLabel(owner, panel, 30, kRowTop + kRowBest * kRowHeight, kPanelW - 60, kRowHeight, 2, 28);
     newBestLabel->textColour = kBestGreen;
     bindTag(owner, newBestLabel, "PERSONAL_BEST");
+
+    boardLabel = addLabel(owner, panel, 20, kBoardTop, kPanelW - 40, kBoardH, 2, 22);
+    btnSubmit = addButton(owner, panel, (kPanelW - kSubmitW) / 2, kBoardTop, kSubmitW, kBoardH, "RES_SUBMIT");
+    btnSubmit->textSize = 22;
+    boardPlace = addLabel(owner, panel, 20, kBoardTop, kPanelW - 40, kBoardH, 2, 22);
+    boardPlace->textColour = kBestGreen;
+    boardLabel->visible = boardPlace->visible = btnSubmit->visible = false;
 
     voteLabel = addLabel(owner, panel, 20, kVoteTop, 200, kVoteH, 1, 22);
     btnVoteUp = addButton(owner, panel, 225, kVoteTop, 110, kVoteH, "VOTE_UP");
@@ -179,6 +203,10 @@ void ResultsPanel::open(const ResultSummary &s, const ResultOptions &options)
     voteLabel->visible = btnVoteUp->visible = btnVoteDown->visible = options.offerVote;
     if (options.offerVote) bindTag(*owner_, voteLabel, "VOTE_ASK");
 
+    boardPending_ = false;
+    btnSubmit->visible = options.offerBoard;
+    boardLabel->visible = boardPlace->visible = false;
+
     btnWatch->visible = options.offerWatch;
     btnWatchBest->visible = btnGhost->visible = options.offerBest;
     btnNext->visible = options.offerNext;
@@ -201,6 +229,7 @@ ResultAction ResultsPanel::actionOf(const GenericElement *sender) const
     if (sender == btnWatch && btnWatch->visible) return kResultWatchRun;
     if (sender == btnWatchBest && btnWatchBest->visible) return kResultWatchBest;
     if (sender == btnGhost && btnGhost->visible) return kResultRaceGhost;
+    if (sender == btnSubmit && btnSubmit->visible) return kResultSubmitRun;
     return kResultNone;
 }
 
@@ -218,4 +247,28 @@ void ResultsPanel::voteDone(bool accepted)
     bindTag(*owner_, voteLabel, accepted ? "VOTE_THANKS" : "VOTE_FAILED");
     voteLabel->setSize(kPanelW - 40, voteLabel->height);
     voteLabel->align = 2;
+}
+
+void ResultsPanel::boardSent()
+{
+    if (!panel) return;
+    btnSubmit->visible = false;
+    boardLabel->visible = true;
+    boardPlace->visible = false;
+    boardPending_ = true;
+    bindTag(*owner_, boardLabel, "OB_PLEASE_WAIT");
+}
+
+void ResultsPanel::boardDone(const BoardReply &reply)
+{
+    if (!panel) return;
+    boardPending_ = false;
+    const char *tag = boardReplyTag(reply.outcome);
+    const bool placed = reply.outcome == kBoardKept || reply.outcome == kBoardBestStays;
+    boardLabel->visible = !placed;
+    boardPlace->visible = placed;
+    if (placed)
+        boardPlace->setText(boardLine(lookupTag(tag), reply.rank, reply.elapsedMs).c_str());
+    else
+        bindTag(*owner_, boardLabel, tag);
 }

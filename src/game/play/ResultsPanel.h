@@ -1,11 +1,13 @@
 // ResultsPanel: the summary shown over the play screen when a level is
-// finished: time, stars, the score and its parts, the local best, the vote
-// for online levels, and the ways on (Back, Retry, Next). It only shows what
+// finished: time, stars, the score and its parts, the local best, the run's
+// place on an online level's board, the vote for online levels, and the ways
+// on (Back, Retry, Next). It only shows what
 // the play state hands it; it changes no score or record itself.
 #pragma once
 
 #include <string>
 
+struct BoardReply;
 struct Scoring;
 struct StarTable;
 class GameState;
@@ -44,6 +46,7 @@ enum ResultAction {
     kResultWatchRun,   // watch the run just finished (or watched)
     kResultWatchBest,  // watch the level's saved best run
     kResultRaceGhost,  // play again against the best run's ghost
+    kResultSubmitRun,  // send the run just finished to the level's board
 };
 
 // How the panel is opened: which rows and buttons make sense for the level.
@@ -54,6 +57,7 @@ struct ResultOptions {
     bool offerVote;   // an online level the player has not voted on
     bool offerWatch;  // a run to watch again
     bool offerBest;   // a saved best run: watch it or race its ghost
+    bool offerBoard;  // an online level's finished run that may go to its board
 };
 
 enum { kResultRows = 7 };
@@ -76,6 +80,12 @@ public:
     // answer arrives: thanks, or the failure.
     void voteSent();
     void voteDone(bool accepted);
+    // The run went to the board: its button gives way to a waiting line, and
+    // the button never comes back for this run; then the server's answer.
+    void boardSent();
+    void boardDone(const BoardReply &reply);
+    // Sent and not answered yet.
+    bool boardPending() const { return boardPending_; }
 
     GPanel *panel;  // owned by the GUI root; null before create()
     GLabel *title;
@@ -86,8 +96,12 @@ public:
     GButton *btnVoteUp, *btnVoteDown;
     GButton *btnBack, *btnRetry, *btnNext;
     GButton *btnWatch, *btnWatchBest, *btnGhost;
+    GButton *btnSubmit;  // "Submit to board"
+    GLabel *boardLabel;  // the waiting line, then why the run is not on the board
+    GLabel *boardPlace;  // the run's place and time on the board
     std::string valueTexts[kResultRows];
 
 private:
     GameState *owner_;
+    bool boardPending_;
 };
