@@ -407,4 +407,5 @@ if [ "$failures" -eq 0 ]; then
     [ "$liked" = 2 ] || fail "the server holds ${liked:-no} rooms with one vote up instead of 2"
 fi
 [ "$failures" -eq 0 ] && echo "e2e: both runs passed; screenshots in $SHOTS"
+bash "$SRC/tests/scripts/before_after.sh" --pair "$REL" "$SRC" || true
 exit "$failures"
