@@ -6,9 +6,10 @@
 # as a full-size PNG. The old game has no Escape or Enter on its screens, so
 # every step is a click. A step whose screen does not come is saved anyway
 # (after a timeout) and the run goes on; look at the shots afterwards.
-# Usage: shoot.sh OLD_RELEASE_BUILD_DIR OLD_SOURCE_DIR OUT_DIR NEW_QLV [RUNS]
+# Usage: shoot.sh OLD_RELEASE_BUILD_DIR OLD_SOURCE_DIR OUT_DIR NEW_QLV [RUNS [online]]
 # RUNS is "1 2" (English, then Serbian: the default), "1" or "2"; a
-# Serbian run alone starts with the language already stored.
+# Serbian run alone starts with the language already stored. "online" skips
+# the campaign and the tour of the English run, for a second sitting.
 set -u
 
 PANEL=112,123,160
@@ -260,8 +261,10 @@ if [ "${1:-}" = "--inner" ]; then
         wait_screen 02-sound $SOUND_PANEL
         click 320 304                      # Yes
         wait_screen 03-main-menu $MAIN_MENU
-        campaign 0x 04-play-menu 05-slot-browser 06-play 06-results 07-playing 08-pause 09-exit-question
-        tour 11-en
+        if [ "$6" != online ]; then
+            campaign 0x 04-play-menu 05-slot-browser 06-play 06-results 07-playing 08-pause 09-exit-question
+            tour 11-en
+        fi
         online 11-en 276 100
         click 665 240                      # Options
         wait_screen 12-options $OPTIONS_SCREEN
@@ -345,6 +348,6 @@ printf '[net]\nserver=http://127.0.0.1:%s\n' "$port" > "$WORK/settings.ini"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 for run in $RUNS; do
     rm -f "$WORK/creds.dat" "$WORK/cookie.txt"
-    timeout 2400 "$SRC/scripts/with-xvfb" bash "$0" --inner "$WORK" "$OUT" "$REL/quillo" "$run"
+    timeout 2400 "$SRC/scripts/with-xvfb" bash "$0" --inner "$WORK" "$OUT" "$REL/quillo" "$run" "${6:-all}"
 done
 echo "before shots in $OUT"
