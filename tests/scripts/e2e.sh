@@ -428,4 +428,5 @@ if [ "$failures" -eq 0 ]; then
     [ "$boards" = 2 ] || fail "the server holds runs on ${boards:-no} boards instead of 2"
 fi
 [ "$failures" -eq 0 ] && echo "e2e: both runs passed; screenshots in $SHOTS"
+bash "$SRC/tests/scripts/before_after.sh" --pair "$REL" "$SRC" || true
 exit "$failures"
