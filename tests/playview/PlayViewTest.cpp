@@ -280,6 +280,46 @@ TEST_F(PlayViewFrame, BackgroundIsDrawnExactlyWhereNoOpaqueTileCoversIt)
         }
 }
 
+TEST_F(PlayViewFrame, WhatTheMapLeavesOpenIsPaintedOnceSoTheClearCanBeLeftOut)
+{
+    // Zoomed out, the screen reaches past the room and the background's
+    // square: every point of it lies under exactly one opaque piece, a tile,
+    // the background or a quad of the clear colour (all of the gaps with the
+    // background off).
+    Viewport viewport;
+    initViewport(&viewport);
+    setLogicalSize(&viewport, 800, 480);
+    setClearColour(&viewport, 0, 0.2f, 0);
+    setCurrentViewport(&viewport);
+    state->mapView.camera.scale[0] = state->mapView.camera.scale[1] = 0.25f;
+    state->mapView.camera.translation[0] = -300;
+    state->mapView.camera.translation[1] = -200;
+    auto inside = [](const Sprite &s, float x, float y) { return x > s.x0 && x < s.x1 && y > s.y0 && y < s.y1; };
+    for (bool background : {true, false}) {
+        state->background = background;
+        const std::vector<Sprite> sprites = drawFrame();
+        int clearPoints = 0, backgroundPoints = 0;
+        for (float y = 200 - 960 + 3.31f; y < 200 + 960; y += 23)
+            for (float x = 300 - 1600 + 5.17f; x < 300 + 1600; x += 23) {
+                int pieces = 0;
+                for (const Sprite &s : sprites) {
+                    if (s.blend != Opaque || !inside(s, x, y)) continue;
+                    const bool clear = !s.root && s.r == 0 && s.g == 0.2f && s.b == 0;
+                    pieces += s.root == atlas || s.root == state->backgroundTexture || clear;
+                    clearPoints += clear;
+                    backgroundPoints += s.root == state->backgroundTexture;
+                }
+                ASSERT_EQ(pieces, 1) << "at " << x << ", " << y << (background ? " with" : " without") << " background";
+            }
+        EXPECT_GT(clearPoints, 0);
+        EXPECT_EQ(backgroundPoints > 0, background);
+        popTransforms(transformDepth());
+        endFrame();
+    }
+    setCurrentViewport(nullptr);
+    beginFrame();  // TearDown ends a frame
+}
+
 TEST_F(PlayViewFrame, ClockTurnsRedAtFourteenMinutes)
 {
     for (int ms : {839999, 840000, 899999}) {

@@ -52,10 +52,10 @@ struct TileTextureTable {
 TileTextureTable gTable;
 
 // Pictures scaled per frame while the next copy is made in steps.
-const int kPicturesPerStep = 6;
+const int kPicturesPerStep = 4;
 // The drawn copy stands in for tiles up to this fraction of its size away
-// while the next one is made (one texel in 24 drawn twice or skipped).
-const int kStandInFraction = 24;
+// while the next one is made (one texel in 16 drawn twice or skipped).
+const int kStandInFraction = 16;
 
 void freeScaledCopy(ScaledTiles &s)
 {
