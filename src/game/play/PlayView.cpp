@@ -387,6 +387,21 @@ bool mayFillGaps(const PlayState &state)
            !(camera.hasRotation && camera.rotation[2] != 0.0f);
 }
 
+// The parts of `area` (left, top, right, bottom) around the cells and the
+// open runs among the cells, each given to `paint`.
+template <typename Paint> void eachGap(const MapGaps &gaps, const float area[4], float cw, float ch, Paint paint)
+{
+    const float *cells = gaps.cells;
+    paint(area[0], area[1], area[2], cells[1]);  // above the cells
+    paint(area[0], cells[3], area[2], area[3]);  // below
+    paint(area[0], cells[1], cells[0], cells[3]);  // left of them
+    paint(cells[2], cells[1], area[2], cells[3]);  // right
+    for (int i = 0; i < gaps.runs; ++i) {
+        const TileMap::OpenRun &run = gOpenRuns[i];
+        paint(cw * run.column0, ch * run.row, cw * run.column1, ch * (run.row + 1));
+    }
+}
+
 // The background scrolls at 30 % of the camera's speed. It is drawn only
 // where it can show: around the cells the map draws and through the runs
 // among them that no opaque tile covers (plain tiles and boosters fill their
@@ -395,44 +410,33 @@ bool mayFillGaps(const PlayState &state)
 // clear colour and the renderer's full-window clear is left out.
 void drawUnderMap(PlayState &state, int screenWidth, int screenHeight)
 {
-    MapView &view = state.mapView;
+    const MapCamera &camera = state.mapView.camera;
     const Texture *texture = state.background ? state.backgroundTexture : nullptr;
-    const float x = -0.7f * view.camera.translation[0] - 400, y = -0.7f * view.camera.translation[1] - 300;
+    const float x = -0.7f * camera.translation[0] - 400, y = -0.7f * camera.translation[1] - 300;
     MapGaps gaps;
-    const bool found = findGaps(state, screenWidth, screenHeight, &gaps);
+    const bool listed = findGaps(state, screenWidth, screenHeight, &gaps) && gaps.runs >= 0;
     setBlendMode(Opaque);
-    if (texture && (!found || gaps.runs < 0)) drawRotated(texture, x, y, kBackgroundSize, 0, &kWhite, 1);
-    if (!found || gaps.runs < 0) return;
+    if (!listed) {
+        if (texture) drawRotated(texture, x, y, kBackgroundSize, 0, &kWhite, 1);
+        return;
+    }
     // The square's edges as the whole quad has them.
     const float half = kBackgroundSize * 0.5f;
     const float bx = x + half - half, by = y + half - half;
     const float square[4] = {bx, by, bx + 2.0f * half, by + 2.0f * half};
-    const float *cells = gaps.cells;
     const RTileSet *tileset = state.map->getTileSet();
     const float cw = (float)tileset->tileWidth, ch = (float)tileset->tileHeight;
-    if (texture) {
-        drawBackgroundPiece(texture, square, square[0], square[1], square[2], cells[1]);  // above the cells
-        drawBackgroundPiece(texture, square, square[0], cells[3], square[2], square[3]);  // below
-        drawBackgroundPiece(texture, square, square[0], cells[1], cells[0], cells[3]);    // left of them
-        drawBackgroundPiece(texture, square, cells[2], cells[1], square[2], cells[3]);    // right
-        for (int i = 0; i < gaps.runs; ++i) {
-            const TileMap::OpenRun &run = gOpenRuns[i];
-            drawBackgroundPiece(texture, square, cw * run.column0, ch * run.row, cw * run.column1, ch * (run.row + 1));
-        }
-    }
+    if (texture)
+        eachGap(gaps, square, cw, ch, [&](float x0, float y0, float x1, float y1) {
+            drawBackgroundPiece(texture, square, x0, y0, x1, y1);
+        });
     if (!mayFillGaps(state)) return;
     const Viewport *vp = currentViewport();
     const Colour clear = {vp->clearR, vp->clearG, vp->clearB};
     const float *inside = texture ? square : nullptr;
-    const float *screen = gaps.screen;
-    drawOutsideSquare(inside, clear, screen[0], screen[1], screen[2], cells[1]);  // above the cells
-    drawOutsideSquare(inside, clear, screen[0], cells[3], screen[2], screen[3]);  // below
-    drawOutsideSquare(inside, clear, screen[0], cells[1], cells[0], cells[3]);    // left of them
-    drawOutsideSquare(inside, clear, cells[2], cells[1], screen[2], cells[3]);    // right
-    for (int i = 0; i < gaps.runs; ++i) {
-        const TileMap::OpenRun &run = gOpenRuns[i];
-        drawOutsideSquare(inside, clear, cw * run.column0, ch * run.row, cw * run.column1, ch * (run.row + 1));
-    }
+    eachGap(gaps, gaps.screen, cw, ch, [&](float x0, float y0, float x1, float y1) {
+        drawOutsideSquare(inside, clear, x0, y0, x1, y1);
+    });
     frameCoversViewport();
 }
 
