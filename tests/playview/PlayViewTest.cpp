@@ -63,11 +63,14 @@ template <typename Match> int countOf(const std::vector<Sprite> &sprites, Match 
     return n;
 }
 
-// Quads the default font records for `text` (glyphs without a width draw nothing).
+// Quads the default font records for `text` (glyphs without a width or ink draw nothing).
 int glyphCount(const char *text)
 {
     int n = 0;
-    for (const char *p = text; *p; ++p) n += defaultFont()->widths[(unsigned char)*p - kFontFirstChar] != 0;
+    for (const char *p = text; *p; ++p) {
+        const int i = (unsigned char)*p - kFontFirstChar;
+        n += defaultFont()->widths[i] != 0 && defaultFont()->ink[i][2] > 0;
+    }
     return n;
 }
 
@@ -169,6 +172,11 @@ TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
         {0.95f, -1, 1, 1, 32 * (1 + 2 * std::sin(3.14159265f * 0.05f))},
         {0.0f, 0, 0, 0, 0},  // gone
     };
+    // The sparkle's quad is cut down to the flare's ink, which the shipped
+    // flare has well inside its square.
+    const float reach = flareInkReach(state->flareTexture);
+    EXPECT_GT(reach, 0.5f);
+    EXPECT_LT(reach, 0.95f);
     for (const Case &c : cases) {
         state->stars.angle = 0;
         state->stars.starScale[cell.column][cell.row] = c.scale;
@@ -181,7 +189,7 @@ TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
         EXPECT_EQ(countOf(sprites,
                           [&](const Sprite &s) {
                               return at(s) && s.root == state->flareTexture && hasColour(s, 1, 1, 0.8f) &&
-                                     std::fabs((s.x1 - s.x0) / 2 - c.sparkleHalf) < 0.01f;
+                                     std::fabs((s.x1 - s.x0) / 2 - c.sparkleHalf * reach) < 0.01f;
                           }),
                   c.sparkles)
             << c.scale;

@@ -31,7 +31,7 @@ TEST(InkBoxTest, BoxHoldsEveryPixelAboveTheThreshold)
         {"no ink", {}, 0, 1, {0, 0, 0, 0}},
         {"one pixel", {{3, 4, 255}}, 0, 0, {3, 4, 4, 5}},
         {"margin kept inside", {{0, 7, 9}, {5, 2, 1}}, 0, 2, {0, 0, 8, 8}},
-        {"faint pixels left out", {{1, 1, 4}, {6, 5, 5}}, 4, 1, {5, 4, 7, 6}},
+        {"faint pixels left out", {{1, 1, 4}, {6, 5, 5}}, 4, 1, {5, 4, 8, 7}},
         {"all faint", {{1, 1, 4}}, 4, 1, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {

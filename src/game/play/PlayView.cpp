@@ -109,28 +109,6 @@ void text(HudText which, const char *s, float y, const Colour &c, float alpha)
 // flare's quads leave out the margin that has no more than that.
 const int kFaintAlpha = 4;
 
-// How far out the flare has visible ink (see inkReach), read once per load
-// of its texture; 1 (the whole quad) when its pixels cannot be read.
-float flareReach(const Texture *flare)
-{
-    static const Texture *known = nullptr;
-    static uint32_t knownSerial = 0;
-    static float reach = 1.0f;
-    if (!flare) return 1.0f;
-    if (flare == known && flare->serial == knownSerial) return reach;
-    known = flare;
-    knownSerial = flare->serial;
-    reach = 1.0f;
-    MemBuffer *file = ArchiveFS::readFile(flare->name);
-    PvrPixels pixels;
-    if (file && decodePvrLevel(file->data, file->size, 0, &pixels)) {
-        const float found = inkReach(pixels.rgba.data(), (int)pixels.width, (int)pixels.height, kFaintAlpha, 1);
-        if (found > 0.0f) reach = found;
-    }
-    freeMemBuffer(file);
-    return reach;
-}
-
 // Boosters draw from the tiles' screen-sized copy while the map's plain
 // tiles of this frame do (the same size in pixels), else from the atlas.
 bool gScaledBoosters = false;
@@ -189,7 +167,7 @@ void drawStar(const PlayState &state, const RTile *tile, int column, int row, fl
         drawCentred(tileTexture(tile), cx, cy, h * k + 2 * k * std::sin(0.05f * a), a, &kStarYellow, k);
     if (!sparkle) return;
     const float m = std::sin(kPi * (1 - k));
-    drawCentredPart(state.flareTexture, cx, cy, h * (1 + 2 * m), flareReach(state.flareTexture), -a, &kSparkle,
+    drawCentredPart(state.flareTexture, cx, cy, h * (1 + 2 * m), flareInkReach(state.flareTexture), -a, &kSparkle,
                     std::fmin(4 * m, 1.0f));
 }
 
@@ -206,7 +184,7 @@ void drawEntryPortal(const PlayState &state, const RTile *tile, float cx, float 
         drawCentred(tileTexture(tile), cx, cy, h * (0.8f + 0.5f * s2), 1.27f * a, &tint, 0.7f * triangle(s2));
     }
     if (inPass(pass, kPassPortalFlares))
-        drawCentredPart(state.flareTexture, cx, cy, 0.7f * h, flareReach(state.flareTexture), -0.1f * a, &kWhite, 1);
+        drawCentredPart(state.flareTexture, cx, cy, 0.7f * h, flareInkReach(state.flareTexture), -0.1f * a, &kWhite, 1);
 }
 
 void drawExitPortal(const PlayState &state, const RTile *tile, float cx, float cy, float h, int pass)
@@ -218,7 +196,7 @@ void drawExitPortal(const PlayState &state, const RTile *tile, float cx, float c
     if (inPass(pass, kPassPortalRings))
         drawCentred(tileTexture(tile), cx, cy, h * (0.7f + 0.02f * std::sin(2 * kPi * p)), -a, &tint, 0.7f);
     if (inPass(pass, kPassPortalFlares))
-        drawCentredPart(state.flareTexture, cx, cy, 0.4f * h, flareReach(state.flareTexture), 0.1f * a, &kWhite, 0.5f);
+        drawCentredPart(state.flareTexture, cx, cy, 0.4f * h, flareInkReach(state.flareTexture), 0.1f * a, &kWhite, 0.5f);
 }
 
 // One special tile's sprites of one pass (or of all).
@@ -566,6 +544,26 @@ void drawTiltGauge(const PlayState &state)
 }
 
 }  // namespace
+
+float flareInkReach(const Texture *flare)
+{
+    static const Texture *known = nullptr;
+    static uint32_t knownSerial = 0;
+    static float reach = 1.0f;
+    if (!flare) return 1.0f;
+    if (flare == known && flare->serial == knownSerial) return reach;
+    known = flare;
+    knownSerial = flare->serial;
+    reach = 1.0f;
+    MemBuffer *file = ArchiveFS::readFile(flare->name);
+    PvrPixels pixels;
+    if (file && decodePvrLevel(file->data, file->size, 0, &pixels)) {
+        const float found = inkReach(pixels.rgba.data(), (int)pixels.width, (int)pixels.height, kFaintAlpha, 1);
+        if (found > 0.0f) reach = found;
+    }
+    freeMemBuffer(file);
+    return reach;
+}
 
 float playScreenShape(float screenWidth, float screenHeight)
 {
