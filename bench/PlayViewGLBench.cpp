@@ -12,9 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,35 @@ void BM_ScaledTileCopy(benchmark::State &bench)
     }
 }
 BENCHMARK(BM_ScaledTileCopy)->Arg(36)->Arg(144)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Keeping the copy through a slow zoom as play makes one: the tiles' size
+// drifts a pixel every other frame down by a quarter and back, so the next
+// copy is made a few pictures a frame while the last one stands in. The
+// time is the mean per frame; worst_ms is the dearest frame (process CPU).
+void BM_ZoomingTileCopy(benchmark::State &bench)
+{
+    if (!heavyPlay()) {
+        bench.SkipWithError("no X display or no game data in the working folder");
+        return;
+    }
+    const int size = (int)bench.range(0), span = size / 4;
+    prepareScaledTiles(size, size);
+    int step = 0;
+    double worst = 0;
+    for (auto _ : bench) {
+        const int phase = (step++ / 2) % (2 * span);
+        const int pixels = size - (phase < span ? phase : 2 * span - phase);
+        const std::clock_t start = std::clock();
+        if (!prepareScaledTiles(pixels, pixels)) {
+            bench.SkipWithError("no scaled copy");
+            return;
+        }
+        glFinish();
+        worst = std::max(worst, (double)(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
+    }
+    bench.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_ZoomingTileCopy)->Arg(144)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -63,11 +63,14 @@ template <typename Match> int countOf(const std::vector<Sprite> &sprites, Match 
     return n;
 }
 
-// Quads the default font records for `text` (glyphs without a width draw nothing).
+// Quads the default font records for `text` (glyphs without a width or ink draw nothing).
 int glyphCount(const char *text)
 {
     int n = 0;
-    for (const char *p = text; *p; ++p) n += defaultFont()->widths[(unsigned char)*p - kFontFirstChar] != 0;
+    for (const char *p = text; *p; ++p) {
+        const int i = (unsigned char)*p - kFontFirstChar;
+        n += defaultFont()->widths[i] != 0 && defaultFont()->ink[i][2] > 0;
+    }
     return n;
 }
 
@@ -169,6 +172,11 @@ TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
         {0.95f, -1, 1, 1, 32 * (1 + 2 * std::sin(3.14159265f * 0.05f))},
         {0.0f, 0, 0, 0, 0},  // gone
     };
+    // The sparkle's quad is cut down to the flare's ink, which the shipped
+    // flare has well inside its square.
+    const float reach = flareInkReach(state->flareTexture);
+    EXPECT_GT(reach, 0.5f);
+    EXPECT_LT(reach, 0.95f);
     for (const Case &c : cases) {
         state->stars.angle = 0;
         state->stars.starScale[cell.column][cell.row] = c.scale;
@@ -181,7 +189,7 @@ TEST_F(PlayViewFrame, StarShrinksWhileASparkleSwellsOverIt)
         EXPECT_EQ(countOf(sprites,
                           [&](const Sprite &s) {
                               return at(s) && s.root == state->flareTexture && hasColour(s, 1, 1, 0.8f) &&
-                                     std::fabs((s.x1 - s.x0) / 2 - c.sparkleHalf) < 0.01f;
+                                     std::fabs((s.x1 - s.x0) / 2 - c.sparkleHalf * reach) < 0.01f;
                           }),
                   c.sparkles)
             << c.scale;
@@ -278,6 +286,46 @@ TEST_F(PlayViewFrame, BackgroundIsDrawnExactlyWhereNoOpaqueTileCoversIt)
             EXPECT_GE(s.y0, by - 0.01f);
             EXPECT_LE(s.y1, by + 1800.01f);
         }
+}
+
+TEST_F(PlayViewFrame, WhatTheMapLeavesOpenIsPaintedOnceSoTheClearCanBeLeftOut)
+{
+    // Zoomed out, the screen reaches past the room and the background's
+    // square: every point of it lies under exactly one opaque piece, a tile,
+    // the background or a quad of the clear colour (all of the gaps with the
+    // background off).
+    Viewport viewport;
+    initViewport(&viewport);
+    setLogicalSize(&viewport, 800, 480);
+    setClearColour(&viewport, 0, 0.2f, 0);
+    setCurrentViewport(&viewport);
+    state->mapView.camera.scale[0] = state->mapView.camera.scale[1] = 0.25f;
+    state->mapView.camera.translation[0] = -300;
+    state->mapView.camera.translation[1] = -200;
+    auto inside = [](const Sprite &s, float x, float y) { return x > s.x0 && x < s.x1 && y > s.y0 && y < s.y1; };
+    for (bool background : {true, false}) {
+        state->background = background;
+        const std::vector<Sprite> sprites = drawFrame();
+        int clearPoints = 0, backgroundPoints = 0;
+        for (float y = 200 - 960 + 3.31f; y < 200 + 960; y += 23)
+            for (float x = 300 - 1600 + 5.17f; x < 300 + 1600; x += 23) {
+                int pieces = 0;
+                for (const Sprite &s : sprites) {
+                    if (s.blend != Opaque || !inside(s, x, y)) continue;
+                    const bool clear = !s.root && s.r == 0 && s.g == 0.2f && s.b == 0;
+                    pieces += s.root == atlas || s.root == state->backgroundTexture || clear;
+                    clearPoints += clear;
+                    backgroundPoints += s.root == state->backgroundTexture;
+                }
+                ASSERT_EQ(pieces, 1) << "at " << x << ", " << y << (background ? " with" : " without") << " background";
+            }
+        EXPECT_GT(clearPoints, 0);
+        EXPECT_EQ(backgroundPoints > 0, background);
+        popTransforms(transformDepth());
+        endFrame();
+    }
+    setCurrentViewport(nullptr);
+    beginFrame();  // TearDown ends a frame
 }
 
 TEST_F(PlayViewFrame, ClockTurnsRedAtFourteenMinutes)

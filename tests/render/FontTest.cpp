@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "RenderFixtures.h"
 #include "render/Font.h"
@@ -17,11 +18,11 @@ float advanceOf(unsigned char c, float size) { return size * 0.05f + size * 0.5f
 
 // Writes fonts/NAME.png (256 x 128, cells of 16 x 16) unless noPng, and
 // fonts/NAME.ini with `entries` glyph sizes (no section when entries < 0).
-void writeFont(const std::string &name, int entries, bool noPng = false)
+void writeFont(const std::string &name, int entries, bool noPng = false,
+               const std::vector<uint8_t> &sheet = solidRgba(256, 128, 255, 255, 255, 255))
 {
     makeDirectory("fonts");
-    if (!noPng)
-        writeTestPng("fonts/" + name + ".png", 256, 128, PNG_FORMAT_RGBA, solidRgba(256, 128, 255, 255, 255, 255));
+    if (!noPng) writeTestPng("fonts/" + name + ".png", 256, 128, PNG_FORMAT_RGBA, sheet);
     std::string ini = "# test font\n[Other]\nx=1\n";
     if (entries >= 0) ini += "[GlyphSizes]\n";
     for (int n = 0; n < entries; ++n) {
@@ -167,6 +168,37 @@ TEST_F(FontTest, ShortGlyphListLoadsWhatItHas)
     EXPECT_FLOAT_EQ(measureText(font, "z", 20), 1.0f);
     EXPECT_FLOAT_EQ(drawText(font, "z(", 0, 0, 20, 1, 1, 1, 1), 1.0f + advanceOf('(', 20));
     EXPECT_EQ(frameStats().vertices, 6);
+}
+
+TEST_F(FontTest, GlyphQuadsCoverOnlyTheirInk)
+{
+    // Opaque cells, but the space is blank and the A (cell 33 at texel
+    // (16, 32)) has ink only in x 4..9, y 3..12 of its 16 x 16 texels.
+    std::vector<uint8_t> sheet = solidRgba(256, 128, 255, 255, 255, 255);
+    auto alphaAt = [&](int x, int y) -> uint8_t & { return sheet[((size_t)y * 256 + x) * 4 + 3]; };
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            alphaAt(x, y) = 0;
+            alphaAt(16 + x, 32 + y) = x >= 4 && x <= 9 && y >= 3 && y <= 12 ? 255 : 0;
+        }
+    writeFont("inked", 110, false, sheet);
+    Font *font = getFont("fonts/inked");
+    ASSERT_NE(font, nullptr);
+    EXPECT_FLOAT_EQ(drawText(font, " A", 100, 50, 20, 1, 1, 1, 1), advanceOf(' ', 20) + advanceOf('A', 20));
+    ASSERT_EQ(frameStats().vertices, 6);  // the blank space draws nothing
+    // One texel is 20 x 0.5 x width x 1.1 / (16 x width x 1.1) = 0.625 across
+    // and 20 / 16 = 1.25 down. The ink box grows by a texel each way and is
+    // cut at the cropped right edge (the cell shows 16 x width x 1.1 texels).
+    const float x = 100 + advanceOf(' ', 20), y = 50 - 3;
+    const float shown = 16 * widthOf('A') * 1.1f;
+    EXPECT_FLOAT_EQ(glyphVertex(0, 0).x, x + 3 * 0.625f);
+    EXPECT_FLOAT_EQ(glyphVertex(0, 0).y, y + 2 * 1.25f);
+    EXPECT_NEAR(glyphVertex(0, 4).x, x + shown * 0.625f, 1e-4);
+    EXPECT_FLOAT_EQ(glyphVertex(0, 4).y, y + 14 * 1.25f);
+    EXPECT_NEAR(glyphVertex(0, 0).u, (16 + 3) / 256.0f, 1e-6);
+    EXPECT_NEAR(glyphVertex(0, 0).v, (32 + 2) / 128.0f, 1e-6);
+    EXPECT_NEAR(glyphVertex(0, 4).u, (16 + shown) / 256.0f, 1e-6);
+    EXPECT_NEAR(glyphVertex(0, 4).v, (32 + 14) / 128.0f, 1e-6);
 }
 
 TEST_F(FontTest, MissingFilesFailAndAreRetried)

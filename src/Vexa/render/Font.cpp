@@ -1,14 +1,21 @@
 // Bitmap font loading, measuring and drawing.
 #include "render/Font.h"
 
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "render/InkBox.h"
 #include "render/Renderer.h"
 #include "render/TextureManager.h"
 #include "util/ArchiveFS.h"
 #include "util/Log.h"
+#include "util/MemBuffer.h"
 #include "util/NamedTable.h"
 #include "util/Settings.h"
 
@@ -19,6 +26,8 @@ const float kSpacing = 0.05f;                                // gap after each g
 const float kRaise = 0.15f;                                  // the pen starts this much (times the size) above y
 const float kWidthUnits = 50.0f;                             // INI width units per width value 1.0
 const int kLastChar = kFontFirstChar + kFontGlyphCount - 1;  // 141
+const int kInkThreshold = 0;                                 // any alpha above it is ink
+const int kInkMargin = 1;                                    // texels filtering reaches past the ink
 
 NamedTable &fontTable()
 {
@@ -34,12 +43,16 @@ float advanceOf(const Font *font, unsigned char c, float size)
     return size * kSpacing + size * 0.5f * font->widths[c - kFontFirstChar];
 }
 
+// The glyph's quad cut down to its ink: the same pixels, fewer of them.
 void drawGlyph(const Font *font, unsigned char c, float x, float y, float size, const Colour *colour, float alpha)
 {
     int i = c - kFontFirstChar;
     float w = size * 0.5f * font->widths[i] * kGlyphScale;
-    // A zero width would mean "the cell's width" to drawQuad: glyphs without a size draw nothing.
-    if (w != 0.0f) drawQuad(&font->cells[i], x, y, w, size, colour, alpha);
+    const float *ink = font->ink[i];
+    // A zero width would mean "the cell's width" to drawQuad: glyphs without a size or ink draw nothing.
+    if (w == 0.0f || ink[2] <= 0.0f || ink[3] <= 0.0f) return;
+    drawQuadRegion(&font->cells[i], x + w * ink[0], y + size * ink[1], w * ink[2], size * ink[3], ink[0], ink[1],
+                   ink[2], ink[3], false, colour, alpha);
 }
 
 // Reads the "GlyphSizes" entries in file order; never more than there are.
@@ -71,6 +84,58 @@ void cropCells(Font *font)
         if (trim < 0.0f) trim = 0.0f;
         if (trim > 1.0f) trim = 1.0f;
         cropCoords(&font->cells[i], 0.0f, 0.0f, trim, 0.0f);
+    }
+}
+
+// The sheet as RGBA bytes, decoded again (the texture keeps no pixels).
+bool readSheet(const char *pngName, std::vector<uint8_t> *rgba, int *width, int *height)
+{
+    MemBuffer *file = ArchiveFS::readFile(pngName);
+    SDL_RWops *stream = file && file->size > 0 ? SDL_RWFromMem(file->data, (int)file->size) : nullptr;
+    SDL_Surface *surface = stream ? IMG_Load_RW(stream, 0) : nullptr;
+    if (stream) SDL_FreeRW(stream);
+    freeMemBuffer(file);
+    if (!surface) return false;
+    const int bytes = surface->format->BytesPerPixel;
+    *width = surface->w;
+    *height = surface->h;
+    rgba->assign((size_t)surface->w * surface->h * 4, 0);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w; ++x) {
+            const uint8_t *p = (const uint8_t *)surface->pixels + y * surface->pitch + x * bytes;
+            Uint32 pixel = 0;
+            memcpy(&pixel, p, bytes <= 4 ? bytes : 4);  // little-endian machines
+            uint8_t *out = &(*rgba)[((size_t)y * surface->w + x) * 4];
+            SDL_GetRGBA(pixel, surface->format, &out[0], &out[1], &out[2], &out[3]);
+        }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+// Finds each cell's ink within its cropped part; whole cells when the
+// sheet cannot be read.
+void findInk(Font *font, const char *pngName)
+{
+    for (float *ink : font->ink) ink[0] = ink[1] = 0.0f, ink[2] = ink[3] = 1.0f;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!readSheet(pngName, &rgba, &width, &height)) return;
+    const int cellW = width / 16, cellH = height / 8;
+    if (cellW <= 0 || cellH <= 0) return;
+    for (int i = 0; i < 128; ++i) {
+        const Texture &cell = font->cells[i];
+        const float shown = (cell.u[CornerTopRight] - cell.u[CornerTopLeft]) * 16.0f;  // of the cell's width
+        const uint8_t *corner = &rgba[((size_t)(i / 16) * cellH * width + (i % 16) * cellW) * 4];
+        const InkRect box = inkBox(corner, width * 4, cellW, cellH, kInkThreshold, kInkMargin);
+        const float visible = shown * cellW;
+        const float left = std::min((float)box.x0, visible), right = std::min((float)box.x1, visible);
+        float *ink = font->ink[i];
+        ink[0] = visible > 0.0f ? left / visible : 0.0f;
+        ink[1] = (float)box.y0 / cellH;
+        ink[2] = visible > 0.0f ? (right - left) / visible : 0.0f;
+        ink[3] = (float)(box.y1 - box.y0) / cellH;
     }
 }
 
@@ -108,6 +173,7 @@ Font *loadFont(const char *baseName)
     font->cells = cells;
     font->glyphCount = readGlyphSizes(ini, font, iniName);
     cropCells(font);
+    findInk(font, pngName);
     return font;
 }
 

@@ -16,6 +16,10 @@ struct Font {
     Texture *cells;     // 128 grid cells, index = code - 32, right side cropped to the glyph
     float widths[128];  // glyph width / 50 for codes 32..141; 0 where the INI has no entry
     int glyphCount;     // entries the INI provided (at most 110)
+    // Per cell, the part of it with ink (left, top, width, height as
+    // fractions of the cropped cell): glyphs draw only that part. The whole
+    // cell when the sheet's pixels cannot be read; width 0 for a blank cell.
+    float ink[128][4];
 };
 
 // Returns the registered font or loads "<baseName>.ini" and "<baseName>.png".

@@ -38,6 +38,7 @@ struct RendererState {
     int requestedBlend = Alpha;                  // last mode recorded; survives frames like the GL state does
     bool ropsFull = false;                       // the ROP limit was hit this frame
     bool buffersFull = false;                    // the VBuffer limit was hit this frame
+    bool coversViewport = false;                 // the frame paints the whole viewport: no clear
     FrameStats last = {};                        // counts of the last executed frame
 
     bool headless = false;  // never touch GL
@@ -272,10 +273,13 @@ int rotationIndex(float angle)
     return ((i % kRotationSteps) + kRotationSteps) % kRotationSteps;
 }
 
-// A square about (cx, cy) reaching `half` each way, turned counter-clockwise on screen.
-void drawSquare(const Texture *texture, float cx, float cy, float half, float angle, const Colour *colour, float alpha)
+// A square about (cx, cy) reaching `half` each way, turned counter-clockwise
+// on screen, showing the texture's middle out to `reach` of the way to its edges.
+void drawSquare(const Texture *texture, float cx, float cy, float half, float angle, const Colour *colour, float alpha,
+                float reach = 1.0f)
 {
     Quad quad;
+    half *= reach;
     angle = -angle;
     if (angle == 0.0f) {
         setRect(&quad, cx - half, cy - half, 2.0f * half, 2.0f * half);
@@ -289,6 +293,13 @@ void drawSquare(const Texture *texture, float cx, float cy, float half, float an
         }
     }
     textureCorners(texture, &quad);
+    if (reach != 1.0f) {
+        const float uc = (quad.u[0] + quad.u[3]) * 0.5f, vc = (quad.v[0] + quad.v[3]) * 0.5f;
+        for (int k = 0; k < 4; ++k) {
+            quad.u[k] = uc + (quad.u[k] - uc) * reach;
+            quad.v[k] = vc + (quad.v[k] - vc) * reach;
+        }
+    }
     emitQuad(texture, quad, colour, alpha);
 }
 
@@ -672,10 +683,20 @@ void beginFrame()
     gR.transformDepth = 0;
     gR.ropsFull = false;
     gR.buffersFull = false;
+    gR.coversViewport = false;
     setInFrame(true);
-    if (!glActive()) return;
+}
+
+void frameCoversViewport() { gR.coversViewport = true; }
+
+namespace {
+
+// The window before the list runs: the viewport's clear colour unless the
+// frame covers the viewport, black bars around a fitted screen.
+void clearWindow()
+{
     const Viewport *vp = currentViewport();
-    if (vp->clearEachFrame) {
+    if (vp->clearEachFrame && !gR.coversViewport) {
         glClearColor(vp->clearR, vp->clearG, vp->clearB, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -683,8 +704,6 @@ void beginFrame()
     glEnable(GL_TEXTURE_2D);
     gR.texturing = 1;
 }
-
-namespace {
 
 // Executes (or, without GL, discards) the recorded list; true when GL ran it.
 bool finishFrame()
@@ -696,6 +715,7 @@ bool finishFrame()
     FrameStats stats = frameStats();
     bool executed = glActive();
     if (executed) {
+        clearWindow();
         stats.drawCalls = executeRops();
         popMatrices(gR.glMatrixDepth);
     } else {
@@ -807,6 +827,14 @@ void drawCentred(const Texture *texture, const float *centre, float halfSize, fl
                  float alpha)
 {
     if (centre) drawCentred(texture, centre[0], centre[1], halfSize, angle, colour, alpha);
+}
+
+void drawCentredPart(const Texture *texture, float cx, float cy, float halfSize, float reach, float angle,
+                     const Colour *colour, float alpha)
+{
+    if (alpha == 0.0f || reach <= 0.0f) return;
+    if (halfSize == 0.0f && texture) halfSize = (float)texture->width;
+    drawSquare(texture, cx, cy, halfSize, angle, colour, alpha, std::min(reach, 1.0f));
 }
 
 // ---- State operations ----

@@ -159,8 +159,11 @@ int logicalHeight();  // (800 x 480 without a viewport)
 // ---- Per frame ----
 // Input polling and frame pacing are the main loop's (beginDisplayFrame and
 // endDisplayFrame in app/MainLoop.h).
-void beginFrame();  // empties the lists, clears
-void endFrame();    // executes the list, pops matrices, swaps
+void beginFrame();  // empties the lists
+void endFrame();    // clears, executes the list, pops matrices, swaps
+// The frame being recorded paints every pixel of the viewport itself: its
+// clear is left out (the bars of a fitted screen are still cleared).
+void frameCoversViewport();
 // endFrame without the swap: the picture stays in the back buffer
 // for glReadPixels (screenshots, pixel tests).
 void endFrameWithoutSwap();
@@ -178,6 +181,11 @@ void drawCentred(const Texture *texture, float cx, float cy, float halfSize, flo
                  float alpha);
 void drawCentred(const Texture *texture, const float *centre, float halfSize, float angle, const Colour *colour,
                  float alpha);
+// drawCentred of only the middle of the picture, out to `reach` (0..1) of
+// the way to its edges: where the rest is transparent it looks the same and
+// fills fewer pixels. A reach of 1 or more is drawCentred.
+void drawCentredPart(const Texture *texture, float cx, float cy, float halfSize, float reach, float angle,
+                     const Colour *colour, float alpha);
 
 // One sprite of a row recorded with drawSpriteRow.
 struct RowSprite {

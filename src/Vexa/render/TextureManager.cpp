@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/SdlGles.h"
 #include "render/PvrLoader.h"
@@ -264,6 +266,36 @@ void deleteGLName(Texture *texture)
 
 // ---- Pictures made in memory ----
 
+namespace {
+
+const GLenum kBgra = 0x80E1;  // GL_BGRA_EXT (EXT_texture_format_BGRA8888)
+
+bool hasBgraTextures()
+{
+    static int known = -1;
+    if (known < 0) {
+        const char *extensions = (const char *)glGetString(GL_EXTENSIONS);
+        known = extensions && strstr(extensions, "GL_EXT_texture_format_BGRA8888") ? 1 : 0;
+    }
+    return known == 1;
+}
+
+// Uploads RGBA bytes as a BGRA texture where the driver takes one: the
+// software renderer's framebuffer is BGRA, and opaque 1:1 draws from a
+// texture of the same layout take its fast copying path.
+void uploadBgra(int width, int height, const uint8_t *rgba)
+{
+    if (!hasBgraTextures()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return;
+    }
+    std::vector<uint8_t> bgra(rgba, rgba + (size_t)width * height * 4);
+    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    glTexImage2D(GL_TEXTURE_2D, 0, kBgra, width, height, 0, kBgra, GL_UNSIGNED_BYTE, bgra.data());
+}
+
+}  // namespace
+
 bool setTexturePixels(Texture *texture, int width, int height, const uint8_t *rgba)
 {
     if (!texture || !rgba || width <= 0 || height <= 0 || !glAvailable()) return false;
@@ -271,7 +303,7 @@ bool setTexturePixels(Texture *texture, int width, int height, const uint8_t *rg
     if (name == 0) glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    uploadBgra(width, height, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     setClampToEdge(name);

@@ -11,7 +11,8 @@
 #include "render/Renderer.h"
 
 MapView::MapView(TileMap *map)
-    : specialDrawUserFlag(0), aspect(1.0f), screenSizedTiles(false), map(map), specialDraw(nullptr),
+    : specialDrawUserFlag(0), aspect(1.0f), screenSizedTiles(false), drewScreenSized(false), map(map),
+      specialDraw(nullptr),
       specialDrawContext(nullptr)
 {
     pointerWorld = {0.0f, 0.0f};
@@ -115,6 +116,7 @@ static const int kHeldSpecials = 512;
 void MapView::drawRange(int column0, int row0, int column1, int row1, bool withView)
 {
     if (withView) applyView();
+    drewScreenSized = false;
     const RTileSet *tileset = map ? map->getTileSet() : nullptr;
     if (!tileset) return;
     column0 = column0 < 0 ? 0 : column0;
@@ -125,6 +127,7 @@ void MapView::drawRange(int column0, int row0, int column1, int row1, bool withV
     RTile *byValue[256] = {};
     Texture *pictures[256] = {};
     const bool screenSized = useScreenSizedTiles();
+    drewScreenSized = screenSized;
     const int values = std::min(tileset->tileCount(), 255);
     for (int value = 1; value <= values; ++value) {
         byValue[value] = tileset->tileAt(value);

@@ -66,6 +66,7 @@ public:
     // pixels (prepareScaledTiles) when one can be made. Only for a view whose
     // camera is the only scaling between the map and the window.
     bool screenSizedTiles;
+    bool drewScreenSized;  // the last drawRange drew its plain tiles from that copy
 
 private:
     // Readies the scaled atlas copy for the camera's tile size; false when

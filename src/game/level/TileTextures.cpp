@@ -24,6 +24,20 @@ struct ScaledTiles {
     int width = 0, height = 0;           // tile size in pixels it was made for
     uint32_t atlasSerial = 0;            // the atlas load it was made from
     bool ready = false;
+    // While it is being made: the sheet's pixels, its grid and the next
+    // picture id to scale.
+    std::vector<uint8_t> pixels;
+    int columns = 0, cell = 0, nextId = 0;
+};
+
+// Two copies: the one drawn and, while the tiles' size drifts (the camera
+// zooms), the next one made a few pictures per frame so that no frame pays
+// for a whole copy.
+struct ScaledPair {
+    ScaledTiles copies[2];
+    int shown = 0;
+    ScaledTiles &drawn() { return copies[shown]; }
+    ScaledTiles &next() { return copies[1 - shown]; }
 };
 
 struct TileTextureTable {
@@ -32,14 +46,19 @@ struct TileTextureTable {
     Texture *byId[kTileIdMax + 1] = {};  // regions, owned
     PvrPixels pixels;                    // the atlas's level 0, rows as uploaded
     bool pixelsRead = false;             // tried to read them
-    ScaledTiles scaled;
+    ScaledPair scaled;
 };
 
 TileTextureTable gTable;
 
-void freeScaled()
+// Pictures scaled per frame while the next copy is made in steps.
+const int kPicturesPerStep = 4;
+// The drawn copy stands in for tiles up to this fraction of its size away
+// while the next one is made (one texel in 16 drawn twice or skipped).
+const int kStandInFraction = 16;
+
+void freeScaledCopy(ScaledTiles &s)
 {
-    ScaledTiles &s = gTable.scaled;
     for (Texture *&region : s.byId) {
         if (region) freeTexture(region);
         region = nullptr;
@@ -47,6 +66,13 @@ void freeScaled()
     releaseTexturePixels(&s.sheet);
     s.ready = false;
     s.width = s.height = 0;  // the next prepare makes a new copy
+    s.pixels = std::vector<uint8_t>();
+    s.nextId = 0;
+}
+
+void freeScaled()
+{
+    for (ScaledTiles &s : gTable.scaled.copies) freeScaledCopy(s);
 }
 
 void freeRegions()
@@ -87,10 +113,9 @@ int nextPowerOfTwo(int n)
 // Scales the region's part of the atlas into the sheet cell at (x, y) and
 // points `out` at that cell, turned as the region is; false for a region
 // with no pixels.
-bool scaleRegion(const Texture *region, int x, int y, std::vector<uint8_t> &sheet, Texture *out)
+bool scaleRegion(const ScaledTiles &s, const Texture *region, int x, int y, std::vector<uint8_t> &sheet, Texture *out)
 {
     const PvrPixels &atlas = gTable.pixels;
-    const ScaledTiles &s = gTable.scaled;
     const float uL = region->u[CornerTopLeft], uR = region->u[CornerTopRight];
     const float vT = region->v[CornerTopLeft], vB = region->v[CornerBottomLeft];
     const int x0 = (int)lroundf(std::fmin(uL, uR) * atlas.width), x1 = (int)lroundf(std::fmax(uL, uR) * atlas.width);
@@ -110,34 +135,80 @@ bool scaleRegion(const Texture *region, int x, int y, std::vector<uint8_t> &shee
     return true;
 }
 
-// Makes the sheet and its regions for tiles of width x height pixels.
-bool buildScaled(int width, int height)
+// Starts a copy for tiles of width x height pixels: its grid and blank pixels.
+bool beginScaled(ScaledTiles &s, int width, int height)
 {
-    ScaledTiles &s = gTable.scaled;
     int count = 0;
     for (const Texture *region : gTable.byId) count += region != nullptr;
     if (count == 0) return false;
-    const int columns = (int)std::ceil(std::sqrt((double)count)), rows = (count + columns - 1) / columns;
+    s.columns = (int)std::ceil(std::sqrt((double)count));
+    const int rows = (count + s.columns - 1) / s.columns;
     s.width = width;
     s.height = height;
-    s.sheet.width = (uint32_t)nextPowerOfTwo(columns * width);
+    s.ready = false;
+    s.atlasSerial = gTable.atlas->serial;
+    s.sheet.width = (uint32_t)nextPowerOfTwo(s.columns * width);
     s.sheet.height = (uint32_t)nextPowerOfTwo(rows * height);
-    std::vector<uint8_t> sheet((size_t)s.sheet.width * s.sheet.height * 4, 0);
-    int cell = 0;
-    for (int id = 0; id <= kTileIdMax; ++id) {
+    s.pixels.assign((size_t)s.sheet.width * s.sheet.height * 4, 0);
+    s.cell = 0;
+    s.nextId = 0;
+    return true;
+}
+
+// Scales up to `count` more pictures into the copy; true once all are in.
+bool scaleSome(ScaledTiles &s, int count)
+{
+    for (; s.nextId <= kTileIdMax && count > 0; ++s.nextId) {
+        const int id = s.nextId;
         if (!gTable.byId[id]) continue;
+        --count;
         if (!s.byId[id]) s.byId[id] = cloneTexture(&s.sheet);
         Texture *out = s.byId[id];
-        if (!out) return false;
+        if (!out) continue;
         out->parent = &s.sheet;
-        if (scaleRegion(gTable.byId[id], (cell % columns) * width, (cell / columns) * height, sheet, out))
-            ++cell;
-        else {
+        const int x = (s.cell % s.columns) * s.width, y = (s.cell / s.columns) * s.height;
+        if (scaleRegion(s, gTable.byId[id], x, y, s.pixels, out)) {
+            ++s.cell;
+        } else {
             freeTexture(out);
             s.byId[id] = nullptr;
         }
     }
-    return setTexturePixels(&s.sheet, (int)s.sheet.width, (int)s.sheet.height, sheet.data());
+    return s.nextId > kTileIdMax;
+}
+
+// Uploads the finished copy; its pixels are not kept.
+bool finishScaled(ScaledTiles &s)
+{
+    s.ready = setTexturePixels(&s.sheet, (int)s.sheet.width, (int)s.sheet.height, s.pixels.data());
+    s.pixels = std::vector<uint8_t>();
+    return s.ready;
+}
+
+// Makes the sheet and its regions for tiles of width x height pixels at once.
+bool buildScaled(ScaledTiles &s, int width, int height)
+{
+    return beginScaled(s, width, height) && scaleSome(s, kTileIdMax + 1) && finishScaled(s);
+}
+
+bool near(int have, int want, int fraction) { return std::abs(have - want) <= have / fraction; }
+
+// The drawn copy stands in while the next one for width x height is made a
+// few pictures per call; false when it is too far off to stand in.
+bool stepTowards(int width, int height)
+{
+    ScaledPair &pair = gTable.scaled;
+    ScaledTiles &drawn = pair.drawn(), &next = pair.next();
+    if (!drawn.ready || drawn.atlasSerial != gTable.atlas->serial || !near(drawn.width, width, kStandInFraction) ||
+        !near(drawn.height, height, kStandInFraction))
+        return false;
+    // A copy under way is finished while it is near enough, even when the
+    // size moved on meanwhile: the round after it starts from the new size.
+    const bool current = next.atlasSerial == gTable.atlas->serial && !next.pixels.empty() &&
+                         near(next.width, width, kStandInFraction) && near(next.height, height, kStandInFraction);
+    if (!current && !beginScaled(next, width, height)) return false;
+    if (scaleSome(next, kPicturesPerStep) && finishScaled(next)) pair.shown = 1 - pair.shown;
+    return true;
 }
 
 }  // namespace
@@ -193,21 +264,22 @@ Texture *tileTexture(const RTile *tile)
 
 bool prepareScaledTiles(int width, int height)
 {
-    ScaledTiles &s = gTable.scaled;
     const Texture *atlas = gTable.atlas;
     if (!atlas || !gTable.tileset || width < 1 || height < 1 || width > kMaxScaledTile || height > kMaxScaledTile)
         return false;
+    ScaledTiles &s = gTable.scaled.drawn();
     // One try per size and atlas load: a copy that cannot be made is not
     // tried again every frame. A copy made for large tiles is kept while the
     // size stays within 1/64 of it (one texel in 64 drawn twice or skipped),
-    // so a slow zoom does not remake it every few frames.
+    // so a slow zoom does not remake it every few frames; a little further
+    // off it stands in while the next copy is made over several frames.
     if (s.atlasSerial == atlas->serial) {
         if (s.width == width && s.height == height) return s.ready;
-        if (s.ready && std::abs(s.width - width) <= s.width / 64 && std::abs(s.height - height) <= s.height / 64)
-            return true;
+        if (s.ready && near(s.width, width, 64) && near(s.height, height, 64)) return true;
+        if (stepTowards(width, height)) return true;
     }
+    s.ready = !rendererHeadless() && readAtlasPixels() && buildScaled(s, width, height);
     s.atlasSerial = atlas->serial;
-    s.ready = !rendererHeadless() && readAtlasPixels() && buildScaled(width, height);
     s.width = width;
     s.height = height;
     return s.ready;
@@ -215,8 +287,9 @@ bool prepareScaledTiles(int width, int height)
 
 Texture *scaledTileTexture(const RTile *tile)
 {
-    if (!gTable.scaled.ready || !tileTexture(tile)) return nullptr;
-    return gTable.scaled.byId[tile->pictureId];
+    const ScaledTiles &s = gTable.scaled.drawn();
+    if (!s.ready || !tileTexture(tile)) return nullptr;
+    return s.byId[tile->pictureId];
 }
 
 void clearTileTextures()

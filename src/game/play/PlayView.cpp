@@ -5,9 +5,11 @@
 // sprites of one texture batch together.
 #include "play/PlayView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "app/StateManager.h"
 #include "gui/GButton.h"
 #include "level/MapView.h"
 #include "level/RTileSet.h"
@@ -19,10 +21,15 @@
 #include "play/PlayState.h"
 #include "play/PlayWidgets.h"
 #include "render/Font.h"
+#include "render/InkBox.h"
+#include "render/PvrLoader.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
 #include "render/TextFit.h"
+#include "render/Texture.h"
+#include "util/ArchiveFS.h"
 #include "util/Language.h"
+#include "util/MemBuffer.h"
 
 namespace {
 
@@ -98,6 +105,20 @@ void text(HudText which, const char *s, float y, const Colour &c, float alpha)
 
 // ---- Special tiles --------------------------------------------------------
 
+// Alpha at or below this (of 255) is too faint to see over anything: the
+// flare's quads leave out the margin that has no more than that.
+const int kFaintAlpha = 4;
+
+// Boosters draw from the tiles' screen-sized copy while the map's plain
+// tiles of this frame do (the same size in pixels), else from the atlas.
+bool gScaledBoosters = false;
+
+const Texture *boosterTexture(const RTile *tile)
+{
+    const Texture *scaled = gScaledBoosters ? scaledTileTexture(tile) : nullptr;
+    return scaled ? scaled : tileTexture(tile);
+}
+
 // A booster's texture scrolling toward (dx, dy) with phase p: the piece of
 // size w x p that has wrapped around shows the far end of the texture.
 void drawBooster(const Texture *texture, float x, float y, float w, float p, int dx, int dy)
@@ -146,7 +167,8 @@ void drawStar(const PlayState &state, const RTile *tile, int column, int row, fl
         drawCentred(tileTexture(tile), cx, cy, h * k + 2 * k * std::sin(0.05f * a), a, &kStarYellow, k);
     if (!sparkle) return;
     const float m = std::sin(kPi * (1 - k));
-    drawCentred(state.flareTexture, cx, cy, h * (1 + 2 * m), -a, &kSparkle, std::fmin(4 * m, 1.0f));
+    drawCentredPart(state.flareTexture, cx, cy, h * (1 + 2 * m), flareInkReach(state.flareTexture), -a, &kSparkle,
+                    std::fmin(4 * m, 1.0f));
 }
 
 // Two rings of the portal texture breathing out of phase, and a flare.
@@ -161,7 +183,8 @@ void drawEntryPortal(const PlayState &state, const RTile *tile, float cx, float 
         drawCentred(tileTexture(tile), cx, cy, h * (1.5f - 0.5f * s), a, &tint, 0.7f * triangle(s));
         drawCentred(tileTexture(tile), cx, cy, h * (0.8f + 0.5f * s2), 1.27f * a, &tint, 0.7f * triangle(s2));
     }
-    if (inPass(pass, kPassPortalFlares)) drawCentred(state.flareTexture, cx, cy, 0.7f * h, -0.1f * a, &kWhite, 1);
+    if (inPass(pass, kPassPortalFlares))
+        drawCentredPart(state.flareTexture, cx, cy, 0.7f * h, flareInkReach(state.flareTexture), -0.1f * a, &kWhite, 1);
 }
 
 void drawExitPortal(const PlayState &state, const RTile *tile, float cx, float cy, float h, int pass)
@@ -172,7 +195,8 @@ void drawExitPortal(const PlayState &state, const RTile *tile, float cx, float c
     if (inPass(pass, kPassPortalRings) || inPass(pass, kPassPortalFlares)) setBlendMode(Additive);
     if (inPass(pass, kPassPortalRings))
         drawCentred(tileTexture(tile), cx, cy, h * (0.7f + 0.02f * std::sin(2 * kPi * p)), -a, &tint, 0.7f);
-    if (inPass(pass, kPassPortalFlares)) drawCentred(state.flareTexture, cx, cy, 0.4f * h, 0.1f * a, &kWhite, 0.5f);
+    if (inPass(pass, kPassPortalFlares))
+        drawCentredPart(state.flareTexture, cx, cy, 0.4f * h, flareInkReach(state.flareTexture), 0.1f * a, &kWhite, 0.5f);
 }
 
 // One special tile's sprites of one pass (or of all).
@@ -185,16 +209,16 @@ void drawSpecialTile(const PlayState &state, const RTile *tile, int column, int 
     const bool boosters = inPass(pass, kPassBoosters);
     switch (tile->id) {
     case kTileBoostUp:
-        if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, -1);
+        if (boosters) drawBooster(boosterTexture(tile), x, y, w, p, 0, -1);
         break;
     case kTileBoostRight:
-        if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 1, 0);
+        if (boosters) drawBooster(boosterTexture(tile), x, y, w, p, 1, 0);
         break;
     case kTileBoostDown:
-        if (boosters) drawBooster(tileTexture(tile), x, y, w, p, 0, 1);
+        if (boosters) drawBooster(boosterTexture(tile), x, y, w, p, 0, 1);
         break;
     case kTileBoostLeft:
-        if (boosters) drawBooster(tileTexture(tile), x, y, w, p, -1, 0);
+        if (boosters) drawBooster(boosterTexture(tile), x, y, w, p, -1, 0);
         break;
     case kTileStar:
         drawStar(state, tile, column, row, cx, cy, half, pass);
@@ -249,12 +273,14 @@ void drawMapInPasses(PlayState &state, int screenWidth, int screenHeight)
     view.setSpecialDraw(holdSpecialTile, &state);
     view.drawVisible(screenWidth, screenHeight, false);
     view.setSpecialDraw(drawPlaySpecialTile, &state);
+    gScaledBoosters = view.drewScreenSized;
     for (int pass = 0; pass < kSpecialPasses; ++pass)
         for (int i = 0; i < gHeld.count; ++i) {
             const HeldTile &held = gHeld.tiles[i];
             drawSpecialTile(state, held.tile, held.column, held.row, held.x, held.y, held.w, pass);
         }
     gHeld.count = 0;
+    gScaledBoosters = false;
 }
 
 // ---- Background ------------------------------------------------------------
@@ -279,42 +305,117 @@ void drawBackgroundPiece(const Texture *texture, const float square[4], float x0
                    (y1 - y0) / height, false, &kWhite, 1);
 }
 
+// The part of [x0, x1) x [y0, y1) outside the square (null: no square) in
+// the flat colour, as up to four pieces: above, below, left, right of it.
+void drawOutsideSquare(const float *square, const Colour &colour, float x0, float y0, float x1, float y1)
+{
+    if (x1 <= x0 || y1 <= y0) return;
+    if (!square) {
+        drawQuad(nullptr, x0, y0, x1 - x0, y1 - y0, &colour, 1);
+        return;
+    }
+    const float top = clampf(square[1], y0, y1), bottom = clampf(square[3], y0, y1);
+    const float left = clampf(square[0], x0, x1), right = clampf(square[2], x0, x1);
+    if (top > y0) drawQuad(nullptr, x0, y0, x1 - x0, top - y0, &colour, 1);
+    if (bottom < y1) drawQuad(nullptr, x0, bottom, x1 - x0, y1 - bottom, &colour, 1);
+    if (bottom <= top) return;
+    if (left > x0) drawQuad(nullptr, x0, top, left - x0, bottom - top, &colour, 1);
+    if (right < x1) drawQuad(nullptr, right, top, x1 - right, bottom - top, &colour, 1);
+}
+
+// What shows through the map this frame: the cell range drawn, the open
+// runs in it and the world rectangle the screen shows.
+struct MapGaps {
+    float cells[4];   // left, top, right, bottom of the cell range
+    float screen[4];  // the screen in world units, a tile wider each way
+    int runs;         // in gOpenRuns; -1 when there are too many to list
+};
+
+bool findGaps(PlayState &state, int screenWidth, int screenHeight, MapGaps *gaps)
+{
+    TileMap &map = *state.map;
+    MapView &view = state.mapView;
+    const RTileSet *tileset = map.getTileSet();
+    static bool covering[256];
+    for (int id = kTileBoostUp; id <= kTileBoostLeft; ++id) covering[id] = true;
+    int c0, r0, c1, r1;
+    view.visibleRange(screenWidth, screenHeight, &c0, &r0, &c1, &r1);
+    const MapCamera &camera = view.camera;
+    if (!tileset || c0 >= c1 || r0 >= r1 || !(camera.scale[0] > 0.0f && camera.scale[1] > 0.0f)) return false;
+    gaps->runs = map.openRuns(c0, r0, c1, r1, covering, gOpenRuns, kMaxOpenRuns);
+    const float tw = (float)tileset->tileWidth, th = (float)tileset->tileHeight;
+    const float cells[4] = {tw * c0, th * r0, tw * c1, th * r1};
+    std::copy(cells, cells + 4, gaps->cells);
+    const float halfW = logicalWidth() * 0.5f / camera.scale[0] + tw;
+    const float halfH = logicalHeight() * 0.5f / camera.scale[1] + th;
+    const float screen[4] = {-camera.translation[0] - halfW, -camera.translation[1] - halfH,
+                             -camera.translation[0] + halfW, -camera.translation[1] + halfH};
+    std::copy(screen, screen + 4, gaps->screen);
+    return true;
+}
+
+// Whether this frame may paint the gaps in the clear colour instead of the
+// renderer clearing the whole window first: only while the view is plain
+// (no slide moving the screen, no turned or flat camera) and clearing is on.
+bool mayFillGaps(const PlayState &state)
+{
+    const MapCamera &camera = state.mapView.camera;
+    return currentViewport()->clearEachFrame && slideOffsetX() == 0.0f && slideOffsetY() == 0.0f &&
+           camera.hasScale && camera.scale[0] > 0.0f && camera.scale[1] > 0.0f &&
+           !(camera.hasRotation && camera.rotation[2] != 0.0f);
+}
+
+// The parts of `area` (left, top, right, bottom) around the cells and the
+// open runs among the cells, each given to `paint`.
+template <typename Paint> void eachGap(const MapGaps &gaps, const float area[4], float cw, float ch, Paint paint)
+{
+    const float *cells = gaps.cells;
+    paint(area[0], area[1], area[2], cells[1]);  // above the cells
+    paint(area[0], cells[3], area[2], area[3]);  // below
+    paint(area[0], cells[1], cells[0], cells[3]);  // left of them
+    paint(cells[2], cells[1], area[2], cells[3]);  // right
+    for (int i = 0; i < gaps.runs; ++i) {
+        const TileMap::OpenRun &run = gOpenRuns[i];
+        paint(cw * run.column0, ch * run.row, cw * run.column1, ch * (run.row + 1));
+    }
+}
+
 // The background scrolls at 30 % of the camera's speed. It is drawn only
 // where it can show: around the cells the map draws and through the runs
 // among them that no opaque tile covers (plain tiles and boosters fill their
 // cell opaquely; stars, portals and empty cells show what is under them).
-void drawBackground(PlayState &state, int screenWidth, int screenHeight)
+// Where the background does not reach (or is off), the same places get the
+// clear colour and the renderer's full-window clear is left out.
+void drawUnderMap(PlayState &state, int screenWidth, int screenHeight)
 {
-    TileMap &map = *state.map;
-    MapView &view = state.mapView;
-    const Texture *texture = state.backgroundTexture;
-    const float x = -0.7f * view.camera.translation[0] - 400, y = -0.7f * view.camera.translation[1] - 300;
+    const MapCamera &camera = state.mapView.camera;
+    const Texture *texture = state.background ? state.backgroundTexture : nullptr;
+    const float x = -0.7f * camera.translation[0] - 400, y = -0.7f * camera.translation[1] - 300;
+    MapGaps gaps;
+    const bool listed = findGaps(state, screenWidth, screenHeight, &gaps) && gaps.runs >= 0;
     setBlendMode(Opaque);
-    static bool covering[256];
-    for (int id = kTileBoostUp; id <= kTileBoostLeft; ++id) covering[id] = true;
-    const RTileSet *tileset = map.getTileSet();
-    int c0, r0, c1, r1;
-    view.visibleRange(screenWidth, screenHeight, &c0, &r0, &c1, &r1);
-    const int runs =
-        tileset && c0 < c1 && r0 < r1 ? map.openRuns(c0, r0, c1, r1, covering, gOpenRuns, kMaxOpenRuns) : -1;
-    if (runs < 0) {
-        drawRotated(texture, x, y, kBackgroundSize, 0, &kWhite, 1);
+    if (!listed) {
+        if (texture) drawRotated(texture, x, y, kBackgroundSize, 0, &kWhite, 1);
         return;
     }
     // The square's edges as the whole quad has them.
     const float half = kBackgroundSize * 0.5f;
     const float bx = x + half - half, by = y + half - half;
     const float square[4] = {bx, by, bx + 2.0f * half, by + 2.0f * half};
-    const float tw = (float)tileset->tileWidth, th = (float)tileset->tileHeight;
-    const float left = tw * c0, top = th * r0, right = tw * c1, bottom = th * r1;
-    drawBackgroundPiece(texture, square, square[0], square[1], square[2], top);     // above the cells
-    drawBackgroundPiece(texture, square, square[0], bottom, square[2], square[3]);  // below
-    drawBackgroundPiece(texture, square, square[0], top, left, bottom);             // left of them
-    drawBackgroundPiece(texture, square, right, top, square[2], bottom);            // right
-    for (int i = 0; i < runs; ++i) {
-        const TileMap::OpenRun &run = gOpenRuns[i];
-        drawBackgroundPiece(texture, square, tw * run.column0, th * run.row, tw * run.column1, th * (run.row + 1));
-    }
+    const RTileSet *tileset = state.map->getTileSet();
+    const float cw = (float)tileset->tileWidth, ch = (float)tileset->tileHeight;
+    if (texture)
+        eachGap(gaps, square, cw, ch, [&](float x0, float y0, float x1, float y1) {
+            drawBackgroundPiece(texture, square, x0, y0, x1, y1);
+        });
+    if (!mayFillGaps(state)) return;
+    const Viewport *vp = currentViewport();
+    const Colour clear = {vp->clearR, vp->clearG, vp->clearB};
+    const float *inside = texture ? square : nullptr;
+    eachGap(gaps, gaps.screen, cw, ch, [&](float x0, float y0, float x1, float y1) {
+        drawOutsideSquare(inside, clear, x0, y0, x1, y1);
+    });
+    frameCoversViewport();
 }
 
 // ---- Frame pieces ---------------------------------------------------------
@@ -336,7 +437,7 @@ void drawGhost(PlayState &state)
 void drawWorld(PlayState &state, float shape)
 {
     const int visibleWidth = (int)(logicalWidth() / shape * 1.1f), visibleHeight = logicalHeight();
-    if (state.background) drawBackground(state, visibleWidth, visibleHeight);
+    drawUnderMap(state, visibleWidth, visibleHeight);
     if (state.flyers) {
         setBlendMode(Alpha);
         state.leavesBack.draw();
@@ -443,6 +544,26 @@ void drawTiltGauge(const PlayState &state)
 }
 
 }  // namespace
+
+float flareInkReach(const Texture *flare)
+{
+    static const Texture *known = nullptr;
+    static uint32_t knownSerial = 0;
+    static float reach = 1.0f;
+    if (!flare) return 1.0f;
+    if (flare == known && flare->serial == knownSerial) return reach;
+    known = flare;
+    knownSerial = flare->serial;
+    reach = 1.0f;
+    MemBuffer *file = ArchiveFS::readFile(flare->name);
+    PvrPixels pixels;
+    if (file && decodePvrLevel(file->data, file->size, 0, &pixels)) {
+        const float found = inkReach(pixels.rgba.data(), (int)pixels.width, (int)pixels.height, kFaintAlpha, 1);
+        if (found > 0.0f) reach = found;
+    }
+    freeMemBuffer(file);
+    return reach;
+}
 
 float playScreenShape(float screenWidth, float screenHeight)
 {

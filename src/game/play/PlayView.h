@@ -12,6 +12,7 @@
 
 class PlayState;
 class RTile;
+struct Texture;
 struct FittedLine;
 
 // Elapsed time from which the clock is drawn red (14 minutes).
@@ -49,3 +50,9 @@ void drawPlaySpecialTile(const RTile *tile, int column, int row, float x, float 
 // into [0.8, 1.06667]; the map's aspect is its inverse (1 on 800 x 480,
 // 1.25 on a 4:3 screen).
 float playScreenShape(float screenWidth, float screenHeight);
+
+// How far out from its centre the flare has visible ink (alpha above 4 of
+// 255), as a fraction of its half size: its sparkles and portal flares draw
+// only that part. Read once per load of the texture; 1 when its pixels
+// cannot be read.
+float flareInkReach(const Texture *flare);
