@@ -1,6 +1,6 @@
-// Every caption of the menu, browser, options, about, login and online
-// screens fits its widget in both shipped languages, and so does every line
-// the game shows in a message or question box. A caption may shrink to the
+// Every caption of the menu, browser, options, about, login, online and
+// on-screen keyboard screens fits its widget in both shipped languages, and
+// so does every line the game shows in a message or question box. A caption may shrink to the
 // floor size; one cut with "..." is an overflow.
 
 #include "CaptionFit.h"
@@ -12,6 +12,7 @@
 #include "menus/MainMenuState.h"
 #include "menus/OptionsState.h"
 #include "menus/SplashState.h"
+#include "menus/VKeybState.h"
 #include "online/LoginState.h"
 #include "online/OnlineBrowser.h"
 #include "play/Feats.h"
@@ -70,7 +71,8 @@ TEST_F(CaptionFit, EveryBoundCaptionOfTheMenuScreensFitsInBothLanguages)
         AboutState about;
         LoginState login;
         OnlineBrowser online;
-        GameState *screens[] = {&splash, &menu, &browser, &options, &about, &login, &online};
+        VKeybState keyboard;
+        GameState *screens[] = {&splash, &menu, &browser, &options, &about, &login, &online, &keyboard};
         initStateManager();
         for (GameState *s : screens) registerState(s);
         loadAllStates();

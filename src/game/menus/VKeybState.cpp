@@ -12,6 +12,7 @@
 #include "render/Font.h"
 #include "render/Renderer.h"
 #include "render/ResourceQueue.h"
+#include "util/Language.h"
 #include "util/Settings.h"
 
 namespace {
@@ -68,10 +69,16 @@ void VKeybState::create()
     back_->langTag = "_G_BACK";
     bindText("_G_BACK", &back_->text);
     shift_ = makeButton(this, "Shift", 120, 37.5f);
+    shift_->langTag = "KEYB_SHIFT";
+    bindText("KEYB_SHIFT", &shift_->text);
     space_ = makeButton(this, "Space", 120, 37.5f);
+    space_->langTag = "KEYB_SPACE";
+    bindText("KEYB_SPACE", &space_->text);
     left_ = makeButton(this, "<", 60, 45);
     right_ = makeButton(this, ">", 60, 45);
     backspace_ = makeButton(this, "Del", 120, 37.5f);
+    backspace_->langTag = "KEYB_DELETE";
+    bindText("KEYB_DELETE", &backspace_->text);
     placeButtons();
     keySound_ = loadSound("media/sfx/menu-over.ogg", 1);
 }
@@ -199,7 +206,7 @@ void VKeybState::draw()
     drawQuad(nullptr, 0, 0, 800, 480, &background, 1);
     setBlendMode(Alpha);
     const Font *font = defaultFont();
-    drawTextCentred(font, "Enter text :", 75, 42, 26, 1, 1, 1, 1);
+    drawTextCentred(font, lookupTag("KEYB_PROMPT"), 75, 42, 26, 1, 1, 1, 1);
     // Frames first, then all captions: two batches for the whole keyboard
     // (a filled frame per key would switch the blend mode 80 times).
     const Colour keyColour = skinControlColour();

@@ -219,7 +219,7 @@ void OnlineBrowser::downloadFinished()
     }
     requestSlotBrowser({1, kSlideFromLeft, -1, name(), name(), kSlideFromLeft, 0});
     setText(params(), kParamsSlotBrowser, "path", "");  // no stale choice may be taken for the new one
-    openSlotList(netSlots(), kNetSlots, "net", "Save");
+    openSlotList(netSlots(), kNetSlots, "net", lookupTag("SAVE"));
     if (!download_->loadLevel(kNetDownloadPath)) {
         showMessage("DAMAGED_LEVEL1", false, "DAMAGED_LEVEL2");
         logError("Level corrupted!");
