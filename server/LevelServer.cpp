@@ -61,7 +61,7 @@
 struct LevelServer {
     explicit LevelServer(const ServerConfig &c)
         : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
-          hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency() - 1)),
+          hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency())),
           answers(c.answerCacheEntries), runs(c.runsPerHour, c.runBurst)
     {
     }
@@ -74,6 +74,8 @@ struct LevelServer {
     HashPool hashing;         // where password hashes run
     AnswerCache answers;      // list answers sent lately
     AddressBuckets runs;      // run checks per address
+    std::atomic<int> storedLevels{0};  // by this process, for tidying the title index
+    bool importing = false;               // a bulk import tidies once, at its end
     // A stop may come before serving has begun: it is remembered, and it
     // waits for serving to begin (the HTTP server ignores a stop before).
     std::atomic<bool> stopRequested{false};
@@ -86,6 +88,7 @@ const char *const kSessionCookie = "qsession";
 const size_t kMaxText = 31;  // user names, passwords
 const char *const kUploadKey = "kv gdi ktv.";
 const int kHashWaitSeconds = 10;  // a login waits this long for its hash to start
+const int kTidyEveryLevels = 100;  // uploads between two tidyings of the title index
 
 const char *const kLoginPath = "/quillo/test_login.php";
 const char *const kListPath = "/quillo/test_getlevels.php";
@@ -228,8 +231,8 @@ int createAccount(LevelServer *server, const std::string &name, const std::strin
     char hash[crypto_pwhash_STRBYTES];
     int made = -1;
     const bool cheap = server->config.cheapHashes;
-    const unsigned long long ops = cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const size_t memory = cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    const unsigned long long ops = cheap ? crypto_pwhash_OPSLIMIT_MIN : (unsigned long long)server->config.hashPasses;
+    const size_t memory = cheap ? crypto_pwhash_MEMLIMIT_MIN : (size_t)server->config.hashMemoryKiB * 1024;
     hashInSlot(server, [&] { made = crypto_pwhash_str(hash, password.data(), password.size(), ops, memory); });
     return made == 0 ? createUser(server->store, name, hash) : 0;
 }
@@ -420,6 +423,14 @@ std::unique_ptr<Level> readServerLevel(LevelServer *server, const std::string &b
     return level;
 }
 
+// Each new level adds a part to the title index, and a search reads every
+// part: every kTidyEveryLevels levels they are folded together again.
+void noteLevelStored(LevelServer *server)
+{
+    if (server->importing || ++server->storedLevels % kTidyEveryLevels != 0) return;
+    if (!tidyTitleIndex(server->store)) fprintf(stderr, "quillo-server: cannot tidy the title index\n");
+}
+
 // Stores a level that passed its checks for its author, with the author's
 // verified clear on its board when there is one; the protocol's answer.
 std::string keepUpload(LevelServer *server, Level &level, int userId, const std::string &author,
@@ -437,6 +448,7 @@ std::string keepUpload(LevelServer *server, Level &level, int userId, const std:
     int id = 0;
     switch (addLevel(server->store, entry, writeStoredLevel, &level, &id, clearRun)) {
     case kAddStored:
+        noteLevelStored(server);
         return "0" + std::to_string(id);
     case kAddRepeated:
         return kUploadRepeated;
@@ -827,6 +839,7 @@ int importLevels(LevelServer *server, const std::string &folder, int *refused)
         return 0;
     }
     int stored = 0;
+    server->importing = true;
     while (dirent *entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name.size() < 5 || name.compare(name.size() - 4, 4, ".qlv") != 0) continue;
@@ -846,5 +859,7 @@ int importLevels(LevelServer *server, const std::string &folder, int *refused)
         }
     }
     closedir(dir);
+    server->importing = false;
+    if (stored > 0 && !tidyTitleIndex(server->store)) fprintf(stderr, "quillo-server: cannot tidy the title index\n");
     return stored;
 }

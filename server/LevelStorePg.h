@@ -21,6 +21,7 @@ int64_t pgLevelGeneration(PgPool *pool);
 bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount);
 AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, void *context, int *id,
                       const NewRun *clearRun);
+bool pgTidyTitleIndex(PgPool *pool);
 bool pgLevelBytes(PgPool *pool, int levelId, std::string &bytes);
 VoteOutcome pgVoteLevel(PgPool *pool, int levelId, int userId, char value);
 RunOutcome pgAddRun(PgPool *pool, const NewRun &run, int *rank);
