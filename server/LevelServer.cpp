@@ -225,16 +225,42 @@ bool hashInSlot(LevelServer *server, const std::function<void()> &work)
     return server->hashing.run(work, kHashWaitSeconds);
 }
 
+// The configured Argon2id cost (the cheapest for fuzzing).
+unsigned long long hashPasses(const LevelServer *server)
+{
+    return server->config.cheapHashes ? crypto_pwhash_OPSLIMIT_MIN : (unsigned long long)server->config.hashPasses;
+}
+
+size_t hashMemory(const LevelServer *server)
+{
+    return server->config.cheapHashes ? crypto_pwhash_MEMLIMIT_MIN : (size_t)server->config.hashMemoryKiB * 1024;
+}
+
+// A new password hash at the configured cost; false when none was made.
+bool makeHash(LevelServer *server, const std::string &password, char (&hash)[crypto_pwhash_STRBYTES])
+{
+    int made = -1;
+    hashInSlot(server, [&] {
+        made = crypto_pwhash_str(hash, password.data(), password.size(), hashPasses(server), hashMemory(server));
+    });
+    return made == 0;
+}
+
 // Creates the account on a first login; the new user's id or 0.
 int createAccount(LevelServer *server, const std::string &name, const std::string &password)
 {
     char hash[crypto_pwhash_STRBYTES];
-    int made = -1;
-    const bool cheap = server->config.cheapHashes;
-    const unsigned long long ops = cheap ? crypto_pwhash_OPSLIMIT_MIN : (unsigned long long)server->config.hashPasses;
-    const size_t memory = cheap ? crypto_pwhash_MEMLIMIT_MIN : (size_t)server->config.hashMemoryKiB * 1024;
-    hashInSlot(server, [&] { made = crypto_pwhash_str(hash, password.data(), password.size(), ops, memory); });
-    return made == 0 ? createUser(server->store, name, hash) : 0;
+    return makeHash(server, password, hash) ? createUser(server->store, name, hash) : 0;
+}
+
+// A stored hash of another cost than the configured one (an older
+// server's, or before the setting changed) is made anew at the login that
+// proved the password, so later logins cost what the operator chose.
+void refreshHash(LevelServer *server, const UserRecord &user, const std::string &password)
+{
+    if (crypto_pwhash_str_needs_rehash(user.hash.c_str(), hashPasses(server), hashMemory(server)) == 0) return;
+    char hash[crypto_pwhash_STRBYTES];
+    if (makeHash(server, password, hash)) replaceUserHash(server->store, user.id, user.hash, hash);
 }
 
 void handleLogin(LevelServer *server, const httplib::Request &request, httplib::Response &response)
@@ -268,6 +294,7 @@ void handleLogin(LevelServer *server, const httplib::Request &request, httplib::
             return answer(response, until > now ? kLoginWait : kLoginWrongPassword);
         }
         clearLoginFailures(server->store, name, address);
+        refreshHash(server, user, password);
     }
     std::string token = createSession(server->store, user.id, now);
     if (token.empty()) return answer(response, kLoginUnacceptable);

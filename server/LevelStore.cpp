@@ -383,6 +383,17 @@ int createUser(LevelStore &store, const std::string &name, const std::string &ha
     return (int)sqlite3_last_insert_rowid(c.db);
 }
 
+bool replaceUserHash(LevelStore &store, int userId, const std::string &oldHash, const std::string &newHash)
+{
+    if (store.pg) return pgReplaceUserHash(store.pg, userId, oldHash, newHash);
+    Connection c(store);
+    Statement update(c.db, "UPDATE users SET hash = ? WHERE id = ? AND hash = ?");
+    update.bind(1, newHash);
+    update.bind(2, userId);
+    update.bind(3, oldHash);
+    return update.run() && sqlite3_changes(c.db) == 1;
+}
+
 int64_t lockSeconds(int failures)
 {
     const int kFreeFailures = 4;

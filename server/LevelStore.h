@@ -101,6 +101,11 @@ UserRecord findUser(LevelStore &store, const std::string &name);
 // Creates the user; its id, or 0 when the name was taken meanwhile or on failure.
 int createUser(LevelStore &store, const std::string &name, const std::string &hash);
 
+// Puts `newHash` in place of the user's `oldHash` (a hash made at a cost
+// that is no longer the server's); false when the stored hash changed
+// meanwhile or on failure.
+bool replaceUserHash(LevelStore &store, int userId, const std::string &oldHash, const std::string &newHash);
+
 // Failed logins per name and address. `lockedUntil` is when the next try
 // from that address is allowed again.
 int64_t loginLockedUntil(LevelStore &store, const std::string &name, const std::string &address);

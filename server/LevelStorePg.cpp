@@ -270,6 +270,16 @@ int pgCreateUser(PgPool *pool, const std::string &name, const std::string &hash)
     return insert.rows() == 1 ? (int)insert.integer(0, 0) : 0;
 }
 
+bool pgReplaceUserHash(PgPool *pool, int userId, const std::string &oldHash, const std::string &newHash)
+{
+    PgConnection c(*pool);
+    if (!c.db) return false;
+    Result update;
+    run(update, c.db, "UPDATE users SET hash = $1 WHERE id = $2 AND hash = $3 RETURNING id",
+        {newHash, std::to_string(userId), oldHash});
+    return update.rows() == 1;
+}
+
 int64_t pgLoginLockedUntil(PgPool *pool, const std::string &name, const std::string &address)
 {
     PgConnection c(*pool);

@@ -12,6 +12,7 @@ void pgClose(PgPool *pool);
 bool pgHealthy(PgPool *pool);
 UserRecord pgFindUser(PgPool *pool, const std::string &name);
 int pgCreateUser(PgPool *pool, const std::string &name, const std::string &hash);
+bool pgReplaceUserHash(PgPool *pool, int userId, const std::string &oldHash, const std::string &newHash);
 int64_t pgLoginLockedUntil(PgPool *pool, const std::string &name, const std::string &address);
 int64_t pgRecordLoginFailure(PgPool *pool, const std::string &name, const std::string &address, int64_t now);
 void pgClearLoginFailures(PgPool *pool, const std::string &name, const std::string &address);
