@@ -55,7 +55,9 @@ TEST_F(SearchCount, ASearchCountsNinePagesPastThePageAskedAndThePageIsTheSame)
         {"Dune", kListNewest, 1, 1, 6},       // 114 matches: all counted
     };
     for (bool tidied : {false, true}) {
-        if (tidied) ASSERT_TRUE(tidyTitleIndex(store));
+        if (tidied) {
+            ASSERT_TRUE(tidyTitleIndex(store));
+        }
         for (const Case &c : cases) {
             LevelQuery query = {0, c.title, c.option, "", c.page};
             std::vector<LevelRow> rows;
