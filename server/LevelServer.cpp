@@ -75,7 +75,7 @@ struct LevelServer {
     AnswerCache answers;      // list answers sent lately
     AddressBuckets runs;      // run checks per address
     std::atomic<int> storedLevels{0};  // by this process, for tidying the title index
-    bool importing = false;               // a bulk import tidies once, at its end
+    bool importing = false;            // a bulk import tidies once, at its end
     // A stop may come before serving has begun: it is remembered, and it
     // waits for serving to begin (the HTTP server ignores a stop before).
     std::atomic<bool> stopRequested{false};
@@ -88,6 +88,7 @@ const char *const kSessionCookie = "qsession";
 const size_t kMaxText = 31;  // user names, passwords
 const char *const kUploadKey = "kv gdi ktv.";
 const int kHashWaitSeconds = 10;  // a login waits this long for its hash to start
+const int kRefreshWaitSeconds = 1;  // and this long for a new hash of an old password (else it keeps the old)
 const int kTidyEveryLevels = 100;  // uploads between two tidyings of the title index
 
 const char *const kLoginPath = "/quillo/test_login.php";
@@ -220,9 +221,9 @@ void answer(httplib::Response &response, const std::string &body)
 
 // Runs a password hash in one of the bounded slots; false when no slot
 // came free in time.
-bool hashInSlot(LevelServer *server, const std::function<void()> &work)
+bool hashInSlot(LevelServer *server, const std::function<void()> &work, int waitSeconds = kHashWaitSeconds)
 {
-    return server->hashing.run(work, kHashWaitSeconds);
+    return server->hashing.run(work, waitSeconds);
 }
 
 // The configured Argon2id cost (the cheapest for fuzzing).
@@ -237,12 +238,16 @@ size_t hashMemory(const LevelServer *server)
 }
 
 // A new password hash at the configured cost; false when none was made.
-bool makeHash(LevelServer *server, const std::string &password, char (&hash)[crypto_pwhash_STRBYTES])
+bool makeHash(LevelServer *server, const std::string &password, char (&hash)[crypto_pwhash_STRBYTES],
+              int waitSeconds = kHashWaitSeconds)
 {
     int made = -1;
-    hashInSlot(server, [&] {
-        made = crypto_pwhash_str(hash, password.data(), password.size(), hashPasses(server), hashMemory(server));
-    });
+    hashInSlot(
+        server,
+        [&] {
+            made = crypto_pwhash_str(hash, password.data(), password.size(), hashPasses(server), hashMemory(server));
+        },
+        waitSeconds);
     return made == 0;
 }
 
@@ -255,12 +260,13 @@ int createAccount(LevelServer *server, const std::string &name, const std::strin
 
 // A stored hash of another cost than the configured one (an older
 // server's, or before the setting changed) is made anew at the login that
-// proved the password, so later logins cost what the operator chose.
+// proved the password, so later logins cost what the operator chose; in a
+// crowd of logins it waits for a later one.
 void refreshHash(LevelServer *server, const UserRecord &user, const std::string &password)
 {
     if (crypto_pwhash_str_needs_rehash(user.hash.c_str(), hashPasses(server), hashMemory(server)) == 0) return;
     char hash[crypto_pwhash_STRBYTES];
-    if (makeHash(server, password, hash)) replaceUserHash(server->store, user.id, user.hash, hash);
+    if (makeHash(server, password, hash, kRefreshWaitSeconds)) replaceUserHash(server->store, user.id, user.hash, hash);
 }
 
 void handleLogin(LevelServer *server, const httplib::Request &request, httplib::Response &response)
