@@ -61,7 +61,7 @@
 struct LevelServer {
     explicit LevelServer(const ServerConfig &c)
         : config(c), logins(c.loginsPerHour, c.loginBurst), accounts(c.accountsPerHour, c.accountBurst),
-          hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency() - 1)),
+          hashing(c.hashThreads > 0 ? c.hashThreads : std::max(1, (int)std::thread::hardware_concurrency())),
           answers(c.answerCacheEntries), runs(c.runsPerHour, c.runBurst)
     {
     }
@@ -74,6 +74,8 @@ struct LevelServer {
     HashPool hashing;         // where password hashes run
     AnswerCache answers;      // list answers sent lately
     AddressBuckets runs;      // run checks per address
+    std::atomic<int> storedLevels{0};  // by this process, for tidying the title index
+    bool importing = false;            // a bulk import tidies once, at its end
     // A stop may come before serving has begun: it is remembered, and it
     // waits for serving to begin (the HTTP server ignores a stop before).
     std::atomic<bool> stopRequested{false};
@@ -86,6 +88,8 @@ const char *const kSessionCookie = "qsession";
 const size_t kMaxText = 31;  // user names, passwords
 const char *const kUploadKey = "kv gdi ktv.";
 const int kHashWaitSeconds = 10;  // a login waits this long for its hash to start
+const int kRefreshWaitSeconds = 1;  // and this long for a new hash of an old password (else it keeps the old)
+const int kTidyEveryLevels = 100;  // uploads between two tidyings of the title index
 
 const char *const kLoginPath = "/quillo/test_login.php";
 const char *const kListPath = "/quillo/test_getlevels.php";
@@ -217,21 +221,52 @@ void answer(httplib::Response &response, const std::string &body)
 
 // Runs a password hash in one of the bounded slots; false when no slot
 // came free in time.
-bool hashInSlot(LevelServer *server, const std::function<void()> &work)
+bool hashInSlot(LevelServer *server, const std::function<void()> &work, int waitSeconds = kHashWaitSeconds)
 {
-    return server->hashing.run(work, kHashWaitSeconds);
+    return server->hashing.run(work, waitSeconds);
+}
+
+// The configured Argon2id cost (the cheapest for fuzzing).
+unsigned long long hashPasses(const LevelServer *server)
+{
+    return server->config.cheapHashes ? crypto_pwhash_OPSLIMIT_MIN : (unsigned long long)server->config.hashPasses;
+}
+
+size_t hashMemory(const LevelServer *server)
+{
+    return server->config.cheapHashes ? crypto_pwhash_MEMLIMIT_MIN : (size_t)server->config.hashMemoryKiB * 1024;
+}
+
+// A new password hash at the configured cost; false when none was made.
+bool makeHash(LevelServer *server, const std::string &password, char (&hash)[crypto_pwhash_STRBYTES],
+              int waitSeconds = kHashWaitSeconds)
+{
+    int made = -1;
+    hashInSlot(
+        server,
+        [&] {
+            made = crypto_pwhash_str(hash, password.data(), password.size(), hashPasses(server), hashMemory(server));
+        },
+        waitSeconds);
+    return made == 0;
 }
 
 // Creates the account on a first login; the new user's id or 0.
 int createAccount(LevelServer *server, const std::string &name, const std::string &password)
 {
     char hash[crypto_pwhash_STRBYTES];
-    int made = -1;
-    const bool cheap = server->config.cheapHashes;
-    const unsigned long long ops = cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    const size_t memory = cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
-    hashInSlot(server, [&] { made = crypto_pwhash_str(hash, password.data(), password.size(), ops, memory); });
-    return made == 0 ? createUser(server->store, name, hash) : 0;
+    return makeHash(server, password, hash) ? createUser(server->store, name, hash) : 0;
+}
+
+// A stored hash of another cost than the configured one (an older
+// server's, or before the setting changed) is made anew at the login that
+// proved the password, so later logins cost what the operator chose; in a
+// crowd of logins it waits for a later one.
+void refreshHash(LevelServer *server, const UserRecord &user, const std::string &password)
+{
+    if (crypto_pwhash_str_needs_rehash(user.hash.c_str(), hashPasses(server), hashMemory(server)) == 0) return;
+    char hash[crypto_pwhash_STRBYTES];
+    if (makeHash(server, password, hash, kRefreshWaitSeconds)) replaceUserHash(server->store, user.id, user.hash, hash);
 }
 
 void handleLogin(LevelServer *server, const httplib::Request &request, httplib::Response &response)
@@ -265,6 +300,7 @@ void handleLogin(LevelServer *server, const httplib::Request &request, httplib::
             return answer(response, until > now ? kLoginWait : kLoginWrongPassword);
         }
         clearLoginFailures(server->store, name, address);
+        refreshHash(server, user, password);
     }
     std::string token = createSession(server->store, user.id, now);
     if (token.empty()) return answer(response, kLoginUnacceptable);
@@ -420,6 +456,14 @@ std::unique_ptr<Level> readServerLevel(LevelServer *server, const std::string &b
     return level;
 }
 
+// Each new level adds a part to the title index, and a search reads every
+// part: every kTidyEveryLevels levels they are folded together again.
+void noteLevelStored(LevelServer *server)
+{
+    if (server->importing || ++server->storedLevels % kTidyEveryLevels != 0) return;
+    if (!tidyTitleIndex(server->store)) fprintf(stderr, "quillo-server: cannot tidy the title index\n");
+}
+
 // Stores a level that passed its checks for its author, with the author's
 // verified clear on its board when there is one; the protocol's answer.
 std::string keepUpload(LevelServer *server, Level &level, int userId, const std::string &author,
@@ -437,6 +481,7 @@ std::string keepUpload(LevelServer *server, Level &level, int userId, const std:
     int id = 0;
     switch (addLevel(server->store, entry, writeStoredLevel, &level, &id, clearRun)) {
     case kAddStored:
+        noteLevelStored(server);
         return "0" + std::to_string(id);
     case kAddRepeated:
         return kUploadRepeated;
@@ -827,6 +872,7 @@ int importLevels(LevelServer *server, const std::string &folder, int *refused)
         return 0;
     }
     int stored = 0;
+    server->importing = true;
     while (dirent *entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name.size() < 5 || name.compare(name.size() - 4, 4, ".qlv") != 0) continue;
@@ -846,5 +892,7 @@ int importLevels(LevelServer *server, const std::string &folder, int *refused)
         }
     }
     closedir(dir);
+    server->importing = false;
+    if (stored > 0 && !tidyTitleIndex(server->store)) fprintf(stderr, "quillo-server: cannot tidy the title index\n");
     return stored;
 }

@@ -32,7 +32,13 @@ struct ServerConfig {
     // address in their X-Real-IP header instead. Empty: no proxy is trusted.
     std::string trustedProxy;
     ConnectionLimits limits;
-    int hashThreads = 0;         // password hashes at once (own threads); 0: cores - 1, at least 1
+    int hashThreads = 0;         // password hashes at once (own threads); 0: one per core
+    // Argon2id cost of new password hashes: memory in KiB and passes over
+    // it. 19 MiB and 2 passes is the least of the usual advice for
+    // Argon2id; a hash then takes about 30 ms of a core. Stored hashes keep
+    // the cost they were made with (it is written in them).
+    int hashMemoryKiB = 19 * 1024;
+    int hashPasses = 2;
     double loginsPerHour = 600;  // per address, after a burst of loginBurst
     double loginBurst = 30;
     double accountsPerHour = 12;  // new accounts per address, after a burst

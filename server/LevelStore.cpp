@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -301,6 +302,8 @@ bool insertRun(sqlite3 *db, const NewRun &run, int levelId)
 
 }  // namespace
 
+int searchPageCap(int page) { return std::min(std::max(page, 1) + kSearchPagesAhead, kMaxSearchPages); }
+
 bool openStore(LevelStore &store, const char *path, const std::string &levelFolder)
 {
     if (isPostgresAddress(path)) {
@@ -378,6 +381,17 @@ int createUser(LevelStore &store, const std::string &name, const std::string &ha
     insert.bind(2, hash);
     if (!insert.run() || sqlite3_changes(c.db) == 0) return 0;
     return (int)sqlite3_last_insert_rowid(c.db);
+}
+
+bool replaceUserHash(LevelStore &store, int userId, const std::string &oldHash, const std::string &newHash)
+{
+    if (store.pg) return pgReplaceUserHash(store.pg, userId, oldHash, newHash);
+    Connection c(store);
+    Statement update(c.db, "UPDATE users SET hash = ? WHERE id = ? AND hash = ?");
+    update.bind(1, newHash);
+    update.bind(2, userId);
+    update.bind(3, oldHash);
+    return update.run() && sqlite3_changes(c.db) == 1;
 }
 
 int64_t lockSeconds(int failures)
@@ -490,9 +504,9 @@ int64_t levelGeneration(LevelStore &store)
 }
 
 // A title search, newest first, in one pass over the title index (or the
-// titles, for fewer than three letters): the ids of the first
-// kMaxSearchPages pages of matches give both the page count and the page,
-// whose levels are then read by id.
+// titles, for fewer than three letters): the ids of the matches up to
+// searchPageCap pages give both the page count and the page, whose levels
+// are then read by id.
 bool searchNewest(sqlite3 *db, const LevelQuery &query, bool indexed, std::vector<LevelRow> &rows, int *page,
                   int *pageCount)
 {
@@ -500,10 +514,11 @@ bool searchNewest(sqlite3 *db, const LevelQuery &query, bool indexed, std::vecto
                                   : "SELECT id FROM levels WHERE title LIKE ? ESCAPE '\\' ORDER BY id DESC LIMIT ?");
     if (!matches.stmt) return false;
     matches.bind(1, indexed ? quotedPhrase(query.title) : likePattern(query.title));
-    matches.bind(2, kMaxSearchPages * kLevelsPerPage);
+    const int most = searchPageCap(query.page) * kLevelsPerPage;
+    matches.bind(2, most);
     int64_t ids[kMaxSearchPages * kLevelsPerPage];
     int total = 0;
-    while (total < kMaxSearchPages * kLevelsPerPage && matches.row()) ids[total++] = matches.integer(0);
+    while (total < most && matches.row()) ids[total++] = matches.integer(0);
     matches.finish();
     *pageCount = pageCountFor(total);
     *page = query.page < 1 ? 1 : query.page > *pageCount ? *pageCount : query.page;
@@ -546,11 +561,11 @@ bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &row
         if (search) s.bind(3, indexed ? quotedPhrase(query.title) : likePattern(query.title));
     };
     // Whole lists take their count from level_counts; a search counts its
-    // matches, but never past kMaxSearchPages pages.
+    // matches, but never past searchPageCap pages.
     std::string countSql = "SELECT total FROM level_counts WHERE author = ?2";
     if (byId || search)
         countSql = "SELECT COUNT(*) FROM (SELECT 1" + (indexed && !byAuthor ? " FROM level_titles f" : from) + where +
-                   " LIMIT " + std::to_string(kMaxSearchPages * kLevelsPerPage) + ")";
+                   " LIMIT " + std::to_string(searchPageCap(query.page) * kLevelsPerPage) + ")";
     Statement count(c.db, countSql);
     if (!count.stmt) return false;
     bindAll(count);
@@ -610,6 +625,14 @@ AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer
     insert.bindBlob(8, bytes);
     if (!insert.run() || (clearRun && !insertRun(c.db, *clearRun, *id)) || !t.commit()) return kAddFailed;
     return kAddStored;
+}
+
+bool tidyTitleIndex(LevelStore &store)
+{
+    if (store.pg) return pgTidyTitleIndex(store.pg);
+    Connection c(store);
+    Statement optimize(c.db, "INSERT INTO level_titles(level_titles) VALUES('optimize')");
+    return optimize.run();
 }
 
 bool levelBytes(LevelStore &store, int levelId, std::string &bytes)

@@ -71,6 +71,7 @@ const int kFirstLevelId = 10000;                  // server ids stay clear of lo
 const int64_t kSessionSeconds = 30 * 24 * 3600;   // a login lasts a month
 const int kMaxSessionsPerUser = 8;                // older ones are revoked
 const int kMaxSearchPages = 50;                   // a title search counts at most this far
+const int kSearchPagesAhead = 9;                  // and no further than this past the page asked for
 const char *const kUnusableHash = "!";            // no password matches it
 const int64_t kFailureMemorySeconds = 24 * 3600;  // failed logins are forgotten a day after their lock
 
@@ -100,6 +101,11 @@ UserRecord findUser(LevelStore &store, const std::string &name);
 // Creates the user; its id, or 0 when the name was taken meanwhile or on failure.
 int createUser(LevelStore &store, const std::string &name, const std::string &hash);
 
+// Puts `newHash` in place of the user's `oldHash` (a hash made at a cost
+// that is no longer the server's); false when the stored hash changed
+// meanwhile or on failure.
+bool replaceUserHash(LevelStore &store, int userId, const std::string &oldHash, const std::string &newHash);
+
 // Failed logins per name and address. `lockedUntil` is when the next try
 // from that address is allowed again.
 int64_t loginLockedUntil(LevelStore &store, const std::string &name, const std::string &address);
@@ -122,6 +128,9 @@ int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::s
 // database; -1 when it cannot be read. List answers cached at one value are
 // current for as long as it holds.
 int64_t levelGeneration(LevelStore &store);
+// The pages a title search counts its matches up to when `page` is asked
+// for: the pager only needs to know that the next pages are there.
+int searchPageCap(int page);
 // Fills one page; pageCount is at least 1 and page is clamped into 1..pageCount.
 bool queryLevels(LevelStore &store, LevelQuery query, std::vector<LevelRow> &rows, int *page, int *pageCount);
 struct NewRun;
@@ -131,6 +140,10 @@ struct NewRun;
 // transaction; its levelId is ignored.
 AddOutcome addLevel(LevelStore &store, const NewLevel &level, LevelWriter writer, void *context, int *id,
                     const NewRun *clearRun = nullptr);
+// Folds the title index into as few parts as it can, so a title search
+// reads one part instead of many (after a bulk import, and every so many
+// uploads). False on failure.
+bool tidyTitleIndex(LevelStore &store);
 // The stored bytes of a level; false when there is no such level.
 bool levelBytes(LevelStore &store, int levelId, std::string &bytes);
 VoteOutcome voteLevel(LevelStore &store, int levelId, int userId, char value);

@@ -270,6 +270,16 @@ int pgCreateUser(PgPool *pool, const std::string &name, const std::string &hash)
     return insert.rows() == 1 ? (int)insert.integer(0, 0) : 0;
 }
 
+bool pgReplaceUserHash(PgPool *pool, int userId, const std::string &oldHash, const std::string &newHash)
+{
+    PgConnection c(*pool);
+    if (!c.db) return false;
+    Result update;
+    run(update, c.db, "UPDATE users SET hash = $1 WHERE id = $2 AND hash = $3 RETURNING id",
+        {newHash, std::to_string(userId), oldHash});
+    return update.rows() == 1;
+}
+
 int64_t pgLoginLockedUntil(PgPool *pool, const std::string &name, const std::string &address)
 {
     PgConnection c(*pool);
@@ -344,14 +354,14 @@ int64_t pgLevelGeneration(PgPool *pool)
     return read.rows() == 1 ? read.integer(0, 0) : -1;
 }
 
-// A title search, newest first, in one pass: the first kMaxSearchPages
-// pages of matches give both the page count and the page.
+// A title search, newest first, in one pass: the matches up to
+// searchPageCap pages give both the page count and the page.
 bool pgSearchNewest(PGconn *db, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount)
 {
     Result matches;
     run(matches, db,
         "SELECT id, ups, downs, title, author FROM levels WHERE lower(title) LIKE lower($1) ORDER BY id DESC LIMIT " +
-            std::to_string(kMaxSearchPages * kLevelsPerPage),
+            std::to_string(searchPageCap(query.page) * kLevelsPerPage),
         {likePattern(query.title)});
     if (!matches.ok()) return false;
     int total = matches.rows();
@@ -384,12 +394,12 @@ bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> 
     if (byAuthor) where += " AND author = " + param(query.byWhom);
     if (search) where += " AND lower(title) LIKE lower(" + param(likePattern(query.title)) + ")";
     // Whole lists take their count from level_counts; a search counts its
-    // matches, but never past kMaxSearchPages pages.
+    // matches, but never past searchPageCap pages.
     Result count;
     if (byId || search)
         run(count, c.db,
             "SELECT COUNT(*) FROM (SELECT 1 FROM levels" + where + " LIMIT " +
-                std::to_string(kMaxSearchPages * kLevelsPerPage) + ") AS matches",
+                std::to_string(searchPageCap(query.page) * kLevelsPerPage) + ") AS matches",
             params);
     else
         run(count, c.db, "SELECT total FROM level_counts WHERE author = $1", {byAuthor ? query.byWhom : "*"});
@@ -441,6 +451,15 @@ AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, v
                          {level.author});
     if (!insert.ok() || !counted || (clearRun && !pgInsertRun(c.db, *clearRun, *id)) || !t.commit()) return kAddFailed;
     return kAddStored;
+}
+
+// New titles wait in the trigram index's pending list, which every search
+// reads whole: fold it into the index, and let the planner see the table
+// as it is now.
+bool pgTidyTitleIndex(PgPool *pool)
+{
+    PgConnection c(*pool);
+    return c.db && runOk(c.db, "SELECT gin_clean_pending_list('levels_by_title')") && runOk(c.db, "ANALYZE levels");
 }
 
 bool pgLevelBytes(PgPool *pool, int levelId, std::string &bytes)

@@ -12,6 +12,7 @@ void pgClose(PgPool *pool);
 bool pgHealthy(PgPool *pool);
 UserRecord pgFindUser(PgPool *pool, const std::string &name);
 int pgCreateUser(PgPool *pool, const std::string &name, const std::string &hash);
+bool pgReplaceUserHash(PgPool *pool, int userId, const std::string &oldHash, const std::string &newHash);
 int64_t pgLoginLockedUntil(PgPool *pool, const std::string &name, const std::string &address);
 int64_t pgRecordLoginFailure(PgPool *pool, const std::string &name, const std::string &address, int64_t now);
 void pgClearLoginFailures(PgPool *pool, const std::string &name, const std::string &address);
@@ -21,6 +22,7 @@ int64_t pgLevelGeneration(PgPool *pool);
 bool pgQueryLevels(PgPool *pool, const LevelQuery &query, std::vector<LevelRow> &rows, int *page, int *pageCount);
 AddOutcome pgAddLevel(PgPool *pool, const NewLevel &level, LevelWriter writer, void *context, int *id,
                       const NewRun *clearRun);
+bool pgTidyTitleIndex(PgPool *pool);
 bool pgLevelBytes(PgPool *pool, int levelId, std::string &bytes);
 VoteOutcome pgVoteLevel(PgPool *pool, int levelId, int userId, char value);
 RunOutcome pgAddRun(PgPool *pool, const NewRun &run, int *rank);

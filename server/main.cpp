@@ -94,6 +94,10 @@ bool applySetting(const std::string &key, const std::string &value, ServerConfig
         return parseInt(value, 0, 1 << 20, &config.answerCacheEntries);
     else if (key == "hash-threads")
         return parseInt(value, 0, 64, &config.hashThreads);
+    else if (key == "hash-memory")
+        return parseInt(value, 8 * 1024, 1024 * 1024, &config.hashMemoryKiB);
+    else if (key == "hash-passes")
+        return parseInt(value, 1, 16, &config.hashPasses);
     else if (key == "logins-per-hour")
         return parseNumber(value, &config.loginsPerHour);
     else if (key == "login-burst")

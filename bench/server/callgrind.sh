@@ -6,6 +6,8 @@
 # instructions of the serving threads are divided by COUNT.
 # Usage: callgrind.sh RELEASE_BUILD_DIR DATA_DIR [COUNT] [SERVER OPTIONS...]
 # for example --answer-cache 0 to count without the answer cache.
+# KINDS="search" counts only those kinds; PAGES=1 asks only for the first
+# page (the default spreads the requests over the first 50 pages).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 server="$1/tools/quillo-server"
@@ -25,7 +27,7 @@ for _ in $(seq 1 600); do
 done
 [ -n "$port" ] || { echo "server did not start"; cat "$work/server.out"; exit 1; }
 
-for kind in newest rated search author; do
+for kind in ${KINDS:-newest rated search author}; do
     python3 "$here/requests.py" "$port" "$kind" 100 || exit 1
     callgrind_control -z "$server_pid" > /dev/null 2>&1
     python3 "$here/requests.py" "$port" "$kind" "$count" || exit 1

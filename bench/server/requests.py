@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Sends COUNT list requests of one kind on one keep-alive connection, as
-list.lua builds them (pages spread over the first 50):
+list.lua builds them (pages spread over the first 50, or the first PAGES):
 requests.py PORT KIND COUNT. For instruction counts under callgrind, where
 a fixed number of requests matters more than a rate."""
 import http.client
+import os
 import sys
 
 FIELDS = {
@@ -24,13 +25,14 @@ def form(kind, page):
 
 def main():
     port, kind, count = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+    pages = int(os.environ.get("PAGES", "50"))
     connection = http.client.HTTPConnection("127.0.0.1", port)
     headers = {"Content-Type": "multipart/form-data; boundary=" + BOUNDARY}
     for n in range(count):
         # The server closes a connection after 100 requests.
         if n % 100 == 0:
             connection.close()
-        connection.request("POST", "/quillo/test_getlevels.php", form(kind, n % 50 + 1), headers)
+        connection.request("POST", "/quillo/test_getlevels.php", form(kind, n % pages + 1), headers)
         answer = connection.getresponse()
         body = answer.read()
         if answer.status != 200 or body[:1] != b"0":

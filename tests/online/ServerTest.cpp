@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include "OnlineFixture.h"
@@ -231,6 +232,33 @@ TEST_F(Server, PasswordGuessingLocksOnlyTheGuessingAddressWithGrowingWaits)
     }
     EXPECT_GT(lockSeconds(free + 3), lockSeconds(free + 1)) << "waits grow";
     EXPECT_LE(last, 3600) << "and stay bounded";
+}
+
+// New accounts get the configured Argon2id cost; a hash stored at another
+// cost (the one older servers used) still opens its account, and is made
+// anew at the configured cost by that login.
+TEST_F(Server, NewHashesHaveTheConfiguredCostAndOlderOnesAreMadeAnewAtLogin)
+{
+    ServerConfig config;
+    config.hashMemoryKiB = 8 * 1024;
+    config.hashPasses = 3;
+    start(config);
+    const char *configured = "$argon2id$v=19$m=8192,t=3,p=1$";
+    ASSERT_EQ(login("new", "pw")[0], '0');
+    LevelStore &store = levelServerStore(server.get());
+    EXPECT_EQ(findUser(store, "new").hash.find(configured), 0u) << findUser(store, "new").hash;
+
+    char older[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(older, "old pw", 6, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    ASSERT_NE(createUser(store, "old", older), 0);
+    EXPECT_EQ(login("old", "pw"), "1");
+    EXPECT_EQ(findUser(store, "old").hash, older) << "a wrong password changes nothing";
+    EXPECT_EQ(login("old", "old pw")[0], '0');
+    EXPECT_EQ(findUser(store, "old").hash.find(configured), 0u) << findUser(store, "old").hash;
+    EXPECT_EQ(login("old", "old pw")[0], '0') << "the new hash opens it";
+    EXPECT_EQ(login("old", "pw"), "1");
 }
 
 TEST_F(Server, AccountsAndLoginsAreRateLimitedPerAddress)
