@@ -40,16 +40,20 @@ private:
 
 }  // namespace
 
-void fillPlayGrid(PlayGrid &grid, TileMap &map)
+namespace {
+
+// The grid from the first 50 x 50 cells of `map` (cells past its size are
+// empty), with the tiles of `tileset`. A cell's play values follow from its
+// tile index alone: each index is looked up once.
+void fillCells(PlayGrid &grid, const TileMap &map, const RTileSet *tileset)
 {
-    RTileSet *tileset = map.getTileSet();
+    static const RTile kNoTile;  // what a map gives for an empty or unknown index
     grid.tileWidth = tileset ? tileset->getTileWidth() : 64;
     grid.tileHeight = tileset ? tileset->getTileHeight() : 64;
-    grid.empty = cellOf(&map.emptyTile, 0);
-    // A cell's play values follow from its tile index alone: each index is
-    // looked up once.
+    grid.empty = cellOf(&kNoTile, 0);
     PlayCell byIndex[256];
     bool known[256] = {};
+    const int tiles = tileset ? tileset->tileCount() : 0;
     const int width = map.getWidth() < kPlayMapSize ? map.getWidth() : kPlayMapSize;
     const int height = map.getHeight() < kPlayMapSize ? map.getHeight() : kPlayMapSize;
     for (int c = 0; c < kPlayMapSize; ++c)
@@ -57,15 +61,22 @@ void fillPlayGrid(PlayGrid &grid, TileMap &map)
     for (int r = 0; r < height; ++r) {
         const uint8_t *row = map.cellRow(r);
         for (int c = 0; c < width; ++c) {
-            const uint8_t index = row ? row[c] : map.getCell(c, r);
+            const uint8_t index = row ? row[c] : 0;
             if (!known[index]) {
-                byIndex[index] = cellOf(map.tileAt(c, r), index);
+                const RTile *tile = index > 0 && index <= tiles ? tileset->tileAt(index) : nullptr;
+                byIndex[index] = cellOf(tile ? tile : &kNoTile, index);
                 known[index] = true;
             }
             grid.cells[c][r] = byIndex[index];
         }
     }
 }
+
+}  // namespace
+
+void fillPlayGrid(PlayGrid &grid, TileMap &map) { fillCells(grid, map, map.getTileSet()); }
+
+void fillPlayGrid(PlayGrid &grid, const TileMap &map, const RTileSet &tileset) { fillCells(grid, map, &tileset); }
 
 void initBallBody(BallBody &ball, float tileWidth)
 {

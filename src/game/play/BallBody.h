@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class RTileSet;
 class TileMap;
 struct PlayEvents;
 
@@ -40,6 +41,8 @@ struct PlayGrid {
 
 // Copies the first 50 x 50 cells of `map` (its tiles' ids and surfaces).
 void fillPlayGrid(PlayGrid &grid, TileMap &map);
+// The same with the tiles of `tileset` (the map's own may be another).
+void fillPlayGrid(PlayGrid &grid, const TileMap &map, const RTileSet &tileset);
 
 struct BallBody {
     float x, y;           // centre, world pixels (adjacent: recorded as one pair)

@@ -7,12 +7,11 @@
 #include "level/TileKinds.h"
 #include "level/TileMap.h"
 
+// The play screen copies the level into an empty 50 x 50 map: the same as
+// the level's own first 50 x 50 cells with empty cells past its size.
 void fillLevelGrid(PlayGrid &grid, const Level &level, const RTileSet &tileset)
 {
-    TileMap map(kPlayMapSize, kPlayMapSize, const_cast<RTileSet *>(&tileset));
-    map.clear();
-    level.map->copyInto(&map);
-    fillPlayGrid(grid, map);
+    fillPlayGrid(grid, *level.map, tileset);
 }
 
 bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
@@ -89,10 +88,23 @@ void PlaySim::registerChannels()
     recorder.addIntChannel(&controls.transit.pair);
 }
 
+// Only the listed stars' cells of the star grids are ever set (stars are
+// added, collected and restored by the list): clearing those few empties
+// the grids without wiping both of them whole.
+static void emptyStars(StarTable &table)
+{
+    for (int i = 0; i < table.starCount; ++i) {
+        table.starState[table.stars[i].column][table.stars[i].row] = 0;
+        table.starScale[table.stars[i].column][table.stars[i].row] = 0;
+    }
+    table.starCount = table.collected = table.fading = 0;
+    table.pulse = table.slow = table.angle = 0;
+}
+
 // Stars (with their two recorder channels each) and the exit portals.
 void PlaySim::scanMap()
 {
-    clearStars(stars);
+    emptyStars(stars);
     for (auto &exit : controls.exitPortal) exit[0] = exit[1] = -1;
     for (int r = 0; r < kPlayMapSize; ++r) {
         for (int c = 0; c < kPlayMapSize; ++c) {
