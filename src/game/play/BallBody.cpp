@@ -30,7 +30,7 @@ private:
     bool solid(int column, int row) const { return g.solid(column, row); }
     bool dropIntoNarrowHole(float h);
     bool collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right);
-    void collideAxis(int axis, float local, float h);
+    template <int Axis> void collideAxis(float local, float h);
     void impact(float measure);
 
     BallBody &b;
@@ -58,6 +58,8 @@ void fillCells(PlayGrid &grid, const TileMap &map, const RTileSet *tileset)
     const int height = map.getHeight() < kPlayMapSize ? map.getHeight() : kPlayMapSize;
     for (int c = 0; c < kPlayMapSize; ++c)
         for (int r = c < width ? height : 0; r < kPlayMapSize; ++r) grid.cells[c][r] = grid.empty;
+    grid.usedColumns = width;
+    grid.usedRows = height;
     for (int r = 0; r < height; ++r) {
         const uint8_t *row = map.cellRow(r);
         for (int c = 0; c < width; ++c) {
@@ -130,17 +132,18 @@ void Collision::collide()
     if (b.onGround) b.contact = 1;
 
     if (ly >= h && dropIntoNarrowHole(h)) {
-        collideAxis(0, b.x - c * T, h);
+        collideAxis<0>(b.x - c * T, h);
         return;
     }
-    // Corners, in the order lower-right, lower-left, upper-left, upper-right.
-    if (lx >= h && ly >= h) collideCorner(c + 1, r + 1, (c + 1) * T, (r + 1) * T, false, true);
-    if (lx <= h && ly >= h) collideCorner(c - 1, r + 1, c * T, (r + 1) * T, false, false);
-    if (lx <= h && ly <= h) collideCorner(c - 1, r - 1, c * T, r * T, true, false);
-    if (lx >= h && ly <= h) collideCorner(c + 1, r - 1, (c + 1) * T, r * T, true, true);
+    // Corners, in the order lower-right, lower-left, upper-left, upper-right;
+    // a free corner cell is passed over here, without a call.
+    if (lx >= h && ly >= h && solid(c + 1, r + 1)) collideCorner(c + 1, r + 1, (c + 1) * T, (r + 1) * T, false, true);
+    if (lx <= h && ly >= h && solid(c - 1, r + 1)) collideCorner(c - 1, r + 1, c * T, (r + 1) * T, false, false);
+    if (lx <= h && ly <= h && solid(c - 1, r - 1)) collideCorner(c - 1, r - 1, c * T, r * T, true, false);
+    if (lx >= h && ly <= h && solid(c + 1, r - 1)) collideCorner(c + 1, r - 1, (c + 1) * T, r * T, true, true);
 
-    collideAxis(1, ly, h);
-    collideAxis(0, lx, h);
+    collideAxis<1>(ly, h);
+    collideAxis<0>(lx, h);
 }
 
 // A hole one cell wide is exactly as wide as the ball: the two corners at
@@ -158,11 +161,11 @@ bool Collision::dropIntoNarrowHole(float h)
     return true;
 }
 
-// A corner tile touches the ball only when both cells beside it (sharing an
-// edge with the ball's cell) are free; the ball then slides along the corner.
+// A solid corner tile touches the ball only when both cells beside it
+// (sharing an edge with the ball's cell) are free; the ball then slides
+// along the corner. The caller has seen the corner tile solid.
 bool Collision::collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right)
 {
-    if (!solid(cornerColumn, cornerRow)) return false;
     if (solid(cornerColumn, b.cell[1]) || solid(b.cell[0], cornerRow)) return false;
     float dx = px - b.x, dy = py - b.y;
     float D = std::sqrt(dx * dx + dy * dy);
@@ -205,17 +208,19 @@ static float pastFraction(float past, float v) { return v != 0 ? past / v : 0.0f
 // elasticity; the speed along the surface loses its friction. A floor is
 // the one surface a slow ball rests on, and a bounce off it keeps the rest
 // of the move below the line (the ball rises from there on the next step).
-void Collision::collideAxis(int axis, float local, float h)
+// The axis is a template argument: the two calls per step compile to
+// code of their own, without choosing fields and cells at run time.
+template <int Axis> void Collision::collideAxis(float local, float h)
 {
     const bool farSide = local >= h;
     const int step = farSide ? 1 : -1;
-    const PlayCell &wall = g.at(b.cell[0] + (axis == 0 ? step : 0), b.cell[1] + (axis == 1 ? step : 0));
+    const PlayCell &wall = g.at(b.cell[0] + (Axis == 0 ? step : 0), b.cell[1] + (Axis == 1 ? step : 0));
     const float open = farSide ? -1.0f : 1.0f;  // from the surface into the ball's cell
-    const bool floor = axis == 1 && farSide;
-    float &pos = axis == 0 ? b.x : b.y;
-    float &along = b.velocity[axis];
-    float &across = b.velocity[1 - axis];
-    const float line = b.cell[axis] * b.width + h;
+    const bool floor = Axis == 1 && farSide;
+    float &pos = Axis == 0 ? b.x : b.y;
+    float &along = b.velocity[Axis];
+    float &across = b.velocity[1 - Axis];
+    const float line = b.cell[Axis] * b.width + h;
     if (!wall.solid || (pos - line) * open >= 0) return;
     const float past = (line - pos) * open;
     pos = line;

@@ -30,6 +30,8 @@ struct PlayGrid {
     int tileWidth = 64, tileHeight = 64;
     PlayCell cells[kPlayMapSize][kPlayMapSize];  // [column][row]
     PlayCell empty;
+    // Cells at or past these (the size of the map filled in) are `empty`.
+    int usedColumns = kPlayMapSize, usedRows = kPlayMapSize;
 
     const PlayCell &at(int column, int row) const
     {

@@ -106,8 +106,9 @@ void PlaySim::scanMap()
 {
     emptyStars(stars);
     for (auto &exit : controls.exitPortal) exit[0] = exit[1] = -1;
-    for (int r = 0; r < kPlayMapSize; ++r) {
-        for (int c = 0; c < kPlayMapSize; ++c) {
+    // Row by row, as far as the grid's cells were filled in (the rest is empty).
+    for (int r = 0; r < grid.usedRows && r < kPlayMapSize; ++r) {
+        for (int c = 0; c < grid.usedColumns && c < kPlayMapSize; ++c) {
             int id = grid.cells[c][r].id;
             if (id == kTileStar && addStar(stars, c, r)) {
                 recorder.addFloatChannel(&stars.starScale[c][r]);
@@ -288,6 +289,9 @@ void PlaySim::moveCamera()
     if (view.moveCamera) view.moveCamera(view.context);
 }
 
+// An axis of the input in -1..1.
+static float axisValue(const PlayInput &input, int axis) { return input.axes[axis] / 32767.0f; }
+
 void PlaySim::liveFrame(const PlayInput &input)
 {
     frame = kFrameLive;
@@ -296,12 +300,12 @@ void PlaySim::liveFrame(const PlayInput &input)
     if (!finished && scoring.bonusTimer > 0 && !cheat(kReplayCheatCrimSun)) --scoring.bonusTimer;
     if (scoring.bonusTimer > kMaxBonusTimer) scoring.bonusTimer = kMaxBonusTimer;
 
-    const float axes[kPlayAxisCount] = {input.axes[0] / 32767.0f, input.axes[1] / 32767.0f, input.axes[2] / 32767.0f,
-                                        input.axes[3] / 32767.0f};
     // A ball inside a portal is out of reach: it leaves with the velocity it
-    // entered with.
-    if (!finished && controls.transit.t == 0)
-        steerBall(controls, ball, input.held & kHeldLeft, input.held & kHeldRight, &axes[kAxisMoveX]);
+    // entered with. Axes are read only where they are used.
+    if (!finished && controls.transit.t == 0) {
+        const float move[2] = {axisValue(input, kAxisMoveX), axisValue(input, kAxisMoveY)};
+        steerBall(controls, ball, input.held & kHeldLeft, input.held & kHeldRight, move);
+    }
     if (leaveMap()) return;
 
     if (collectStars(scoring, stars, ball.cell, controls.jumpCharge) > 0) events.add(kEventStar);
@@ -310,8 +314,10 @@ void PlaySim::liveFrame(const PlayInput &input)
 
     updateJumpCharge(controls, ball);
     checkFinish();
-    if (controls.joystickControl && !controls.onscreenControls)
-        joystickFlick(controls, ball, scoring, &axes[kAxisJumpX], (input.pressed & kPressJoyJump) != 0);
+    if (controls.joystickControl && !controls.onscreenControls) {
+        const float jump[2] = {axisValue(input, kAxisJumpX), axisValue(input, kAxisJumpY)};
+        joystickFlick(controls, ball, scoring, jump, (input.pressed & kPressJoyJump) != 0);
+    }
 
     moveCamera();
     if (controls.transit.t != 0) {
