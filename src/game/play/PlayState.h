@@ -200,6 +200,8 @@ private:
     void watchInput();
     void startRequestedRun();
     void keepFinishedRun();
+    void switchGravity(bool on);
+    void toggleOnscreenControls();
     void keyWhileWatching(int key);
     static void moveCamera(void *context);
     static void resetCamera(void *context);

@@ -55,6 +55,7 @@ void PlayState::openResults(int previousBest)
     Replay best;
     options.offerWatch = !playTestFlag() && lastRun() != nullptr;
     options.offerBest = !playTestFlag() && loadBestRun(runChecksum, best);
+    options.runNotKept = !runKeepable();
     ResultSummary summary = summariseResult(scoring, stars, elapsedMs, previousBest);
     if (!ghost.empty()) {
         summary.raced = true;

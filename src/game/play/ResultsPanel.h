@@ -54,6 +54,7 @@ struct ResultOptions {
     bool offerVote;   // an online level the player has not voted on
     bool offerWatch;  // a run to watch again
     bool offerBest;   // a saved best run: watch it or race its ghost
+    bool runNotKept;  // gravity or controls changed during the run: it was not kept
 };
 
 enum { kResultRows = 7 };
