@@ -28,6 +28,12 @@ public:
 
 private:
     bool solid(int column, int row) const { return g.solid(column, row); }
+    // A corner tile touches the ball only when it is solid and both cells
+    // beside it (sharing an edge with the ball's cell) are free.
+    bool cornerOpen(int column, int row) const
+    {
+        return solid(column, row) && !solid(column, b.cell[1]) && !solid(b.cell[0], row);
+    }
     bool dropIntoNarrowHole(float h);
     bool collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right);
     template <int Axis> void collideAxis(float local, float h);
@@ -136,11 +142,12 @@ void Collision::collide()
         return;
     }
     // Corners, in the order lower-right, lower-left, upper-left, upper-right;
-    // a free corner cell is passed over here, without a call.
-    if (lx >= h && ly >= h && solid(c + 1, r + 1)) collideCorner(c + 1, r + 1, (c + 1) * T, (r + 1) * T, false, true);
-    if (lx <= h && ly >= h && solid(c - 1, r + 1)) collideCorner(c - 1, r + 1, c * T, (r + 1) * T, false, false);
-    if (lx <= h && ly <= h && solid(c - 1, r - 1)) collideCorner(c - 1, r - 1, c * T, r * T, true, false);
-    if (lx >= h && ly <= h && solid(c + 1, r - 1)) collideCorner(c + 1, r - 1, (c + 1) * T, r * T, true, true);
+    // a corner that cannot touch is passed over here, without a call.
+    if (lx >= h && ly >= h && cornerOpen(c + 1, r + 1))
+        collideCorner(c + 1, r + 1, (c + 1) * T, (r + 1) * T, false, true);
+    if (lx <= h && ly >= h && cornerOpen(c - 1, r + 1)) collideCorner(c - 1, r + 1, c * T, (r + 1) * T, false, false);
+    if (lx <= h && ly <= h && cornerOpen(c - 1, r - 1)) collideCorner(c - 1, r - 1, c * T, r * T, true, false);
+    if (lx >= h && ly <= h && cornerOpen(c + 1, r - 1)) collideCorner(c + 1, r - 1, (c + 1) * T, r * T, true, true);
 
     collideAxis<1>(ly, h);
     collideAxis<0>(lx, h);
@@ -161,12 +168,10 @@ bool Collision::dropIntoNarrowHole(float h)
     return true;
 }
 
-// A solid corner tile touches the ball only when both cells beside it
-// (sharing an edge with the ball's cell) are free; the ball then slides
-// along the corner. The caller has seen the corner tile solid.
+// The ball against the point of a corner tile that can touch it
+// (cornerOpen): within reach, the ball slides along the corner.
 bool Collision::collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right)
 {
-    if (solid(cornerColumn, b.cell[1]) || solid(b.cell[0], cornerRow)) return false;
     float dx = px - b.x, dy = py - b.y;
     float D = std::sqrt(dx * dx + dy * dy);
     float h = b.width / 2;

@@ -214,7 +214,7 @@ void PlaySim::applyPresses(const PlayInput &input)
 
 void PlaySim::step(const PlayInput &input)
 {
-    applyPresses(input);
+    if (input.pressed) applyPresses(input);
     if (rewindMode == kRewindBack && !(input.held & kHeldRewind)) rewindMode = kRewindHalted;
     if (rewindMode == kRewindForward && !(input.held & kHeldForward)) rewindMode = kRewindHalted;
     fadeMessages(scoring);
