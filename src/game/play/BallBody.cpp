@@ -1,6 +1,7 @@
 #include "play/BallBody.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "level/TileMap.h"
 #include "play/PlaySim.h"
@@ -62,8 +63,14 @@ void fillCells(PlayGrid &grid, const TileMap &map, const RTileSet *tileset)
     const int tiles = tileset ? tileset->tileCount() : 0;
     const int width = map.getWidth() < kPlayMapSize ? map.getWidth() : kPlayMapSize;
     const int height = map.getHeight() < kPlayMapSize ? map.getHeight() : kPlayMapSize;
-    for (int c = 0; c < kPlayMapSize; ++c)
-        for (int r = c < width ? height : 0; r < kPlayMapSize; ++r) grid.cells[c][r] = grid.empty;
+    // Cells past the map's size: a column's are contiguous, copied from one
+    // empty column.
+    PlayCell emptyColumn[kPlayMapSize];
+    for (PlayCell &cell : emptyColumn) cell = grid.empty;
+    for (int c = 0; c < kPlayMapSize; ++c) {
+        const int first = c < width ? height : 0;
+        std::memcpy(&grid.cells[c][first], emptyColumn, sizeof(PlayCell) * (size_t)(kPlayMapSize - first));
+    }
     grid.usedColumns = width;
     grid.usedRows = height;
     for (int r = 0; r < height; ++r) {
