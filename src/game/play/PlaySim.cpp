@@ -245,12 +245,16 @@ void PlaySim::stepRewind()
     advanceStarPhases(stars, rewindStep);
 }
 
+static bool insideMap(const int cell[2])
+{
+    return cell[0] >= 0 && cell[1] >= 0 && cell[0] < kPlayMapSize && cell[1] < kPlayMapSize;
+}
+
 // The ball left the map: wind the fall back to the last frame from which
 // play may resume, and halt there.
 bool PlaySim::leaveMap()
 {
-    const int column = ball.cell[0], row = ball.cell[1];
-    if ((column >= 0 && row >= 0 && column < kPlayMapSize && row < kPlayMapSize) || finished) return false;
+    if (insideMap(ball.cell) || finished) return false;
     if (!recording) {
         recordingMissed = true;
         return true;
@@ -306,7 +310,7 @@ void PlaySim::liveFrame(const PlayInput &input)
         const float move[2] = {axisValue(input, kAxisMoveX), axisValue(input, kAxisMoveY)};
         steerBall(controls, ball, input.held & kHeldLeft, input.held & kHeldRight, move);
     }
-    if (leaveMap()) return;
+    if (!insideMap(ball.cell) && leaveMap()) return;
 
     if (collectStars(scoring, stars, ball.cell, controls.jumpCharge) > 0) events.add(kEventStar);
     applyTileEffect(controls, ball, grid, scoring, &events);
