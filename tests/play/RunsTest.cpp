@@ -162,12 +162,10 @@ TEST_F(RunsTest, ARunWhoseGravityOrControlsChangedDuringItIsNotKept)
         forgetLastRun();
         state->enter();
         frames(c.at);
-        GuiEvent box = {state->widgets.chkGravity, 0, 1, -1, c.change != kGravityOffOn};
         if (c.change == kOnscreenKey) state->onKeyDown('o');
-        if (c.change == kGravityOffOn || c.change == kGravitySame) state->onGuiEvent(box);
+        if (c.change == kGravityOffOn || c.change == kGravitySame) state->switchGravity(c.change == kGravitySame);
         frames(20);
-        box.checked = true;
-        if (c.change == kGravityOffOn) state->onGuiEvent(box);
+        if (c.change == kGravityOffOn) state->switchGravity(true);
         setKey('d', true);
         untilFinished(2000);
         setKey('d', false);

@@ -95,6 +95,10 @@ public:
     // The player's zoom by `steps` (positive: closer), kept in its range.
     void zoomView(int steps);
 
+    // The pause menu's gravity check box and the on-screen controls key.
+    void switchGravity(bool on);
+    void toggleOnscreenControls();
+
     // Kept runs: watching one from its start (the level must be the one
     // played), and the results' and watch bar's buttons; true when the
     // widget was theirs.
@@ -200,8 +204,6 @@ private:
     void watchInput();
     void startRequestedRun();
     void keepFinishedRun();
-    void switchGravity(bool on);
-    void toggleOnscreenControls();
     void keyWhileWatching(int key);
     static void moveCamera(void *context);
     static void resetCamera(void *context);

@@ -71,7 +71,7 @@ void PlayState::keepFinishedRun()
 void PlayState::switchGravity(bool on)
 {
     if (watch.active()) {
-        widgets.chkGravity->setChecked(ball.gravity[1] != 0);
+        if (widgets.chkGravity) widgets.chkGravity->setChecked(ball.gravity[1] != 0);
         return;
     }
     const float gravity = on ? 0.15f : 0.0f;
