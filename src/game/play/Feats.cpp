@@ -144,6 +144,16 @@ int collectStars(Scoring &scoring, StarTable &stars, const int cell[2], float &j
     return taken;
 }
 
+int takeStarUnder(Scoring &scoring, StarTable &stars, const int cell[2], float &jumpCharge)
+{
+    const int c = cell[0], r = cell[1];
+    if (c < 0 || c >= kStarGridSize || r < 0 || r >= kStarGridSize || stars.starState[c][r] != 1) return 0;
+    stars.starState[c][r] = 0;
+    ++stars.collected;
+    takeStar(scoring, jumpCharge);
+    return 1;
+}
+
 void completionFeats(Scoring &scoring)
 {
     awardFeat(scoring, scoring.texts[kTextComplete].c_str(), 100);

@@ -60,6 +60,9 @@ void checkAirFeats(Scoring &scoring, float velocityY);
 // the ball are taken (bonus, charge, feats), stars being taken shrink.
 // Returns how many stars were taken this frame.
 int collectStars(Scoring &scoring, StarTable &stars, const int cell[2], float &jumpCharge);
+// collectStars for a play nobody draws: the star under the ball is taken the
+// same way but set to 0 at once, so nothing is left to shrink.
+int takeStarUnder(Scoring &scoring, StarTable &stars, const int cell[2], float &jumpCharge);
 // Completion feats: LEVEL_COMPLETE 100, then F_SPEED bonusTimer / 3 when bonusTimer > 2.
 void completionFeats(Scoring &scoring);
 // One live frame of message fading (alpha -0.012, not below 0).

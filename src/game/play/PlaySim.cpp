@@ -19,8 +19,8 @@ bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && 
 // The grid and the stars are set in the body, not zeroed first.
 PlaySim::PlaySim()
     : ball(), controls(), scoring(), recorder(kRecorderFrames), events(), view(), setup(), recording(true),
-      recordingMissed(false), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0),
-      frame(kFrameNone), rewindStep(0), finishLook(kFinishNormal)
+      recordingMissed(false), drawn(true), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0),
+      elapsedMs(0), frame(kFrameNone), rewindStep(0), finishLook(kFinishNormal)
 {
     initBallBody(ball);
     initControls(controls);
@@ -217,7 +217,7 @@ void PlaySim::step(const PlayInput &input)
     if (input.pressed) applyPresses(input);
     if (rewindMode == kRewindBack && !(input.held & kHeldRewind)) rewindMode = kRewindHalted;
     if (rewindMode == kRewindForward && !(input.held & kHeldForward)) rewindMode = kRewindHalted;
-    fadeMessages(scoring);
+    if (drawn) fadeMessages(scoring);
     refreshBallCell(ball, grid);
     if (rewindMode != kRewindLive) {
         stepRewind();
@@ -299,8 +299,10 @@ static float axisValue(const PlayInput &input, int axis) { return input.axes[axi
 void PlaySim::liveFrame(const PlayInput &input)
 {
     frame = kFrameLive;
-    stars.angle += 3;
-    advanceStarPhases(stars, 1);
+    if (drawn) {
+        stars.angle += 3;
+        advanceStarPhases(stars, 1);
+    }
     if (!finished && scoring.bonusTimer > 0 && !cheat(kReplayCheatCrimSun)) --scoring.bonusTimer;
     if (scoring.bonusTimer > kMaxBonusTimer) scoring.bonusTimer = kMaxBonusTimer;
 
@@ -312,7 +314,9 @@ void PlaySim::liveFrame(const PlayInput &input)
     }
     if (!insideMap(ball.cell) && leaveMap()) return;
 
-    if (collectStars(scoring, stars, ball.cell, controls.jumpCharge) > 0) events.add(kEventStar);
+    const int taken = drawn ? collectStars(scoring, stars, ball.cell, controls.jumpCharge)
+                            : takeStarUnder(scoring, stars, ball.cell, controls.jumpCharge);
+    if (taken > 0) events.add(kEventStar);
     applyTileEffect(controls, ball, grid, scoring, &events);
     if (scoring.freefallCooldown > 0) --scoring.freefallCooldown;
 

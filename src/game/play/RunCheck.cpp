@@ -57,6 +57,7 @@ bool playRun(const Level &level, const RTileSet &tileset, const Replay &replay, 
     setup.flags = replay.flags;
     setup.sensitivity = replay.sensitivity;
     sim.recording = recording;
+    sim.drawn = false;
     sim.setSetup(setup);
     sim.reset();
     for (int i = 0; i < cap && !sim.finished; ++i) {
