@@ -144,14 +144,11 @@ int collectStars(Scoring &scoring, StarTable &stars, const int cell[2], float &j
     return taken;
 }
 
-int takeStarUnder(Scoring &scoring, StarTable &stars, const int cell[2], float &jumpCharge)
+void takeStarAt(Scoring &scoring, StarTable &stars, int c, int r, float &jumpCharge)
 {
-    const int c = cell[0], r = cell[1];
-    if (c < 0 || c >= kStarGridSize || r < 0 || r >= kStarGridSize || stars.starState[c][r] != 1) return 0;
     stars.starState[c][r] = 0;
     ++stars.collected;
     takeStar(scoring, jumpCharge);
-    return 1;
 }
 
 void completionFeats(Scoring &scoring)
@@ -167,8 +164,6 @@ void fadeMessages(Scoring &scoring)
         if (message.alpha < 0) message.alpha = 0;
     }
 }
-
-int elapsedMsFor(int frameCount) { return (int)((long long)frameCount * 1000 / 60); }
 
 void formatClock(int elapsedMs, char *out, size_t size)
 {
