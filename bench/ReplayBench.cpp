@@ -89,6 +89,12 @@ const Campaign &campaign()
 
 // The server's check of every campaign run: decode, then re-simulate. The
 // rate counts live frames; "3min_runs" is the same rate in 3-minute runs.
+// Instructions per checked frame: run this one with
+//   valgrind --tool=callgrind --toggle-collect='checkRun*' bench_ReplayBench
+//     --benchmark_filter=BM_CheckCampaignRuns --benchmark_min_time=0.01
+// and divide the total by the campaign's live frames (28,637) times the
+// passes: one for the setup and one per iteration (calls to checkRun / 30).
+// 523 at the last count.
 void BM_CheckCampaignRuns(benchmark::State &state)
 {
     const Campaign &c = campaign();

@@ -67,6 +67,36 @@ TEST(Feats, CollectedStarShrinksAwayInTwentyFrames)
     EXPECT_EQ(1, stars.collected);
 }
 
+// The undrawn play's collection pays exactly as the drawn one, frame by
+// frame, over stars taken in one flight, one while another still shrinks,
+// and cells off the grid; only the taken star's state differs (0, not -1).
+TEST(Feats, StarTakenUndrawnPaysAsTheDrawnCollection)
+{
+    Scoring drawn = freshScoring(), undrawn = freshScoring();
+    StarTable shown, bare;
+    clearStars(shown);
+    for (int c = 3; c < 6; ++c) addStar(shown, c, 3);
+    addStar(shown, 49, 49);
+    bare = shown;
+    float chargeShown = 0, chargeBare = 0;
+    const int path[][2] = {{3, 3}, {4, 3}, {4, 3}, {-1, 3}, {5, 3}, {50, 3}, {3, 3}, {49, 49}, {49, 49}};
+    for (const auto &cell : path) {
+        EXPECT_EQ(collectStars(drawn, shown, cell, chargeShown), takeStarUnder(undrawn, bare, cell, chargeBare))
+            << cell[0] << "," << cell[1];
+        EXPECT_EQ(drawn.score, undrawn.score);
+        EXPECT_EQ(drawn.bonusTimer, undrawn.bonusTimer);
+        EXPECT_EQ(drawn.airStars, undrawn.airStars);
+        EXPECT_EQ(chargeShown, chargeBare);
+        EXPECT_EQ(shown.collected, bare.collected);
+        for (int i = 0; i < shown.starCount; ++i)
+            EXPECT_EQ(starStateAt(shown, shown.stars[i].column, shown.stars[i].row) == 1,
+                      starStateAt(bare, bare.stars[i].column, bare.stars[i].row) == 1);
+    }
+    EXPECT_EQ(4, bare.collected);
+    EXPECT_EQ(0, bare.fading);
+    EXPECT_EQ(0, starStateAt(bare, 5, 3));
+}
+
 TEST(Feats, ContactFeatsFollowAirtimeJumpTimeAndCooldown)
 {
     struct Case {

@@ -6,6 +6,7 @@
 
 #include "PlayFixture.h"
 #include "StateNames.h"
+#include "gui/GLabel.h"
 #include "play/GhostTrack.h"
 #include "play/RunKeeper.h"
 
@@ -132,6 +133,54 @@ TEST_F(RunsTest, AFinishedRunIsSavedAndPlaysBackToTheSameOutcome)
         EXPECT_EQ(state->frameCount, again.frames) << c.name;
         EXPECT_EQ(state->scoring.score, again.score) << c.name;
         EXPECT_EQ(1, again.stars) << c.name;
+    }
+}
+
+TEST_F(RunsTest, ARunWhoseGravityOrControlsChangedDuringItIsNotKept)
+{
+    // The gravity switch and the on-screen key change the play without
+    // entering the run's input: such a run would check to another outcome.
+    // In order (the `o` key's setting lasts from one run to the next).
+    enum Change { kNone, kGravityOffOn, kGravitySame, kOnscreenKey };
+    struct Case {
+        const char *name;
+        Change change;
+        int at;  // live frames played before the change
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing changed", kNone, 0, true},
+        {"gravity off, then on again", kGravityOffOn, 5, false},
+        {"gravity box set as it is", kGravitySame, 5, true},
+        {"on-screen key during the run", kOnscreenKey, 5, false},
+        {"on-screen key before the first frame", kOnscreenKey, 0, true},
+    };
+    for (const Case &c : cases) {
+        char path[64];
+        bestRunPath(checksum, path, sizeof path);
+        std::remove(path);
+        forgetLastRun();
+        state->enter();
+        frames(c.at);
+        if (c.change == kOnscreenKey) state->onKeyDown('o');
+        if (c.change == kGravityOffOn || c.change == kGravitySame) state->switchGravity(c.change == kGravitySame);
+        frames(20);
+        if (c.change == kGravityOffOn) state->switchGravity(true);
+        setKey('d', true);
+        untilFinished(2000);
+        setKey('d', false);
+        ASSERT_TRUE(state->finished) << c.name;
+
+        EXPECT_EQ(c.kept, lastRun() != nullptr) << c.name;
+        Replay best;
+        EXPECT_EQ(c.kept, loadBestRun(checksum, best)) << c.name;
+        const GLabel *label = state->results.newBestLabel;
+        EXPECT_EQ(!c.kept, label->visible && label->langTag == "RES_NOT_KEPT") << c.name;
+        if (!c.kept) continue;
+        EXPECT_EQ(state->controls.onscreenControls, (best.flags & kReplayOnscreen) != 0) << c.name;
+        const RunResult again = checkBest();
+        EXPECT_EQ(state->frameCount, again.frames) << c.name;
+        EXPECT_EQ(state->scoring.score, again.score) << c.name;
     }
 }
 

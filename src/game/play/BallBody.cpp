@@ -1,6 +1,7 @@
 #include "play/BallBody.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "level/TileMap.h"
 #include "play/PlaySim.h"
@@ -28,9 +29,15 @@ public:
 
 private:
     bool solid(int column, int row) const { return g.solid(column, row); }
+    // A corner tile touches the ball only when it is solid and both cells
+    // beside it (sharing an edge with the ball's cell) are free.
+    bool cornerOpen(int column, int row) const
+    {
+        return solid(column, row) && !solid(column, b.cell[1]) && !solid(b.cell[0], row);
+    }
     bool dropIntoNarrowHole(float h);
     bool collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right);
-    void collideAxis(int axis, float local, float h);
+    template <int Axis> void collideAxis(float local, float h);
     void impact(float measure);
 
     BallBody &b;
@@ -40,32 +47,51 @@ private:
 
 }  // namespace
 
-void fillPlayGrid(PlayGrid &grid, TileMap &map)
+namespace {
+
+// The grid from the first 50 x 50 cells of `map` (cells past its size are
+// empty), with the tiles of `tileset`. A cell's play values follow from its
+// tile index alone: each index is looked up once.
+void fillCells(PlayGrid &grid, const TileMap &map, const RTileSet *tileset)
 {
-    RTileSet *tileset = map.getTileSet();
+    static const RTile kNoTile;  // what a map gives for an empty or unknown index
     grid.tileWidth = tileset ? tileset->getTileWidth() : 64;
     grid.tileHeight = tileset ? tileset->getTileHeight() : 64;
-    grid.empty = cellOf(&map.emptyTile, 0);
-    // A cell's play values follow from its tile index alone: each index is
-    // looked up once.
+    grid.empty = cellOf(&kNoTile, 0);
     PlayCell byIndex[256];
     bool known[256] = {};
+    const int tiles = tileset ? tileset->tileCount() : 0;
     const int width = map.getWidth() < kPlayMapSize ? map.getWidth() : kPlayMapSize;
     const int height = map.getHeight() < kPlayMapSize ? map.getHeight() : kPlayMapSize;
-    for (int c = 0; c < kPlayMapSize; ++c)
-        for (int r = c < width ? height : 0; r < kPlayMapSize; ++r) grid.cells[c][r] = grid.empty;
+    // Cells past the map's size: a column's are contiguous, copied from one
+    // empty column.
+    PlayCell emptyColumn[kPlayMapSize];
+    for (PlayCell &cell : emptyColumn) cell = grid.empty;
+    for (int c = 0; c < kPlayMapSize; ++c) {
+        const int first = c < width ? height : 0;
+        std::memcpy(&grid.cells[c][first], emptyColumn, sizeof(PlayCell) * (size_t)(kPlayMapSize - first));
+    }
+    grid.usedColumns = width;
+    grid.usedRows = height;
     for (int r = 0; r < height; ++r) {
         const uint8_t *row = map.cellRow(r);
         for (int c = 0; c < width; ++c) {
-            const uint8_t index = row ? row[c] : map.getCell(c, r);
+            const uint8_t index = row ? row[c] : 0;
             if (!known[index]) {
-                byIndex[index] = cellOf(map.tileAt(c, r), index);
+                const RTile *tile = index > 0 && index <= tiles ? tileset->tileAt(index) : nullptr;
+                byIndex[index] = cellOf(tile ? tile : &kNoTile, index);
                 known[index] = true;
             }
             grid.cells[c][r] = byIndex[index];
         }
     }
 }
+
+}  // namespace
+
+void fillPlayGrid(PlayGrid &grid, TileMap &map) { fillCells(grid, map, map.getTileSet()); }
+
+void fillPlayGrid(PlayGrid &grid, const TileMap &map, const RTileSet &tileset) { fillCells(grid, map, &tileset); }
 
 void initBallBody(BallBody &ball, float tileWidth)
 {
@@ -119,17 +145,19 @@ void Collision::collide()
     if (b.onGround) b.contact = 1;
 
     if (ly >= h && dropIntoNarrowHole(h)) {
-        collideAxis(0, b.x - c * T, h);
+        collideAxis<0>(b.x - c * T, h);
         return;
     }
-    // Corners, in the order lower-right, lower-left, upper-left, upper-right.
-    if (lx >= h && ly >= h) collideCorner(c + 1, r + 1, (c + 1) * T, (r + 1) * T, false, true);
-    if (lx <= h && ly >= h) collideCorner(c - 1, r + 1, c * T, (r + 1) * T, false, false);
-    if (lx <= h && ly <= h) collideCorner(c - 1, r - 1, c * T, r * T, true, false);
-    if (lx >= h && ly <= h) collideCorner(c + 1, r - 1, (c + 1) * T, r * T, true, true);
+    // Corners, in the order lower-right, lower-left, upper-left, upper-right;
+    // a corner that cannot touch is passed over here, without a call.
+    if (lx >= h && ly >= h && cornerOpen(c + 1, r + 1))
+        collideCorner(c + 1, r + 1, (c + 1) * T, (r + 1) * T, false, true);
+    if (lx <= h && ly >= h && cornerOpen(c - 1, r + 1)) collideCorner(c - 1, r + 1, c * T, (r + 1) * T, false, false);
+    if (lx <= h && ly <= h && cornerOpen(c - 1, r - 1)) collideCorner(c - 1, r - 1, c * T, r * T, true, false);
+    if (lx >= h && ly <= h && cornerOpen(c + 1, r - 1)) collideCorner(c + 1, r - 1, (c + 1) * T, r * T, true, true);
 
-    collideAxis(1, ly, h);
-    collideAxis(0, lx, h);
+    collideAxis<1>(ly, h);
+    collideAxis<0>(lx, h);
 }
 
 // A hole one cell wide is exactly as wide as the ball: the two corners at
@@ -147,12 +175,10 @@ bool Collision::dropIntoNarrowHole(float h)
     return true;
 }
 
-// A corner tile touches the ball only when both cells beside it (sharing an
-// edge with the ball's cell) are free; the ball then slides along the corner.
+// The ball against the point of a corner tile that can touch it
+// (cornerOpen): within reach, the ball slides along the corner.
 bool Collision::collideCorner(int cornerColumn, int cornerRow, float px, float py, bool upper, bool right)
 {
-    if (!solid(cornerColumn, cornerRow)) return false;
-    if (solid(cornerColumn, b.cell[1]) || solid(b.cell[0], cornerRow)) return false;
     float dx = px - b.x, dy = py - b.y;
     float D = std::sqrt(dx * dx + dy * dy);
     float h = b.width / 2;
@@ -194,17 +220,19 @@ static float pastFraction(float past, float v) { return v != 0 ? past / v : 0.0f
 // elasticity; the speed along the surface loses its friction. A floor is
 // the one surface a slow ball rests on, and a bounce off it keeps the rest
 // of the move below the line (the ball rises from there on the next step).
-void Collision::collideAxis(int axis, float local, float h)
+// The axis is a template argument: the two calls per step compile to
+// code of their own, without choosing fields and cells at run time.
+template <int Axis> void Collision::collideAxis(float local, float h)
 {
     const bool farSide = local >= h;
     const int step = farSide ? 1 : -1;
-    const PlayCell &wall = g.at(b.cell[0] + (axis == 0 ? step : 0), b.cell[1] + (axis == 1 ? step : 0));
+    const PlayCell &wall = g.at(b.cell[0] + (Axis == 0 ? step : 0), b.cell[1] + (Axis == 1 ? step : 0));
     const float open = farSide ? -1.0f : 1.0f;  // from the surface into the ball's cell
-    const bool floor = axis == 1 && farSide;
-    float &pos = axis == 0 ? b.x : b.y;
-    float &along = b.velocity[axis];
-    float &across = b.velocity[1 - axis];
-    const float line = b.cell[axis] * b.width + h;
+    const bool floor = Axis == 1 && farSide;
+    float &pos = Axis == 0 ? b.x : b.y;
+    float &along = b.velocity[Axis];
+    float &across = b.velocity[1 - Axis];
+    const float line = b.cell[Axis] * b.width + h;
     if (!wall.solid || (pos - line) * open >= 0) return;
     const float past = (line - pos) * open;
     pos = line;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class RTileSet;
 class TileMap;
 struct PlayEvents;
 
@@ -29,6 +30,8 @@ struct PlayGrid {
     int tileWidth = 64, tileHeight = 64;
     PlayCell cells[kPlayMapSize][kPlayMapSize];  // [column][row]
     PlayCell empty;
+    // Cells at or past these (the size of the map filled in) are `empty`.
+    int usedColumns = kPlayMapSize, usedRows = kPlayMapSize;
 
     const PlayCell &at(int column, int row) const
     {
@@ -40,6 +43,8 @@ struct PlayGrid {
 
 // Copies the first 50 x 50 cells of `map` (its tiles' ids and surfaces).
 void fillPlayGrid(PlayGrid &grid, TileMap &map);
+// The same with the tiles of `tileset` (the map's own may be another).
+void fillPlayGrid(PlayGrid &grid, const TileMap &map, const RTileSet &tileset);
 
 struct BallBody {
     float x, y;           // centre, world pixels (adjacent: recorded as one pair)

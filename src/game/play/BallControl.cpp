@@ -29,10 +29,8 @@ void steerBall(PlayControls &controls, BallBody &ball, bool leftHeld, bool right
     ball.velocity[0] += controls.keySteer;
     if (!leftHeld && !rightHeld) controls.keySteer *= 0.85f;
     if (controls.onscreenControls || !moveAxes) return;
-    float ax = clampf(moveAxes[0] * controls.sensitivity * 0.2f, -0.2f, 0.2f);
-    float ay = clampf(moveAxes[1] * controls.sensitivity * 0.2f, -0.2f, 0.2f);
-    ball.velocity[0] += ax;
-    if (controls.twoAxisControl) ball.velocity[1] += ay;
+    ball.velocity[0] += clampf(moveAxes[0] * controls.sensitivity * 0.2f, -0.2f, 0.2f);
+    if (controls.twoAxisControl) ball.velocity[1] += clampf(moveAxes[1] * controls.sensitivity * 0.2f, -0.2f, 0.2f);
 }
 
 void updateJumpCharge(PlayControls &controls, const BallBody &ball)

@@ -144,6 +144,13 @@ int collectStars(Scoring &scoring, StarTable &stars, const int cell[2], float &j
     return taken;
 }
 
+void takeStarAt(Scoring &scoring, StarTable &stars, int c, int r, float &jumpCharge)
+{
+    stars.starState[c][r] = 0;
+    ++stars.collected;
+    takeStar(scoring, jumpCharge);
+}
+
 void completionFeats(Scoring &scoring)
 {
     awardFeat(scoring, scoring.texts[kTextComplete].c_str(), 100);
@@ -157,8 +164,6 @@ void fadeMessages(Scoring &scoring)
         if (message.alpha < 0) message.alpha = 0;
     }
 }
-
-int elapsedMsFor(int frameCount) { return (int)((long long)frameCount * 1000 / 60); }
 
 void formatClock(int elapsedMs, char *out, size_t size)
 {

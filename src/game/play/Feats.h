@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-struct StarTable;
+#include "play/StarTable.h"
 
 enum { kMaxScore = 999999, kMaxBonusTimer = 99999, kMessageSlots = 3, kMessageLength = 31 };
 
@@ -60,6 +60,18 @@ void checkAirFeats(Scoring &scoring, float velocityY);
 // the ball are taken (bonus, charge, feats), stars being taken shrink.
 // Returns how many stars were taken this frame.
 int collectStars(Scoring &scoring, StarTable &stars, const int cell[2], float &jumpCharge);
+// Takes the star at (c, r), which is 1: set to 0 at once (nothing shrinks).
+void takeStarAt(Scoring &scoring, StarTable &stars, int c, int r, float &jumpCharge);
+// collectStars for a play nobody draws: the star under the ball is taken the
+// same way but set to 0 at once, so nothing is left to shrink.
+// Inline, as most frames have no star under the ball.
+inline int takeStarUnder(Scoring &scoring, StarTable &stars, const int cell[2], float &jumpCharge)
+{
+    const int c = cell[0], r = cell[1];
+    if (c < 0 || c >= kStarGridSize || r < 0 || r >= kStarGridSize || stars.starState[c][r] != 1) return 0;
+    takeStarAt(scoring, stars, c, r, jumpCharge);
+    return 1;
+}
 // Completion feats: LEVEL_COMPLETE 100, then F_SPEED bonusTimer / 3 when bonusTimer > 2.
 void completionFeats(Scoring &scoring);
 // One live frame of message fading (alpha -0.012, not below 0).
@@ -71,6 +83,6 @@ void fadeMessages(Scoring &scoring);
 void formatPoints(const char *format, int points, char *out, size_t size);
 
 // Live-play time of a frame count: trunc(frames x 1000 / 60).
-int elapsedMsFor(int frameCount);
+inline int elapsedMsFor(int frameCount) { return (int)((long long)frameCount * 1000 / 60); }
 // "%02d:%02d.%d" minutes, seconds, tenths.
 void formatClock(int elapsedMs, char *out, size_t size);

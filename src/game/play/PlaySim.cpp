@@ -7,12 +7,11 @@
 #include "level/TileKinds.h"
 #include "level/TileMap.h"
 
+// The play screen copies the level into an empty 50 x 50 map: the same as
+// the level's own first 50 x 50 cells with empty cells past its size.
 void fillLevelGrid(PlayGrid &grid, const Level &level, const RTileSet &tileset)
 {
-    TileMap map(kPlayMapSize, kPlayMapSize, const_cast<RTileSet *>(&tileset));
-    map.clear();
-    level.map->copyInto(&map);
-    fillPlayGrid(grid, map);
+    fillPlayGrid(grid, *level.map, tileset);
 }
 
 bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && cell[1] >= 1 && cell[1] <= 48; }
@@ -20,8 +19,8 @@ bool resumableCell(const int cell[2]) { return cell[0] >= 1 && cell[0] <= 49 && 
 // The grid and the stars are set in the body, not zeroed first.
 PlaySim::PlaySim()
     : ball(), controls(), scoring(), recorder(kRecorderFrames), events(), view(), setup(), recording(true),
-      recordingMissed(false), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0), elapsedMs(0),
-      frame(kFrameNone), rewindStep(0), finishLook(kFinishNormal)
+      recordingMissed(false), drawn(true), finished(false), hasStart(false), rewindMode(kRewindLive), frameCount(0),
+      elapsedMs(0), frame(kFrameNone), rewindStep(0), finishLook(kFinishNormal)
 {
     initBallBody(ball);
     initControls(controls);
@@ -89,13 +88,27 @@ void PlaySim::registerChannels()
     recorder.addIntChannel(&controls.transit.pair);
 }
 
+// Only the listed stars' cells of the star grids are ever set (stars are
+// added, collected and restored by the list): clearing those few empties
+// the grids without wiping both of them whole.
+static void emptyStars(StarTable &table)
+{
+    for (int i = 0; i < table.starCount; ++i) {
+        table.starState[table.stars[i].column][table.stars[i].row] = 0;
+        table.starScale[table.stars[i].column][table.stars[i].row] = 0;
+    }
+    table.starCount = table.collected = table.fading = 0;
+    table.pulse = table.slow = table.angle = 0;
+}
+
 // Stars (with their two recorder channels each) and the exit portals.
 void PlaySim::scanMap()
 {
-    clearStars(stars);
+    emptyStars(stars);
     for (auto &exit : controls.exitPortal) exit[0] = exit[1] = -1;
-    for (int r = 0; r < kPlayMapSize; ++r) {
-        for (int c = 0; c < kPlayMapSize; ++c) {
+    // Row by row, as far as the grid's cells were filled in (the rest is empty).
+    for (int r = 0; r < grid.usedRows && r < kPlayMapSize; ++r) {
+        for (int c = 0; c < grid.usedColumns && c < kPlayMapSize; ++c) {
             int id = grid.cells[c][r].id;
             if (id == kTileStar && addStar(stars, c, r)) {
                 recorder.addFloatChannel(&stars.starScale[c][r]);
@@ -201,10 +214,10 @@ void PlaySim::applyPresses(const PlayInput &input)
 
 void PlaySim::step(const PlayInput &input)
 {
-    applyPresses(input);
+    if (input.pressed) applyPresses(input);
     if (rewindMode == kRewindBack && !(input.held & kHeldRewind)) rewindMode = kRewindHalted;
     if (rewindMode == kRewindForward && !(input.held & kHeldForward)) rewindMode = kRewindHalted;
-    fadeMessages(scoring);
+    if (drawn) fadeMessages(scoring);
     refreshBallCell(ball, grid);
     if (rewindMode != kRewindLive) {
         stepRewind();
@@ -232,12 +245,16 @@ void PlaySim::stepRewind()
     advanceStarPhases(stars, rewindStep);
 }
 
+static bool insideMap(const int cell[2])
+{
+    return cell[0] >= 0 && cell[1] >= 0 && cell[0] < kPlayMapSize && cell[1] < kPlayMapSize;
+}
+
 // The ball left the map: wind the fall back to the last frame from which
 // play may resume, and halt there.
 bool PlaySim::leaveMap()
 {
-    const int column = ball.cell[0], row = ball.cell[1];
-    if ((column >= 0 && row >= 0 && column < kPlayMapSize && row < kPlayMapSize) || finished) return false;
+    if (insideMap(ball.cell) || finished) return false;
     if (!recording) {
         recordingMissed = true;
         return true;
@@ -276,30 +293,39 @@ void PlaySim::moveCamera()
     if (view.moveCamera) view.moveCamera(view.context);
 }
 
+// An axis of the input in -1..1.
+static float axisValue(const PlayInput &input, int axis) { return input.axes[axis] / 32767.0f; }
+
 void PlaySim::liveFrame(const PlayInput &input)
 {
     frame = kFrameLive;
-    stars.angle += 3;
-    advanceStarPhases(stars, 1);
+    if (drawn) {
+        stars.angle += 3;
+        advanceStarPhases(stars, 1);
+    }
     if (!finished && scoring.bonusTimer > 0 && !cheat(kReplayCheatCrimSun)) --scoring.bonusTimer;
     if (scoring.bonusTimer > kMaxBonusTimer) scoring.bonusTimer = kMaxBonusTimer;
 
-    const float axes[kPlayAxisCount] = {input.axes[0] / 32767.0f, input.axes[1] / 32767.0f, input.axes[2] / 32767.0f,
-                                        input.axes[3] / 32767.0f};
     // A ball inside a portal is out of reach: it leaves with the velocity it
-    // entered with.
-    if (!finished && controls.transit.t == 0)
-        steerBall(controls, ball, input.held & kHeldLeft, input.held & kHeldRight, &axes[kAxisMoveX]);
-    if (leaveMap()) return;
+    // entered with. Axes are read only where they are used.
+    if (!finished && controls.transit.t == 0) {
+        const float move[2] = {axisValue(input, kAxisMoveX), axisValue(input, kAxisMoveY)};
+        steerBall(controls, ball, input.held & kHeldLeft, input.held & kHeldRight, move);
+    }
+    if (!insideMap(ball.cell) && leaveMap()) return;
 
-    if (collectStars(scoring, stars, ball.cell, controls.jumpCharge) > 0) events.add(kEventStar);
+    const int taken = drawn ? collectStars(scoring, stars, ball.cell, controls.jumpCharge)
+                            : takeStarUnder(scoring, stars, ball.cell, controls.jumpCharge);
+    if (taken > 0) events.add(kEventStar);
     applyTileEffect(controls, ball, grid, scoring, &events);
     if (scoring.freefallCooldown > 0) --scoring.freefallCooldown;
 
     updateJumpCharge(controls, ball);
     checkFinish();
-    if (controls.joystickControl && !controls.onscreenControls)
-        joystickFlick(controls, ball, scoring, &axes[kAxisJumpX], (input.pressed & kPressJoyJump) != 0);
+    if (controls.joystickControl && !controls.onscreenControls) {
+        const float jump[2] = {axisValue(input, kAxisJumpX), axisValue(input, kAxisJumpY)};
+        joystickFlick(controls, ball, scoring, jump, (input.pressed & kPressJoyJump) != 0);
+    }
 
     moveCamera();
     if (controls.transit.t != 0) {

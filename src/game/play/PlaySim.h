@@ -142,6 +142,10 @@ public:
     // must be played again from its start with recording on.
     bool recording;
     bool recordingMissed;
+    // Off in a run check: what only the drawing reads (message fading, the
+    // star phases and angle, taken stars shrinking) is not kept up. A taken
+    // star then goes straight to 0; the outcome only asks whether one is 1.
+    bool drawn;
     bool finished;
     bool hasStart;          // the map has a start tile (else the ball starts at 3, 3)
     int rewindMode;         // RewindMode

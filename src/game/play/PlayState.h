@@ -100,6 +100,10 @@ public:
     // The player's zoom by `steps` (positive: closer), kept in its range.
     void zoomView(int steps);
 
+    // The pause menu's gravity check box and the on-screen controls key.
+    void switchGravity(bool on);
+    void toggleOnscreenControls();
+
     // Kept runs: watching one from its start (the level must be the one
     // played), and the results' and watch bar's buttons; true when the
     // widget was theirs.

@@ -227,9 +227,7 @@ void PlayState::onGuiEvent(const GuiEvent &event)
         skipNextEnter = true;
         switchTo(kStateOptions, kSlideFromLeft);
     } else if (sender == w.chkGravity) {
-        ball.gravity[0] = 0;
-        ball.gravity[1] = event.checked ? 0.15f : 0.0f;
-        controls.twoAxisControl = !event.checked;
+        switchGravity(event.checked);
     } else if (sender == w.chkLighting) {
         ballSprite.setLighting(event.checked);
     } else if (sender == w.chkFlare) {
@@ -304,14 +302,7 @@ void PlayState::onKeyDown(int key)
         zoomView(-1);
         break;
     case kKeyOnscreen:
-        controls.onscreenControls = !controls.onscreenControls;
-        if (controls.onscreenControls) {
-            slideIn(widgets.btnLeft);
-            slideIn(widgets.btnRight);
-        } else {
-            slideOut(widgets.btnLeft);
-            slideOut(widgets.btnRight);
-        }
+        toggleOnscreenControls();
         break;
     default:
         break;

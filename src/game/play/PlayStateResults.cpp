@@ -40,7 +40,7 @@ const char *const kBoardRunPath = "board-run.tmp";
 bool boardRunReady(const PlayState &state, int mode)
 {
     const Replay *run = lastRun();
-    return !playTestFlag() && isOnlineMode(mode) && state.level && state.level->levelId > 0 && run &&
+    return !playTestFlag() && runKeepable() && isOnlineMode(mode) && state.level && state.level->levelId > 0 && run &&
            run->levelChecksum == state.runChecksum && lastRunResult().finished && netConnectionAllowed() &&
            netLoggedIn();
 }
@@ -70,6 +70,7 @@ void PlayState::openResults(int previousBest)
     options.offerWatch = !playTestFlag() && lastRun() != nullptr;
     options.offerBest = !playTestFlag() && loadBestRun(runChecksum, best);
     options.offerBoard = boardRunReady(*this, mode);
+    options.runNotKept = !runKeepable();
     ResultSummary summary = summariseResult(scoring, stars, elapsedMs, previousBest);
     if (!ghost.empty()) {
         summary.raced = true;

@@ -3,6 +3,8 @@
 // buttons of watching.
 #include "StateNames.h"
 #include "app/StateManager.h"
+#include "gui/GButton.h"
+#include "gui/GCheckBox.h"
 #include "level/GameData.h"
 #include "level/Level.h"
 #include "play/PlayState.h"
@@ -49,6 +51,12 @@ void PlayState::keepFinishedRun()
     result.stars = stars.collected;
     result.starCount = stars.starCount;
     result.score = scoring.score;
+    if (!runKeepable()) {
+        // Checked again, its input would not give this finish.
+        logInfo("Run not kept: gravity or controls were changed during it");
+        forgetLastRun();
+        return;
+    }
     if (playTestFlag()) {
         keepClearRun();
         return;
@@ -56,6 +64,44 @@ void PlayState::keepFinishedRun()
     keepLastRun(result);
     if (level && tileset && saveBestRun(*level, *tileset, currentRun(), result))
         logInfo("Best run saved for level %08x", (unsigned)runChecksum);
+}
+
+// The pause menu's gravity switch. A run's input does not hold it: a switch
+// during a run leaves the run unkept, and a watched run is not touched.
+void PlayState::switchGravity(bool on)
+{
+    if (watch.active()) {
+        if (widgets.chkGravity) widgets.chkGravity->setChecked(ball.gravity[1] != 0);
+        return;
+    }
+    const float gravity = on ? 0.15f : 0.0f;
+    const bool changed = ball.gravity[0] != 0 || ball.gravity[1] != gravity || controls.twoAxisControl == on;
+    ball.gravity[0] = 0;
+    ball.gravity[1] = gravity;
+    controls.twoAxisControl = !on;
+    if (changed && !finished) markRunUnkeepable();
+}
+
+// The `o` key: the on-screen arrows on or off. A run holds the setting it
+// started with: before its first frame it starts again with the new one,
+// later the run is left unkept.
+void PlayState::toggleOnscreenControls()
+{
+    controls.onscreenControls = !controls.onscreenControls;
+    if (controls.onscreenControls) {
+        slideIn(widgets.btnLeft);
+        slideIn(widgets.btnRight);
+    } else {
+        slideOut(widgets.btnLeft);
+        slideOut(widgets.btnRight);
+    }
+    if (finished) return;
+    if (currentRun().frames.empty()) {
+        sim.setSetup(currentSetup());
+        beginRun(runChecksum, currentSetup());
+    } else {
+        markRunUnkeepable();
+    }
 }
 
 void PlayState::startWatching(const Replay &run)

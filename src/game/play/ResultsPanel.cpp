@@ -34,6 +34,7 @@ const char *const kRowTags[kResultRows] = {"RES_TIME",  "RES_STARS", "RES_STAR_P
 
 const Colour kBestGreen = {0.45f, 1.0f, 0.45f};
 const Colour kScoreYellow = {1.0f, 0.9f, 0.3f};
+const Colour kNotKeptRed = {1.0f, 0.5f, 0.4f};
 
 GLabel *addLabel(GameState &owner, GPanel *panel, float x, float y, float w, float h, int align, float size)
 {
@@ -196,9 +197,13 @@ void ResultsPanel::open(const ResultSummary &s, const ResultOptions &options)
     valueTexts[kRowBest] = s.previousBest > 0 ? number(s.previousBest) : "-";
     for (int row = 0; row < kResultRows; ++row) values[row]->setText(valueTexts[row].c_str());
 
-    const bool bestRow = options.showBest && !s.newBest;
+    // A run that was not kept says so in the best row.
+    const bool bestRow = options.showBest && !s.newBest && !options.runNotKept;
     captions[kRowBest]->visible = values[kRowBest]->visible = bestRow;
-    newBestLabel->visible = options.showBest && s.newBest;
+    newBestLabel->visible = (options.showBest && s.newBest) || options.runNotKept;
+    bindTag(*owner_, newBestLabel, options.runNotKept ? "RES_NOT_KEPT" : "PERSONAL_BEST");
+    newBestLabel->textColour = options.runNotKept ? kNotKeptRed : kBestGreen;
+    newBestLabel->textSize = options.runNotKept ? 22.0f : 28.0f;
 
     voteLabel->visible = btnVoteUp->visible = btnVoteDown->visible = options.offerVote;
     if (options.offerVote) bindTag(*owner_, voteLabel, "VOTE_ASK");

@@ -58,6 +58,7 @@ struct ResultOptions {
     bool offerWatch;  // a run to watch again
     bool offerBest;   // a saved best run: watch it or race its ghost
     bool offerBoard;  // an online level's finished run that may go to its board
+    bool runNotKept;  // gravity or controls changed during the run: it was not kept
 };
 
 enum { kResultRows = 7 };

@@ -33,20 +33,31 @@ uint32_t playedLevelChecksum(const Level &level)
 
 namespace {
 
+// The play state of this thread's checks (checks may run on several threads
+// at once: the server). Made once: building one costs as much as a few
+// hundred frames of play, and load and reset put every value the outcome
+// depends on back to the level's start.
+PlaySim &threadSim()
+{
+    thread_local std::unique_ptr<PlaySim> sim;
+    if (!sim) sim.reset(new PlaySim());
+    return *sim;
+}
+
 // Plays the first `cap` frames of the run from the level's start, or until
-// the finish, on a play state of its own (checks may run on several threads
-// at once: the server). False when the run stopped for want of the rewind
-// recorder, which it was played without.
+// the finish. False when the run stopped for want of the rewind recorder,
+// which it was played without.
 bool playRun(const Level &level, const RTileSet &tileset, const Replay &replay, int cap, bool recording,
              RunResult *result)
 {
-    std::unique_ptr<PlaySim> owned(new PlaySim());
-    PlaySim &sim = *owned;
+    PlaySim &sim = threadSim();
+    sim.events.clear();
     fillLevelGrid(sim.grid, level, tileset);
     PlaySetup setup;
     setup.flags = replay.flags;
     setup.sensitivity = replay.sensitivity;
     sim.recording = recording;
+    sim.drawn = false;
     sim.setSetup(setup);
     sim.reset();
     for (int i = 0; i < cap && !sim.finished; ++i) {

@@ -11,6 +11,7 @@ const char kRunsFolder[] = "Runs";
 namespace {
 
 Replay gCurrent;
+bool gKeepable = true;
 Replay gLast;
 RunResult gLastResult;
 bool gHasLast = false;
@@ -36,6 +37,7 @@ void beginRun(uint32_t levelChecksum, const PlaySetup &setup)
     gCurrent.flags = setup.flags;
     gCurrent.sensitivity = setup.sensitivity;
     gCurrent.frames.clear();
+    gKeepable = true;
     gCurrent.frames.reserve(kLogicFrameRate * 60 * 3);
 }
 
@@ -45,6 +47,10 @@ void recordRunFrame(const PlayInput &input)
 }
 
 const Replay &currentRun() { return gCurrent; }
+
+void markRunUnkeepable() { gKeepable = false; }
+
+bool runKeepable() { return gKeepable; }
 
 void keepLastRun(const RunResult &result)
 {
@@ -56,6 +62,8 @@ void keepLastRun(const RunResult &result)
 const Replay *lastRun() { return gHasLast ? &gLast : nullptr; }
 
 const RunResult &lastRunResult() { return gLastResult; }
+
+void forgetLastRun() { gHasLast = false; }
 
 void keepClearRun()
 {

@@ -26,12 +26,19 @@ bool runBeats(const RunResult &a, const RunResult &b);
 void beginRun(uint32_t levelChecksum, const PlaySetup &setup);
 void recordRunFrame(const PlayInput &input);
 const Replay &currentRun();
+// The play logic was changed during the current run by something its input
+// does not hold (the gravity switch, the on-screen controls key): the run
+// would check to another outcome, so it is not kept, saved or sent.
+void markRunUnkeepable();
+// False after markRunUnkeepable() until the next beginRun().
+bool runKeepable();
 
 // The current run as the last finished run, with its outcome.
 void keepLastRun(const RunResult &result);
 // Null before any finished run.
 const Replay *lastRun();
 const RunResult &lastRunResult();
+void forgetLastRun();
 
 // The current run as the editor's clear (a test play finished with every
 // star), for the upload with the level.
