@@ -69,6 +69,15 @@ inline bool emptyTestDatabase(const char *address)
     return ok;
 }
 
+// A store of its own for a test: the emptied PostgreSQL test database, or a
+// fresh SQLite file of the given name.
+inline bool openEmptyStore(LevelStore &store, const char *sqliteFile)
+{
+    if (testDatabase()) return emptyTestDatabase(testDatabase()) && openStore(store, testDatabase());
+    for (const char *tail : {"", "-wal", "-shm"}) remove((std::string(sqliteFile) + tail).c_str());
+    return openStore(store, sqliteFile);
+}
+
 // The level server on a thread of this process.
 class ServerRunner {
 public:

@@ -17,15 +17,7 @@ class RunStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (testDatabase()) {
-            ASSERT_TRUE(emptyTestDatabase(testDatabase()));
-            ASSERT_TRUE(openStore(store, testDatabase()));
-        } else {
-            remove("run-store.db");
-            remove("run-store.db-wal");
-            remove("run-store.db-shm");
-            ASSERT_TRUE(openStore(store, "run-store.db"));
-        }
+        ASSERT_TRUE(openEmptyStore(store, "run-store.db"));
         NewLevel level = {"Board", "ann", 1, "d", "m", 0};
         ASSERT_EQ(addLevel(store, level, writeLevel, nullptr, &levelId), kAddStored);
     }

@@ -11,13 +11,7 @@ class SearchCount : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (testDatabase()) {
-            ASSERT_TRUE(emptyTestDatabase(testDatabase()));
-            ASSERT_TRUE(openStore(store, testDatabase()));
-        } else {
-            for (const char *tail : {"", "-wal", "-shm"}) remove((std::string("search-count.db") + tail).c_str());
-            ASSERT_TRUE(openStore(store, "search-count.db"));
-        }
+        ASSERT_TRUE(openEmptyStore(store, "search-count.db"));
         // Every third level is not a match; the authors take turns.
         for (int i = 0, meadows = 0; meadows < kMeadows; ++i) {
             bool match = i % 3 != 2;
