@@ -789,6 +789,11 @@ LevelStore &levelServerStore(LevelServer *server) { return server->store; }
 
 AnswerCache &levelServerAnswers(LevelServer *server) { return server->answers; }
 
+int levelServerConnections(LevelServer *server, const std::string &address)
+{
+    return server->http.openConnections(limitAddress(address));
+}
+
 void serveLevelRequest(LevelServer *server, const httplib::Request &request, httplib::Response &response)
 {
     if (request.path == kHealthPath) return handleHealth(server, request, response);

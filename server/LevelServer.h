@@ -71,6 +71,9 @@ struct LevelStore &levelServerStore(LevelServer *server);
 // The server's cache of list answers (the tests read its hits).
 AnswerCache &levelServerAnswers(LevelServer *server);
 
+// Connections open from an address, as its limit counts them.
+int levelServerConnections(LevelServer *server, const std::string &address);
+
 // Answers one request as the HTTP server would, chosen by its path (no
 // socket needed: for tests and fuzzing).
 void serveLevelRequest(LevelServer *server, const httplib::Request &request, httplib::Response &response);

@@ -165,9 +165,13 @@ TEST_F(Browser, TheBoardShowsTheBestRunsAndThePlayersPlaceAndARunDownloadsToBeWa
     EXPECT_STREQ(screen.message().title->caption(), "Saved.");
     press(screen.message().first);
     // With one, the run's level comes too, and the play screen is sent to it.
+    gWatched.clear();
+    unlink(("Runs/" + std::to_string(cliffs) + ".qlv").c_str());  // from an earlier run of this test
     setRunWatcher(recordWatch);
     screen.results->setSelection(1);
-    pressAndWait(screen.btnDownload);
+    press(screen.btnDownload);
+    joinNetWorker();
+    frame();  // the run arrives and the level is asked for; it can arrive no sooner than the next frame
     EXPECT_TRUE(gWatched.empty()) << "not before its level is here";
     joinNetWorker();
     for (int i = 0; i < 3; ++i) frame();

@@ -1,6 +1,7 @@
 // The network manager against the real level server (in this process, on a
 // free port, with a fresh database), and against a hand-made server that
 // sends broken, oversized or slow answers.
+#include <atomic>
 #include <chrono>
 
 #include "OnlineFixture.h"
@@ -190,7 +191,8 @@ protected:
         for (const char *path : {"/quillo/test_login.php", "/quillo/test_getlevels.php", "/quillo/test_dl.php",
                                  "/quillo/test_lvlupload.php", "/quillo/test_vote.php", "/quillo/submit_run.php"})
             fake.http.Post(path, [this](const httplib::Request &, httplib::Response &response) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                // A held answer waits for the test to let it go (ten seconds at most).
+                for (int i = 0; held && i < 1000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 response.status = status;
                 response.set_content(body, "application/octet-stream");
             });
@@ -200,7 +202,7 @@ protected:
     FakeServer fake;
     std::string body;
     int status = 200;
-    int delayMs = 0;
+    std::atomic<bool> held{false};
 };
 
 TEST_F(BrokenAnswers, UnreadableLoginAnswersReachTheLoginScreen)
@@ -286,12 +288,13 @@ TEST_F(BrokenAnswers, UploadRefusalCodesAndVoteResults)
 TEST_F(BrokenAnswers, OneRequestAtATimeAndFailuresLeaveNothingStuck)
 {
     body = "0";
-    delayMs = 300;
+    held = true;
     ASSERT_EQ(do_vote(3, '+'), 0);
     EXPECT_EQ(getStatus(), kNetBusy);
     EXPECT_EQ(do_login(), 1);
     EXPECT_EQ(do_download(4), 1);
     EXPECT_EQ(do_getlevels_t("", "", 1), 1);
+    held = false;
     finish();
     EXPECT_EQ(takeVoteResult(), kNetVoteCounted) << "the running request finished as if alone";
     EXPECT_EQ(getStatus(), kNetNoHandle);

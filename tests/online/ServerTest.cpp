@@ -195,11 +195,14 @@ TEST_F(Server, SlowAndGreedyClientsAreCutOffWhileOthersAreServed)
     EXPECT_TRUE(cut) << "a trickling request is closed";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 
+    auto open = [&] { return levelServerConnections(server.get(), "127.0.0.1"); };
+    for (int i = 0; i < 500 && open() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 3; ++i) idle.emplace_back(new RawConnection(server.address()));
-    // Connections are admitted on the worker threads: give the three their
-    // turn before the fourth arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Connections are admitted on the worker threads: the three are counted
+    // before the fourth arrives.
+    for (int i = 0; i < 500 && open() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(open(), 3);
     RawConnection extra(server.address());
     std::string told;
     char buffer[256];
@@ -413,6 +416,7 @@ TEST_F(Server, ADatabaseOfTheOlderLayoutKeepsEveryLevelThatHasItsFile)
     // The layout before level bytes moved into the database: rows here,
     // files in DATA/levels/, plain session tokens.
     std::string data = "server-old-layout";
+    unlink((data + "/quillo.db").c_str());  // left by an earlier run of this test
     mkdir(data.c_str(), 0755);
     mkdir((data + "/levels").c_str(), 0755);
     std::string kept = levelFile("Kept", 1);
