@@ -85,7 +85,8 @@ bool bodyLength(std::string_view text, size_t &length)
 QuickRead readHeaders(std::string_view bytes, size_t &at, std::string_view (&values)[kQuickHeaderCount])
 {
     bool seen[kQuickHeaderCount] = {};
-    for (int lines = 0; lines <= kMaxQuickHeaders; ++lines) {
+    // Each header at most once, then the empty line.
+    for (int lines = 0; lines <= kQuickHeaderCount; ++lines) {
         size_t end = bytes.find(kLineEnd, at);
         if (end == std::string_view::npos) return kQuickPartial;
         std::string_view line = bytes.substr(at, end - at);

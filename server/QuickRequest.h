@@ -12,7 +12,6 @@
 #include <string_view>
 
 const size_t kMaxQuickBody = 4096;  // bytes of a body read this way
-const int kMaxQuickHeaders = 16;    // header lines of a request read this way
 
 struct QuickRequest {
     std::string_view contentType;  // empty when none was sent
