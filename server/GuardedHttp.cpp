@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,10 +71,23 @@ public:
         deadline_ = Clock::now() + std::chrono::seconds(seconds);
         readBytes_ = end_ - next_;  // bytes of this request already buffered
     }
-    // Waits for the next request's first bytes and reads them.
-    bool waitForNextRequest(int seconds)
+    // How long waitForNextRequest waits: the socket's own receive time-out,
+    // so the wait and the read are one call.
+    bool setIdleWait(int seconds)
     {
-        return next_ < end_ || (waitFor(fd_, POLLIN, Clock::now() + std::chrono::seconds(seconds)) && fill());
+        timeval wait = {seconds, 0};
+        return setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0;
+    }
+    // Waits for the next request's first bytes and reads them; false when
+    // none came within the idle wait or the client closed.
+    bool waitForNextRequest()
+    {
+        if (next_ < end_) return true;
+        next_ = end_ = 0;
+        ssize_t n = receive(buffer_, sizeof buffer_, 0);
+        if (n <= 0) return false;
+        end_ = (size_t)n;
+        return true;
     }
     // Reads what the client sent when nothing is buffered; false when
     // nothing came by the request's deadline.
@@ -322,8 +336,9 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
         int on = 1;
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         DeadlineStream stream(sock, limits_.maxRequestBytes, remoteIp, port);
+        stream.setIdleWait(limits_.keepAliveSeconds);
         for (int served = 0; served < limits_.keepAliveRequests && is_running(); ++served) {
-            if (served > 0 && !stream.waitForNextRequest(limits_.keepAliveSeconds)) break;
+            if (served > 0 && !stream.waitForNextRequest()) break;
             stream.beginRequest(limits_.requestSeconds);
             tooLargeHere = false;
             bool closed = false;

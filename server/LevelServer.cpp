@@ -33,6 +33,7 @@
 #include <dirent.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -772,8 +773,15 @@ void logLine(const std::string &address, const std::string &method, const std::s
     line += ' ';
     line += std::to_string(bytes);
     line += '\n';
-    fwrite(line.data(), 1, line.size(), stdout);
-    fflush(stdout);
+    // One write call, past stdio: threads do not queue for the stream's
+    // lock, and a line this short goes out whole.
+    for (size_t sent = 0; sent < line.size();) {
+        ssize_t n = write(STDOUT_FILENO, line.data() + sent, line.size() - sent);
+        if (n > 0)
+            sent += (size_t)n;
+        else if (n < 0 && errno != EINTR)
+            break;
+    }
 }
 
 void logRequest(const httplib::Request &request, const httplib::Response &response)
