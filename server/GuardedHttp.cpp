@@ -99,7 +99,7 @@ public:
         memmove(buffer_, buffer_ + next_, end_ - next_);
         end_ -= next_;
         next_ = 0;
-        size_t want = std::min(sizeof buffer_ - end_, maxBytes_ - readBytes_);
+        size_t want = readBytes_ >= maxBytes_ ? 0 : std::min(sizeof buffer_ - end_, maxBytes_ - readBytes_);
         if (want == 0 || !waitFor(fd_, POLLIN, deadline_)) return false;
         ssize_t n = receive(buffer_ + end_, want, 0);
         if (n <= 0) return false;

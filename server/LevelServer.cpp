@@ -779,7 +779,7 @@ void logLine(const std::string &address, const std::string &method, const std::s
         ssize_t n = write(STDOUT_FILENO, line.data() + sent, line.size() - sent);
         if (n > 0)
             sent += (size_t)n;
-        else if (n < 0 && errno != EINTR)
+        else if (n == 0 || errno != EINTR)
             break;
     }
 }
