@@ -8,14 +8,14 @@ set -uo pipefail
 dir=$1 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level tilemap archive pvr settings language gui tileset levellist credentials answers server replay)
+[ ${#targets[@]} -gt 0 ] || targets=(level tilemap archive pvr settings language gui tileset levellist credentials answers server replay quickrequest)
 here=$(cd "$(dirname "$0")" && pwd)
 
 dictionary() {
   case $1 in
     tileset|gui) echo "-dict=$here/dict/$1.dict" ;;
     settings|language) echo "-dict=$here/dict/settings.dict" ;;
-    server) echo "-dict=$here/dict/http.dict" ;;
+    server|quickrequest) echo "-dict=$here/dict/http.dict" ;;
   esac
 }
 

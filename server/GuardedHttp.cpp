@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@ namespace {
 typedef std::chrono::steady_clock Clock;
 
 thread_local bool tooLargeHere = false;
+thread_local std::string quickBody;  // the quick answer's body, kept between requests
 
 const int kWriteSeconds = 5;         // to hand one answer to the client
 const size_t kDrainBytes = 4 << 20;  // read and dropped after a refused body
@@ -53,21 +55,61 @@ bool waitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
+}  // namespace
+
 // The socket as the HTTP library reads and writes it: reads stop at the
 // request's deadline and byte limit, writes are gathered and sent at once.
 class DeadlineStream : public httplib::Stream {
 public:
-    DeadlineStream(int fd, size_t maxBytes) : fd_(fd), maxBytes_(maxBytes) {}
+    DeadlineStream(int fd, size_t maxBytes, const std::string &remoteIp, int remotePort)
+        : fd_(fd), maxBytes_(maxBytes), remoteIp_(remoteIp), remotePort_(remotePort)
+    {
+    }
 
     void beginRequest(int seconds)
     {
         deadline_ = Clock::now() + std::chrono::seconds(seconds);
         readBytes_ = end_ - next_;  // bytes of this request already buffered
     }
-    bool waitForNextRequest(int seconds)
+    // How long waitForNextRequest waits: the socket's own receive time-out,
+    // so the wait and the read are one call.
+    bool setIdleWait(int seconds)
     {
-        return next_ < end_ || waitFor(fd_, POLLIN, Clock::now() + std::chrono::seconds(seconds));
+        timeval wait = {seconds, 0};
+        return setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0;
     }
+    // Waits for the next request's first bytes and reads them; false when
+    // none came within the idle wait or the client closed.
+    bool waitForNextRequest()
+    {
+        if (next_ < end_) return true;
+        next_ = end_ = 0;
+        ssize_t n = receive(buffer_, sizeof buffer_, 0);
+        if (n <= 0) return false;
+        end_ = (size_t)n;
+        return true;
+    }
+    // Reads what the client sent when nothing is buffered; false when
+    // nothing came by the request's deadline.
+    bool readAhead() { return next_ < end_ || fill(); }
+    // Reads more of the request behind what is buffered; false when the
+    // buffer is full or nothing more came by the request's deadline.
+    bool readMore()
+    {
+        memmove(buffer_, buffer_ + next_, end_ - next_);
+        end_ -= next_;
+        next_ = 0;
+        size_t want = readBytes_ >= maxBytes_ ? 0 : std::min(sizeof buffer_ - end_, maxBytes_ - readBytes_);
+        if (want == 0 || !waitFor(fd_, POLLIN, deadline_)) return false;
+        ssize_t n = receive(buffer_ + end_, want, 0);
+        if (n <= 0) return false;
+        end_ += (size_t)n;
+        readBytes_ += (size_t)n;
+        return true;
+    }
+    std::string_view buffered() const { return std::string_view(buffer_ + next_, end_ - next_); }
+    void consume(size_t bytes) { next_ += std::min(bytes, end_ - next_); }
+    std::string &output() { return out_; }
 
     bool is_readable() const override { return next_ < end_ || waitFor(fd_, POLLIN, deadline_); }
     bool is_writable() const override { return true; }
@@ -124,13 +166,11 @@ public:
         }
     }
 
+    // The peer does not change: it was asked once, when the connection came.
     void get_remote_ip_and_port(std::string &ip, int &port) const override
     {
-        sockaddr_storage address = {};
-        socklen_t length = sizeof address;
-        if (getpeername(fd_, (sockaddr *)&address, &length) != 0) return;
-        ip = addressText(address);
-        port = portOf(address);
+        ip = remoteIp_;
+        port = remotePort_;
     }
     void get_local_ip_and_port(std::string &ip, int &port) const override
     {
@@ -153,15 +193,25 @@ private:
         // What was written so far (an interim "100 Continue") goes out
         // before waiting for the client, who may be waiting for it.
         if (!out_.empty() && !flush()) return false;
-        if (!waitFor(fd_, POLLIN, deadline_)) return false;
+        // What already came is taken without a wait (one call instead of two).
         size_t want = std::min(sizeof buffer_, maxBytes_ - readBytes_);
-        ssize_t n;
-        do n = recv(fd_, buffer_, want, 0);
-        while (n < 0 && errno == EINTR);
+        ssize_t n = receive(buffer_, want, MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN) {
+            if (!waitFor(fd_, POLLIN, deadline_)) return false;
+            n = receive(buffer_, want, 0);
+        }
         if (n <= 0) return false;
         end_ = (size_t)n;
         readBytes_ += (size_t)n;
         return true;
+    }
+
+    ssize_t receive(char *into, size_t bytes, int flags)
+    {
+        ssize_t n;
+        do n = recv(fd_, into, bytes, flags);
+        while (n < 0 && errno == EINTR);
+        return n;
     }
 
     int fd_;
@@ -171,13 +221,19 @@ private:
     char buffer_[4096];
     size_t next_ = 0, end_ = 0;  // unread bytes are buffer_[next_, end_)
     std::string out_;            // the answer being written
+    std::string remoteIp_;
+    int remotePort_;
 };
 
-std::string peerAddress(int fd)
+namespace {
+
+std::string peerAddress(int fd, int &port)
 {
     sockaddr_storage address = {};
     socklen_t length = sizeof address;
-    return getpeername(fd, (sockaddr *)&address, &length) == 0 ? addressText(address) : std::string();
+    if (getpeername(fd, (sockaddr *)&address, &length) != 0) return std::string();
+    port = portOf(address);
+    return addressText(address);
 }
 
 // Told to a connection over its address's limit instead of a silent close.
@@ -242,9 +298,36 @@ void GuardedHttpServer::release(const std::string &address)
     if (found != open_.end() && --found->second <= 0) open_.erase(found);
 }
 
+void GuardedHttpServer::setQuickAnswer(const std::string &path, const QuickAnswer &answer)
+{
+    quickPath_ = path;
+    quickAnswer_ = answer;
+}
+
+// A plain request for the quick path, whole in the stream's buffer, is
+// answered here; anything else is left to the library.
+bool GuardedHttpServer::answerQuickly(DeadlineStream &stream, const std::string &remoteIp, bool last)
+{
+    QuickRequest request;
+    if (!quickAnswer_ || !stream.readAhead()) return false;
+    // A client may send the head and the body apart: what came is read on.
+    QuickRead read;
+    while ((read = readQuickRequest(stream.buffered(), quickPath_, request)) == kQuickPartial)
+        if (!stream.readMore()) return false;
+    if (read != kQuickWhole) return false;
+    std::string &body = quickBody;
+    body.clear();
+    if (!quickAnswer_(request, remoteIp, body)) return false;
+    stream.consume(request.length);
+    writeQuickAnswer(stream.output(), body, last, limits_.keepAliveSeconds, limits_.keepAliveRequests);
+    return true;
+}
+
 bool GuardedHttpServer::process_and_close_socket(socket_t sock)
 {
-    std::string address = limitAddress(peerAddress(sock));
+    int port = 0;
+    std::string remoteIp = peerAddress(sock, port);
+    std::string address = limitAddress(remoteIp);
     bool ok = false;
     if (!admit(address)) {
         // Never waits: a client that does not take it is closed all the same.
@@ -252,14 +335,15 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
     } else {
         int on = 1;
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        DeadlineStream stream(sock, limits_.maxRequestBytes);
+        DeadlineStream stream(sock, limits_.maxRequestBytes, remoteIp, port);
+        stream.setIdleWait(limits_.keepAliveSeconds);
         for (int served = 0; served < limits_.keepAliveRequests && is_running(); ++served) {
-            if (served > 0 && !stream.waitForNextRequest(limits_.keepAliveSeconds)) break;
+            if (served > 0 && !stream.waitForNextRequest()) break;
             stream.beginRequest(limits_.requestSeconds);
             tooLargeHere = false;
             bool closed = false;
             bool last = served + 1 == limits_.keepAliveRequests || !is_running();
-            ok = process_request(stream, last, closed, setup_);
+            ok = answerQuickly(stream, remoteIp, last) || process_request(stream, last, closed, setup_);
             if (!stream.flush() || !ok || closed || last || tooLargeHere) break;
         }
         if (tooLargeHere) stream.drain();

@@ -8,7 +8,10 @@
 //   open connections; one more is answered 503 and closed;
 // - every answer leaves in one write with TCP_NODELAY set, so keep-alive
 //   requests do not wait on delayed acknowledgements;
-// - the listen backlog is raised to `backlog` after binding.
+// - the listen backlog is raised to `backlog` after binding;
+// - a plain request for the quick path that is whole in the read buffer is
+//   answered without the library (QuickRequest.h), the same bytes as the
+//   library would send; anything else goes to the library.
 #pragma once
 
 #include <httplib.h>
@@ -17,6 +20,16 @@
 #include <map>
 #include <mutex>
 #include <string>
+
+#include "QuickRequest.h"
+
+class DeadlineStream;
+
+// Answers a request read by the quick path: true with the body of its
+// status 200 answer; false leaves the request to the HTTP library (nothing
+// may have been done for it then). Called on the connection's thread.
+typedef std::function<bool(const QuickRequest &request, const std::string &remoteIp, std::string &body)>
+    QuickAnswer;
 
 struct ConnectionLimits {
     int requestSeconds = 5;       // to read one whole request
@@ -50,9 +63,13 @@ public:
     int openConnections(const std::string &address);
     // Called with each request once its headers are read, before its body.
     void setRequestSetup(const std::function<void(httplib::Request &)> &setup) { setup_ = setup; }
+    // POST requests for `path` go to `answer` when they can (see QuickAnswer).
+    // Set before serving begins.
+    void setQuickAnswer(const std::string &path, const QuickAnswer &answer);
 
 private:
     bool process_and_close_socket(socket_t sock) override;
+    bool answerQuickly(DeadlineStream &stream, const std::string &remoteIp, bool last);
     bool admit(const std::string &address);
     void release(const std::string &address);
 
@@ -60,4 +77,6 @@ private:
     std::mutex lock_;                  // guards open_
     std::map<std::string, int> open_;  // open connections per address
     std::function<void(httplib::Request &)> setup_;
+    std::string quickPath_;
+    QuickAnswer quickAnswer_;
 };

@@ -33,6 +33,7 @@
 #include <dirent.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -311,33 +312,28 @@ void handleLogin(LevelServer *server, const httplib::Request &request, httplib::
 }
 
 // Reads the list's fields from a body the HTTP library kept as sent, with
-// the library's precedence between the body and the address's query: a
-// multipart body's field first, a url-encoded body's after the query's.
-bool readListForm(const httplib::Request &request, const std::string &type,
+// the library's precedence between the body and the address's query (none
+// for the quick path): a multipart body's field first, a url-encoded
+// body's after the query's.
+bool readListForm(const httplib::Request *request, std::string_view type, std::string_view body,
                   std::string (&fields)[kListFieldCount])
 {
     FormReader form(kListFields, kListFieldCount);
-    if (!form.read(type, request.body)) return false;
+    if (!form.read(type, body)) return false;
     bool bodyFirst = isMultipartForm(type);
     for (int i = 0; i < kListFieldCount; ++i) {
-        bool query = request.has_param(kListFields[i]) && (!bodyFirst || !form.has(i));
+        bool query = request && request->has_param(kListFields[i]) && (!bodyFirst || !form.has(i));
         if (query)
-            fields[i] = request.get_param_value(kListFields[i]);
+            fields[i] = request->get_param_value(kListFields[i]);
         else
             fields[i].assign(form.value(i).data(), form.value(i).size());
     }
     return true;
 }
 
-void handleList(LevelServer *server, const httplib::Request &request, httplib::Response &response)
+// The list's answer to the fields as sent, into `body`.
+void listAnswer(LevelServer *server, const std::string (&fields)[kListFieldCount], std::string &body)
 {
-    std::string fields[kListFieldCount];
-    auto raw = request.headers.find(kRawFormType);
-    if (raw == request.headers.end()) {
-        for (int i = 0; i < kListFieldCount; ++i) fields[i] = field(request, kListFields[i]);
-    } else if (!readListForm(request, raw->second, fields)) {
-        return answer(response, kListRefused);
-    }
     LevelQuery query;
     query.levelId = (int)number(fields[kFieldLevelId], 1, INT_MAX, 0);
     query.title = cutAtLetter(fields[kFieldTitle], 127);
@@ -346,21 +342,20 @@ void handleList(LevelServer *server, const httplib::Request &request, httplib::R
     query.page = (int)number(fields[kFieldPage], 1, INT_MAX, 1);
     // The generation is read before the levels: an answer kept under it is
     // never older than the levels it stands for.
-    std::string key, body;
+    std::string key;
     int64_t generation = -1;
     if (server->answers.enabled()) {
         key = listAnswerKey(query);
         generation = levelGeneration(server->store);
         // Straight into the answer: no copy in between.
-        if (server->answers.find(key, generation, response.body)) {
-            response.status = 200;
-            response.set_header("Content-Type", "application/octet-stream");
-            return;
-        }
+        if (server->answers.find(key, generation, body)) return;
     }
     std::vector<LevelRow> rows;
     int page = 1, pageCount = 1;
-    if (!queryLevels(server->store, query, rows, &page, &pageCount)) return answer(response, kListRefused);
+    if (!queryLevels(server->store, query, rows, &page, &pageCount)) {
+        body = kListRefused;
+        return;
+    }
     body = "0";
     body += '\n';
     putU32(body, (uint32_t)rows.size());
@@ -378,7 +373,20 @@ void handleList(LevelServer *server, const httplib::Request &request, httplib::R
         body += '\n';
     }
     server->answers.keep(key, generation, body);
-    answer(response, body);
+}
+
+void handleList(LevelServer *server, const httplib::Request &request, httplib::Response &response)
+{
+    std::string fields[kListFieldCount];
+    auto raw = request.headers.find(kRawFormType);
+    if (raw == request.headers.end()) {
+        for (int i = 0; i < kListFieldCount; ++i) fields[i] = field(request, kListFields[i]);
+    } else if (!readListForm(&request, raw->second, request.body, fields)) {
+        return answer(response, kListRefused);
+    }
+    response.status = 200;
+    listAnswer(server, fields, response.body);
+    response.set_header("Content-Type", "application/octet-stream");
 }
 
 void handleDownload(LevelServer *server, const httplib::Request &request, httplib::Response &response)
@@ -738,16 +746,63 @@ RTileSet *loadServerTileSet(const ServerConfig &config)
 }
 
 // "time address method path status bytes": the form fields (names,
-// passwords, sessions) are never printed; what the client chose is escaped.
+// passwords, sessions) are never printed; what the client chose comes
+// escaped (escapeForLog).
+void logLine(const std::string &address, const std::string &method, const std::string &path, int status,
+             size_t bytes)
+{
+    // The time's text changes once a second: made once a second per thread.
+    thread_local time_t shown = -1;
+    thread_local char when[32];
+    time_t now = time(nullptr);
+    if (now != shown) {
+        struct tm local;
+        strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", localtime_r(&now, &local));
+        shown = now;
+    }
+    thread_local std::string line;
+    line.assign(when);
+    line += ' ';
+    line += address;
+    line += ' ';
+    line += method;
+    line += ' ';
+    line += path;
+    line += ' ';
+    line += std::to_string(status);
+    line += ' ';
+    line += std::to_string(bytes);
+    line += '\n';
+    // One write call, past stdio: threads do not queue for the stream's
+    // lock, and a line this short goes out whole.
+    for (size_t sent = 0; sent < line.size();) {
+        ssize_t n = write(STDOUT_FILENO, line.data() + sent, line.size() - sent);
+        if (n > 0)
+            sent += (size_t)n;
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+}
+
 void logRequest(const httplib::Request &request, const httplib::Response &response)
 {
-    char when[32];
-    time_t now = time(nullptr);
-    struct tm local;
-    strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", localtime_r(&now, &local));
-    printf("%s %s %s %s %d %zu\n", when, request.remote_addr.c_str(), escapeForLog(request.method).c_str(),
-           escapeForLog(request.path).c_str(), response.status, response.body.size());
-    fflush(stdout);
+    logLine(request.remote_addr, escapeForLog(request.method), escapeForLog(request.path), response.status,
+            response.body.size());
+}
+
+// A list request the connection loop read itself: answered as handleList
+// answers it through the library, and logged the same.
+bool answerListQuickly(LevelServer *server, const QuickRequest &request, const std::string &remoteIp,
+                       std::string &body)
+{
+    static const std::string method = "POST", path = escapeForLog(kListPath);
+    std::string fields[kListFieldCount];
+    if (readListForm(nullptr, request.contentType, request.body, fields))
+        listAnswer(server, fields, body);
+    else
+        body = kListRefused;
+    if (server->config.logRequests) logLine(remoteIp, method, path, 200, body.size());
+    return true;
 }
 
 }  // namespace
@@ -825,6 +880,11 @@ LevelServer *createLevelServer(const ServerConfig &config)
     server->http.set_error_handler(httplib::Server::HandlerWithResponse(answerRefusal));
     if (config.logRequests) server->http.set_logger(logRequest);
     server->http.setRequestSetup(keepListFormRaw);
+    if (config.quickLists)
+        server->http.setQuickAnswer(kListPath, [server](const QuickRequest &request, const std::string &remoteIp,
+                                                        std::string &body) {
+            return answerListQuickly(server, request, remoteIp, body);
+        });
     auto serve = [server](const httplib::Request &request, httplib::Response &response) {
         serveLevelRequest(server, request, response);
     };

@@ -46,6 +46,9 @@ struct ServerConfig {
     // New accounts get the cheapest password hash (fuzzing only: a login
     // then costs microseconds instead of a large share of a second).
     bool cheapHashes = false;
+    // A list request whole in a connection's read buffer is read and answered
+    // by the server itself instead of the HTTP library (the same answer).
+    bool quickLists = true;
     // List answers kept in memory until the levels change (0: none).
     int answerCacheEntries = 1024;
     double runsPerHour = 240;  // run checks (verified uploads, board runs) per address, after a burst

@@ -483,10 +483,12 @@ int sessionUser(LevelStore &store, const std::string &token, int64_t now, std::s
     return (int)find.integer(0);
 }
 
-int64_t levelGeneration(LevelStore &store)
+namespace {
+
+// The generation from the store's own connection; the caller holds the lock.
+int64_t readGeneration(LevelStore &store)
 {
     if (store.pg) return pgLevelGeneration(store.pg);
-    std::lock_guard<std::mutex> guard(store.generationLock);
     if (!store.generationRead) {
         if (!store.generationDb) store.generationDb = openConnection(store.path);
         if (!store.generationDb || sqlite3_prepare_v2(store.generationDb, "SELECT value FROM level_generation", -1,
@@ -500,6 +502,25 @@ int64_t levelGeneration(LevelStore &store)
     int64_t value = sqlite3_step(read) == SQLITE_ROW ? sqlite3_column_int64(read, 0) : -1;
     // Reset at once: a statement left at its row would hold its read open.
     sqlite3_reset(read);
+    return value;
+}
+
+}  // namespace
+
+int64_t levelGeneration(LevelStore &store)
+{
+    // A read that began after this call did sees every change made before
+    // it: callers that come while one read runs wait, and share the next
+    // one's value instead of each reading in turn.
+    uint64_t arrived = store.generationReadsBegun.load();
+    std::lock_guard<std::mutex> guard(store.generationLock);
+    if (store.generationLastRead > arrived) return store.generationValue;
+    uint64_t number = ++store.generationReadsBegun;
+    int64_t value = readGeneration(store);
+    if (value >= 0) {
+        store.generationValue = value;
+        store.generationLastRead = number;
+    }
     return value;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -82,9 +83,14 @@ struct LevelStore {
     PgPool *pg = nullptr;         // set: the store is on PostgreSQL
     // A connection of its own for the level generation, read before every
     // list answer, with its statement prepared once.
-    std::mutex generationLock;  // guards the two below
+    std::mutex generationLock;  // guards the five below
     sqlite3 *generationDb = nullptr;
     sqlite3_stmt *generationRead = nullptr;
+    // Reads of the generation are numbered as they begin; the value of the
+    // last one that ended, and its number.
+    std::atomic<uint64_t> generationReadsBegun{0};
+    uint64_t generationLastRead = 0;
+    int64_t generationValue = -1;
 };
 
 // Opens (creating when missing, mode 0600) the SQLite database and brings an

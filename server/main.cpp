@@ -90,7 +90,11 @@ bool applySetting(const std::string &key, const std::string &value, ServerConfig
         return parseInt(value, 1, 600, &limits.keepAliveSeconds);
     else if (key == "backlog")
         return parseInt(value, 16, 65535, &limits.backlog);
-    else if (key == "answer-cache")
+    else if (key == "quick-lists") {
+        int on = 1;
+        if (!parseInt(value, 0, 1, &on)) return false;
+        config.quickLists = on == 1;
+    } else if (key == "answer-cache")
         return parseInt(value, 0, 1 << 20, &config.answerCacheEntries);
     else if (key == "hash-threads")
         return parseInt(value, 0, 64, &config.hashThreads);

@@ -81,13 +81,15 @@ inline bool openEmptyStore(LevelStore &store, const char *sqliteFile)
 // The level server on a thread of this process.
 class ServerRunner {
 public:
-    bool start(const std::string &dataDir, ServerConfig config = ServerConfig())
+    // `emptied`: a PostgreSQL store is emptied first (a second server on
+    // the same store passes false).
+    bool start(const std::string &dataDir, ServerConfig config = ServerConfig(), bool emptied = true)
     {
         writeFile("tileset.xml", fixtureDescriptor());
         config.port = 0;
         config.dataDir = dataDir;
         if (testDatabase()) {
-            if (!emptyTestDatabase(testDatabase())) return false;
+            if (emptied && !emptyTestDatabase(testDatabase())) return false;
             config.dbPath = testDatabase();
         }
         config.tilesetPath = "tileset.xml";
