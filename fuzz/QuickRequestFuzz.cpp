@@ -8,48 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "MemoryStream.h"
 #include "QuickRequest.h"
 
 namespace {
 
 const char *const kPath = "/quillo/test_getlevels.php";
 const char *const kBody = "0abc";
-
-class InputStream : public httplib::Stream {
-public:
-    explicit InputStream(const std::string &input) : input_(input) {}
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char *ptr, size_t size) override
-    {
-        size_t n = std::min(size, input_.size() - at_);
-        input_.copy(ptr, n, at_);
-        at_ += n;
-        return (ssize_t)n;
-    }
-    ssize_t write(const char *ptr, size_t size) override
-    {
-        output.append(ptr, size);
-        return (ssize_t)size;
-    }
-    void get_remote_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 40000;
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 8642;
-    }
-    socket_t socket() const override { return 0; }
-
-    std::string output;
-
-private:
-    const std::string &input_;
-    size_t at_ = 0;
-};
 
 struct LibraryHttp : httplib::Server {
     using httplib::Server::process_request;
@@ -84,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         params = got.params.size();
         response.set_content(kBody, "application/octet-stream");
     });
-    InputStream stream(request);
+    MemoryStream stream(request);
     bool closed = false;
     // The list's form stays raw, as the server keeps it.
     http.process_request(stream, close, closed, [&](httplib::Request &got) {

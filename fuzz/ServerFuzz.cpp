@@ -17,6 +17,7 @@
 #include "FuzzInput.h"
 #include "LevelServer.h"
 #include "LevelStore.h"
+#include "MemoryStream.h"
 #include "level/Level.h"
 #include "util/ByteStream.h"
 
@@ -27,46 +28,10 @@ namespace {
 const int kRequestsPerServer = 2000;
 const char *const kSessionStandIn = "qsession=SESSION";
 
-// A connection whose incoming bytes are the input and whose answer is kept.
-class InputStream : public httplib::Stream {
-public:
-    explicit InputStream(const std::string &input) : input_(input) {}
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char *ptr, size_t size) override
-    {
-        size_t n = std::min(size, input_.size() - at_);
-        input_.copy(ptr, n, at_);
-        at_ += n;
-        return (ssize_t)n;
-    }
-    ssize_t write(const char *ptr, size_t size) override
-    {
-        output.append(ptr, size);
-        return (ssize_t)size;
-    }
-    void get_remote_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 40000;
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 8642;
-    }
-    socket_t socket() const override { return 0; }
-
-    std::string output;
-
-private:
-    const std::string &input_;
-    size_t at_ = 0;
-};
 
 class FuzzHttp : public httplib::Server {
 public:
-    void serve(InputStream &stream)
+    void serve(MemoryStream &stream)
     {
         bool closed = false;
         process_request(stream, true, closed, keepListFormRaw);
@@ -109,7 +74,7 @@ void storeFirstLevel()
     const std::string request = "POST /quillo/test_lvlupload.php HTTP/1.1\r\nCookie: qsession=" + gFixture.session +
                                 "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
                                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    InputStream stream(request);
+    MemoryStream stream(request);
     gFixture.http->serve(stream);
     // Without a stored level the download and vote handlers stop early.
     static bool warned = false;
@@ -178,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t at = request.find(kSessionStandIn); at != std::string::npos;
          at = request.find(kSessionStandIn, at + live.size()))
         request.replace(at, strlen(kSessionStandIn), live);
-    InputStream stream(request);
+    MemoryStream stream(request);
     gFixture.http->serve(stream);
     // QUILLO_FUZZ_SHOW=1 prints each answer (for checking the seeds by hand).
     static const bool show = getenv("QUILLO_FUZZ_SHOW") != nullptr;

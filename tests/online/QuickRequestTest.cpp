@@ -11,47 +11,12 @@
 #include <chrono>
 
 #include "OnlineFixture.h"
+#include "MemoryStream.h"
 #include "QuickRequest.h"
 
 namespace {
 
 const char *const kPath = "/quillo/test_getlevels.php";
-
-// A connection whose incoming bytes are given and whose answer is kept.
-class BytesStream : public httplib::Stream {
-public:
-    explicit BytesStream(const std::string &input) : input_(input) {}
-    bool is_readable() const override { return true; }
-    bool is_writable() const override { return true; }
-    ssize_t read(char *ptr, size_t size) override
-    {
-        size_t n = std::min(size, input_.size() - at_);
-        input_.copy(ptr, n, at_);
-        at_ += n;
-        return (ssize_t)n;
-    }
-    ssize_t write(const char *ptr, size_t size) override
-    {
-        output.append(ptr, size);
-        return (ssize_t)size;
-    }
-    void get_remote_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 40000;
-    }
-    void get_local_ip_and_port(std::string &ip, int &port) const override
-    {
-        ip = "127.0.0.1";
-        port = 8642;
-    }
-    socket_t socket() const override { return 0; }
-    std::string output;
-
-private:
-    std::string input_;
-    size_t at_ = 0;
-};
 
 // What the HTTP library made of a request for the list path.
 struct LibraryRead {
@@ -76,7 +41,7 @@ LibraryRead readByLibrary(const std::string &bytes, bool close)
         read.params = request.params.size();
         response.set_content("0abc", "application/octet-stream");
     });
-    BytesStream stream(bytes);
+    MemoryStream stream(bytes);
     bool closed = false;
     http.process_request(stream, close, closed, [&](httplib::Request &request) {
         read.contentType = request.get_header_value("Content-Type");
